@@ -1,0 +1,141 @@
+// Points, rectangles and regions in PM's coordinates: pixels, origin lower-left, y up, right and
+// top excluded. A Region is a set of pixels kept as disjoint rectangles; it is small in practice
+// (a window's update area, a clip area cut by a handful of overlapping siblings), so the plain
+// list beats banded structures here.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace pm {
+
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Rect {
+    int32_t x0 = 0;  // left, included
+    int32_t y0 = 0;  // bottom, included
+    int32_t x1 = 0;  // right, excluded
+    int32_t y1 = 0;  // top, excluded
+
+    static Rect from_size(int32_t x, int32_t y, int32_t cx, int32_t cy) { return {x, y, x + cx, y + cy}; }
+
+    int32_t width() const { return x1 - x0; }
+    int32_t height() const { return y1 - y0; }
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    bool contains(Point p) const { return p.x >= x0 && p.x < x1 && p.y >= y0 && p.y < y1; }
+    bool contains(const Rect& r) const { return r.empty() || (r.x0 >= x0 && r.x1 <= x1 && r.y0 >= y0 && r.y1 <= y1); }
+    bool intersects(const Rect& r) const { return !intersect(r).empty(); }
+
+    Rect intersect(const Rect& r) const {
+        Rect o{std::max(x0, r.x0), std::max(y0, r.y0), std::min(x1, r.x1), std::min(y1, r.y1)};
+        return o.empty() ? Rect{} : o;
+    }
+    // The smallest rectangle that holds both; an empty operand does not count.
+    Rect unite(const Rect& r) const {
+        if (empty()) return r.empty() ? Rect{} : r;
+        if (r.empty()) return *this;
+        return {std::min(x0, r.x0), std::min(y0, r.y0), std::max(x1, r.x1), std::max(y1, r.y1)};
+    }
+    Rect offset(int32_t dx, int32_t dy) const { return {x0 + dx, y0 + dy, x1 + dx, y1 + dy}; }
+
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+class Region {
+public:
+    Region() = default;
+    explicit Region(const Rect& r) { add(r); }
+
+    bool empty() const { return m_rects.empty(); }
+    std::span<const Rect> rects() const { return m_rects; }
+    void clear() { m_rects.clear(); }
+
+    Rect bounds() const {
+        Rect b;
+        for (const Rect& r : m_rects) b = b.unite(r);
+        return b;
+    }
+
+    // Adds the pixels of r that are not in the region yet.
+    void add(const Rect& r) {
+        if (r.empty()) return;
+        std::vector<Rect> pieces{r};
+        for (const Rect& have : m_rects) {
+            std::vector<Rect> next;
+            for (const Rect& p : pieces) cut(p, have, next);
+            pieces.swap(next);
+            if (pieces.empty()) return;
+        }
+        m_rects.insert(m_rects.end(), pieces.begin(), pieces.end());
+    }
+    void add(const Region& o) {
+        for (const Rect& r : o.m_rects) add(r);
+    }
+
+    void subtract(const Rect& r) {
+        if (r.empty() || m_rects.empty()) return;
+        std::vector<Rect> out;
+        out.reserve(m_rects.size() + 4);
+        for (const Rect& have : m_rects) cut(have, r, out);
+        m_rects.swap(out);
+    }
+    void subtract(const Region& o) {
+        for (const Rect& r : o.m_rects) subtract(r);
+    }
+
+    void intersect(const Rect& r) {
+        std::vector<Rect> out;
+        for (const Rect& have : m_rects) {
+            Rect i = have.intersect(r);
+            if (!i.empty()) out.push_back(i);
+        }
+        m_rects.swap(out);
+    }
+    void intersect(const Region& o) {
+        std::vector<Rect> out;
+        for (const Rect& a : m_rects)
+            for (const Rect& b : o.m_rects) {
+                Rect i = a.intersect(b);
+                if (!i.empty()) out.push_back(i);
+            }
+        m_rects.swap(out);
+    }
+
+    void offset(int32_t dx, int32_t dy) {
+        for (Rect& r : m_rects) r = r.offset(dx, dy);
+    }
+
+    bool contains(Point p) const {
+        return std::any_of(m_rects.begin(), m_rects.end(), [&](const Rect& r) { return r.contains(p); });
+    }
+
+    int64_t area() const {
+        int64_t a = 0;
+        for (const Rect& r : m_rects) a += int64_t(r.width()) * r.height();
+        return a;
+    }
+
+private:
+    // Appends to out the parts of a that lie outside b (at most four rectangles).
+    static void cut(const Rect& a, const Rect& b, std::vector<Rect>& out) {
+        Rect i = a.intersect(b);
+        if (i.empty()) {
+            out.push_back(a);
+            return;
+        }
+        if (a.y0 < i.y0) out.push_back({a.x0, a.y0, a.x1, i.y0});
+        if (i.y1 < a.y1) out.push_back({a.x0, i.y1, a.x1, a.y1});
+        if (a.x0 < i.x0) out.push_back({a.x0, i.y0, i.x0, i.y1});
+        if (i.x1 < a.x1) out.push_back({i.x1, i.y0, a.x1, i.y1});
+    }
+
+    std::vector<Rect> m_rects;
+};
+
+}  // namespace pm

@@ -1,0 +1,56 @@
+// The window system's own window classes: desktop, frame and frame controls, menu, static,
+// window list. register_system_classes runs once in every new System, before the desktop exists.
+//
+// Every class here keeps the first eight bytes of its window words free for the program, as PM
+// does (QWL_USER of a frame, a static or a menu is the program's to use, also as a pointer), and
+// keeps its own instance record as a pointer at kQwpCtlData behind them.
+#pragma once
+
+#include <pm/pm.h>
+
+namespace pm {
+class System;
+}
+
+namespace pm::ctl {
+
+void register_system_classes(System& sys);
+
+MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY TitleBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY MinMaxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY StaticWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY WindowListWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// Window words of the classes above: QWL_USER (bytes 0 to 7, room for a pointer) is the
+// program's; the class's own record pointer follows.
+inline constexpr LONG kQwpCtlData = 8;
+inline constexpr ULONG kCtlWindowWords = 16;
+
+// Messages the classes post to themselves. They lie below WM_USER, in the window system's own
+// range, and never reach a program's procedure except through a subclassed frame, which hands
+// them on unchanged.
+inline constexpr ULONG WM_CTL_ACTIVATENEXT = 0x0F80;   // frame: it was minimised; move activation on
+inline constexpr ULONG WM_CTL_ACTIVATEOWNED = 0x0F81;  // frame: it is disabled; bring its modal window forward
+
+// Style bits of the min/max control (the low 16 bits are the class's): which buttons it shows.
+inline constexpr ULONG MMS_MINBUTTON = 0x0001;
+inline constexpr ULONG MMS_MAXBUTTON = 0x0002;
+
+// The window's own record, kept at kQwpCtlData.
+template <class T>
+T* ctl_data(HWND hwnd) {
+    return static_cast<T*>(WinQueryWindowPtr(hwnd, kQwpCtlData));
+}
+
+// True when hwnd's class is the predefined or registered class `cls`.
+bool is_class(HWND hwnd, PCSZ cls);
+// The child of the desktop that holds hwnd (hwnd itself when it is one); NULLHANDLE for the
+// desktop or an invalid window.
+HWND top_level_of(HWND hwnd);
+// True when hwnd is `ancestor` or lies inside it.
+bool is_within(HWND hwnd, HWND ancestor);
+
+}  // namespace pm::ctl

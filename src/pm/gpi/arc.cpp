@@ -1,0 +1,211 @@
+// Presentation spaces: arcs (GpiPartialArc, GpiFullArc) and boxes (GpiBox).
+//
+// Implementation notes
+// - The arc parameters (P, Q, R, S) map the unit circle to the ellipse
+//   (x, y) = mult * (P cos a + R sin a, S cos a + Q sin a) round the centre.
+// - A circle (P == Q > 0, R == S == 0) of radius rho = P * mult is rasterised the mid-point way,
+//   one quadrant at a time, the others by rotation: from 0 to 45 degrees, for each row y the
+//   column is round(sqrt(rho^2 - y^2)) while y <= x; from 45 to 90 degrees, for each column x
+//   the row is round(sqrt(rho^2 - x^2)) while x < y; between the two, the diagonal point
+//   round(rho cos 45) in both coordinates. The result is symmetric about both axes and both
+//   diagonals, so the two halves of a rounded button end mirror each other.
+// - An arc's end points are centre + round(rho cos a, rho sin a): 270 degrees on (cx, r) is
+//   exactly (cx, 0), 45 degrees lies on the diagonal through the centre. Between them the arc
+//   takes the raster pixels whose angle lies strictly between the angles of its end points, in
+//   counter-clockwise order, and joins neighbours 8-connected.
+// - Any other ellipse, and circles too large for a raster table, are traced through points
+//   sampled about one pixel apart, joined by lines.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "ps.h"
+
+namespace pm::gpi {
+
+namespace {
+
+constexpr double kMaxRasterRadius = 4096.0;
+constexpr int64_t kMaxSamples = 16384;
+
+double radians(double deg) { return deg * std::numbers::pi / 180.0; }
+
+double normalise(double deg) {
+    const double a = std::fmod(deg, 360.0);
+    return a < 0 ? a + 360.0 : a;
+}
+
+// cos and sin of an angle in degrees, exact at the multiples of 90.
+void cos_sin(double deg, double& c, double& s) {
+    const double a = normalise(deg);
+    if (a == 0.0) { c = 1; s = 0; return; }
+    if (a == 90.0) { c = 0; s = 1; return; }
+    if (a == 180.0) { c = -1; s = 0; return; }
+    if (a == 270.0) { c = 0; s = -1; return; }
+    c = std::cos(radians(a));
+    s = std::sin(radians(a));
+}
+
+double angle_of(int64_t x, int64_t y) {
+    double a = std::atan2(double(y), double(x)) * 180.0 / std::numbers::pi;
+    return a < 0 ? a + 360.0 : a;
+}
+
+// The value of `a + 360 k` nearest to `near`.
+double unwrap_near(double a, double near) {
+    return a + 360.0 * std::round((near - a) / 360.0);
+}
+
+struct Offset {
+    int64_t x, y;
+    double angle;
+};
+
+// The pixels of a circle of radius rho round (0, 0), counter-clockwise from angle 0, each once.
+std::vector<Offset> circle_raster(double rho) {
+    std::vector<std::pair<int64_t, int64_t>> q1;
+    const double r2 = rho * rho;
+    for (int64_t y = 0;; ++y) {
+        const double s = r2 - double(y) * double(y);
+        if (s < 0) break;
+        const int64_t x = std::llround(std::sqrt(s));
+        if (y > x) break;
+        q1.emplace_back(x, y);
+    }
+    // The point on the diagonal that an arc ending at 45 degrees rounds to belongs to the circle
+    // too, so that arcs meeting there, and the mirror images of such ends, share their pixels.
+    const int64_t d = std::llround(rho * std::numbers::sqrt2 / 2);
+    if (q1.empty() || q1.back() != std::make_pair(d, d)) q1.emplace_back(d, d);
+    for (int64_t x = int64_t(std::floor(rho)); x >= 0; --x) {
+        const int64_t y = std::llround(std::sqrt(std::max(0.0, r2 - double(x) * double(x))));
+        if (x < y) q1.emplace_back(x, y);
+    }
+    std::vector<Offset> out;
+    out.reserve(q1.size() * 4);
+    for (int quadrant = 0; quadrant < 4; ++quadrant) {
+        for (size_t i = quadrant == 0 ? 0 : 1; i < q1.size(); ++i) {
+            auto [x, y] = q1[i];
+            for (int k = 0; k < quadrant; ++k) {  // rotate by 90 degrees
+                const int64_t t = x;
+                x = -y;
+                y = t;
+            }
+            out.push_back({x, y, 0.0});
+        }
+    }
+    if (out.size() > 1 && out.back().x == out.front().x && out.back().y == out.front().y) out.pop_back();
+    for (Offset& o : out) o.angle = (o.x == 0 && o.y == 0) ? 0.0 : angle_of(o.x, o.y);
+    return out;
+}
+
+}  // namespace
+
+std::vector<PresentationSpace::SurfacePoint> PresentationSpace::arc_path(
+    Point centre, double mult, double start_deg, double sweep_deg, bool whole) const {
+    const SurfacePoint c = to_surface(centre);
+    const ARCPARAMS& ap = m_arc;
+    std::vector<SurfacePoint> path;
+    const double rho = double(ap.lP) * mult;
+    const bool circle = ap.lP == ap.lQ && ap.lR == 0 && ap.lS == 0 && ap.lP > 0 && rho <= kMaxRasterRadius;
+    if (whole) sweep_deg = 360.0;
+
+    if (circle) {
+        auto end_point = [&](double deg) {
+            double co, si;
+            cos_sin(deg, co, si);
+            return SurfacePoint{c.x + std::llround(rho * co), c.y + std::llround(rho * si)};
+        };
+        const double a0 = normalise(start_deg);
+        const double a1 = a0 + sweep_deg;
+        const SurfacePoint p0 = end_point(a0);
+        const SurfacePoint p1 = whole ? p0 : end_point(a1);
+        const double t0 = (p0 == c) ? a0 : unwrap_near(angle_of(p0.x - c.x, p0.y - c.y), a0);
+        const double t1 = whole ? t0 + 360.0 : (p1 == c) ? a1 : unwrap_near(angle_of(p1.x - c.x, p1.y - c.y), a1);
+        path.push_back(p0);
+        const std::vector<Offset> raster = circle_raster(rho);
+        for (int k = -1; k <= 2; ++k)
+            for (const Offset& o : raster) {
+                const double a = o.angle + 360.0 * k;
+                if (a > t0 && a < t1) path.push_back({c.x + o.x, c.y + o.y});
+            }
+        path.push_back(p1);
+        return path;
+    }
+
+    const double P = ap.lP, Q = ap.lQ, R = ap.lR, S = ap.lS;
+    const double extent = mult * (std::fabs(P) + std::fabs(Q) + std::fabs(R) + std::fabs(S));
+    const int64_t n = std::clamp<int64_t>(int64_t(std::ceil(extent * radians(sweep_deg))), 1, kMaxSamples);
+    auto at = [&](double deg) {
+        double co, si;
+        cos_sin(deg, co, si);
+        const double x = mult * (P * co + R * si), y = mult * (S * co + Q * si);
+        auto clamp = [](double v) { return std::clamp(v, -9.0e15, 9.0e15); };
+        return SurfacePoint{c.x + std::llround(clamp(x)), c.y + std::llround(clamp(y))};
+    };
+    for (int64_t i = 0; i <= n; ++i) {
+        const SurfacePoint p = (whole && i == n) ? path.front() : at(start_deg + sweep_deg * double(i) / double(n));
+        if (path.empty() || !(path.back() == p)) path.push_back(p);
+    }
+    return path;
+}
+
+namespace {
+
+int32_t clamp32(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+bool PresentationSpace::partial_arc(Point centre, FIXED multiplier, FIXED start, FIXED sweep) {
+    if (multiplier < 0 || sweep < 0) return false;
+    const double sweep_deg = sweep / 65536.0;
+    const bool whole = sweep_deg >= 360.0;
+    std::vector<SurfacePoint> path = arc_path(centre, multiplier / 65536.0, start / 65536.0, sweep_deg, whole);
+    line_surface(to_surface(m_position), path.front(), m_color_rgb);
+    stroke_path(path, m_color_rgb);
+    m_position = {clamp32(path.back().x - m_origin.x), clamp32(path.back().y - m_origin.y)};
+    return true;
+}
+
+bool PresentationSpace::full_arc(LONG control, FIXED multiplier) {
+    if (multiplier < 0) return false;
+    if (control != DRO_FILL && control != DRO_OUTLINE && control != DRO_OUTLINEFILL) return false;
+    std::vector<SurfacePoint> path = arc_path(m_position, multiplier / 65536.0, 0.0, 360.0, true);
+    if (control & DRO_FILL) fill_polygon(path, m_color_rgb);
+    if (control & DRO_OUTLINE) stroke_path(path, m_color_rgb);
+    return true;
+}
+
+bool PresentationSpace::box(LONG control, Point corner, LONG h_round, LONG v_round) {
+    if (control != DRO_FILL && control != DRO_OUTLINE && control != DRO_OUTLINEFILL) return false;
+    const SurfacePoint a = to_surface(m_position), b = to_surface(corner);
+    const int64_t x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+    const int64_t y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+    const int64_t rx = std::min<int64_t>(std::llabs(h_round) / 2, (x1 - x0) / 2);
+    const int64_t ry = std::min<int64_t>(std::llabs(v_round) / 2, (y1 - y0) / 2);
+    std::vector<SurfacePoint> path;
+    if (rx <= 0 || ry <= 0) {
+        path = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    } else {
+        // Quarter ellipses at the corners, counter-clockwise from the right end of the top edge.
+        const SurfacePoint centres[4] = {{x1 - rx, y1 - ry}, {x0 + rx, y1 - ry}, {x0 + rx, y0 + ry}, {x1 - rx, y0 + ry}};
+        const int64_t steps = std::clamp<int64_t>(int64_t(std::ceil(double(std::max(rx, ry)) * std::numbers::pi / 2)), 2, kMaxSamples);
+        for (int q = 0; q < 4; ++q)
+            for (int64_t i = 0; i <= steps; ++i) {
+                double co, si;
+                cos_sin(90.0 * q + 90.0 * double(i) / double(steps), co, si);
+                const SurfacePoint p{centres[q].x + std::llround(double(rx) * co), centres[q].y + std::llround(double(ry) * si)};
+                if (path.empty() || !(path.back() == p)) path.push_back(p);
+            }
+    }
+    if (control & DRO_FILL) fill_polygon(path, m_color_rgb);
+    if (control & DRO_OUTLINE) {
+        path.push_back(path.front());
+        stroke_path(path, m_color_rgb);
+    }
+    return true;
+}
+
+}  // namespace pm::gpi

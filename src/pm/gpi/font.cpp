@@ -1,0 +1,340 @@
+// Fonts: finding faces through fontconfig, opening them with FreeType at one pixel size, PM's
+// font metrics, and the per-font glyph cache. See font.h for the choices fixed here.
+#include "font.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+namespace pm::gpi {
+
+namespace {
+
+// Fixed so that the same text always gives the same pixels: the face's own hinting, grey-level
+// anti-aliasing, outlines only (no embedded bitmaps, whose presence differs between builds).
+constexpr FT_Int32 kLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL | FT_LOAD_NO_BITMAP;
+
+constexpr const char* kSystemFamily = "DejaVu Sans";
+constexpr int32_t kSystemBaselineExtent = 16;  // at scale 1
+constexpr int32_t kMinPoints = 1;
+constexpr int32_t kMaxPoints = 200;
+constexpr int32_t kDpi = 96;
+
+int32_t ceil_pixels(FT_Pos v) { return int32_t((v + 63) >> 6); }
+int32_t round_pixels(FT_Pos v) { return int32_t((v + 32) >> 6); }
+
+bool iequals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+void copy_name(CHAR (&dst)[FACESIZE], std::string_view src) {
+    const size_t n = std::min(src.size(), size_t(FACESIZE - 1));
+    std::memcpy(dst, src.data(), n);
+    dst[n] = 0;
+}
+
+// A face that fontconfig has for exactly this family (and weight, when bold), or nothing.
+bool match_family(std::string_view family, bool bold, std::string& file, int32_t& index) {
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return false;
+    const std::string name(family);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return false;
+    bool same_family = false;
+    FcChar8* got = nullptr;
+    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &got) == FcResultMatch; ++i)
+        if (iequals(reinterpret_cast<const char*>(got), family)) same_family = true;
+    int weight = FC_WEIGHT_REGULAR;
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    FcChar8* path = nullptr;
+    int face_index = 0;
+    const bool ok = same_family && (!bold || weight >= FC_WEIGHT_BOLD) &&
+                    FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
+    if (ok) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &face_index);
+        file = reinterpret_cast<const char*>(path);
+        index = face_index;
+    }
+    FcPatternDestroy(match);
+    return ok;
+}
+
+// The best sans face fontconfig has at all (the system family first).
+bool match_any_sans(std::string& file, int32_t& index) {
+    if (match_family(kSystemFamily, false, file, index)) return true;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return false;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return false;
+    FcChar8* path = nullptr;
+    int face_index = 0;
+    const bool ok = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
+    if (ok) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &face_index);
+        file = reinterpret_cast<const char*>(path);
+        index = face_index;
+    }
+    FcPatternDestroy(match);
+    return ok;
+}
+
+}  // namespace
+
+struct Font::Face {
+    FT_Face face = nullptr;
+    ~Face() {
+        if (face) FT_Done_Face(face);
+    }
+};
+
+struct FontCache::Library {
+    FT_Library library = nullptr;
+    ~Library() {
+        if (library) FT_Done_FreeType(library);
+    }
+};
+
+Font::~Font() = default;
+
+char32_t Font::to_unicode(uint8_t byte) {
+    if (byte >= 0x20 && byte <= 0x7E) return byte;
+    if (byte >= 0xA0) return byte;  // Latin-1
+    return 0;
+}
+
+int32_t Font::text_width(std::string_view bytes) const {
+    int64_t w = 0;
+    for (char c : bytes) w += m_advances[static_cast<uint8_t>(c)];
+    return int32_t(std::min<int64_t>(w, INT32_MAX));
+}
+
+const Glyph& Font::glyph(uint8_t byte) const {
+    std::unique_ptr<Glyph>& slot = m_glyphs[byte];
+    if (slot) return *slot;
+    slot = std::make_unique<Glyph>();
+    Glyph& g = *slot;
+    g.advance = m_advances[byte];
+    const char32_t uc = to_unicode(byte);
+    if (uc == 0) return g;
+    FT_Face face = m_face->face;
+    if (FT_Load_Glyph(face, FT_Get_Char_Index(face, uc), kLoadFlags) != 0) return g;
+    if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return g;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY && bm.pixel_mode != FT_PIXEL_MODE_MONO) return g;
+    g.left = face->glyph->bitmap_left;
+    g.top = face->glyph->bitmap_top;
+    g.width = int32_t(bm.width);
+    g.rows = int32_t(bm.rows);
+    g.coverage.resize(size_t(g.width) * size_t(g.rows));
+    for (int32_t y = 0; y < g.rows; ++y) {
+        const unsigned char* src = bm.buffer + ptrdiff_t(y) * bm.pitch;
+        uint8_t* dst = g.coverage.data() + size_t(y) * size_t(g.width);
+        for (int32_t x = 0; x < g.width; ++x) {
+            if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)
+                dst[x] = uint8_t(bm.num_grays == 256 ? src[x] : src[x] * 255 / std::max(1, bm.num_grays - 1));
+            else
+                dst[x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+        }
+    }
+    return g;
+}
+
+FontCache::~FontCache() {
+    m_fonts.clear();  // every FT_Face before the library
+}
+
+std::unique_ptr<FontCache> FontCache::create(int32_t scale, std::string& error) {
+    static constexpr const char* kMissing =
+        "no usable font found: install a sans font (Debian package fonts-dejavu-core)";
+    std::unique_ptr<FontCache> cache(new FontCache());
+    cache->m_scale = std::clamp(scale, 1, 8);
+    cache->m_library = std::make_unique<Library>();
+    if (FT_Init_FreeType(&cache->m_library->library) != 0) {
+        error = "cannot initialise FreeType";
+        return nullptr;
+    }
+    if (!FcInit() || !match_any_sans(cache->m_system_file, cache->m_system_index)) {
+        error = kMissing;
+        return nullptr;
+    }
+    if (!match_family(kSystemFamily, true, cache->m_bold_file, cache->m_bold_index)) cache->m_bold_file.clear();
+
+    // The pixel size whose baseline extent comes nearest the system line height.
+    const int32_t want = kSystemBaselineExtent * cache->m_scale;
+    const Font* best = nullptr;
+    for (int32_t px = 6 * cache->m_scale; px <= 3 * want; ++px) {
+        const int32_t points = (px * 72 + kDpi * cache->m_scale / 2) / (kDpi * cache->m_scale);
+        const Font* f = cache->at_pixels(cache->m_system_file, cache->m_system_index, px, points);
+        if (!f) break;
+        const int32_t ext = f->metrics().lMaxBaselineExt;
+        if (!best || std::abs(ext - want) < std::abs(best->metrics().lMaxBaselineExt - want)) best = f;
+        if (ext > want) break;
+    }
+    if (!best) {
+        error = kMissing;
+        return nullptr;
+    }
+    cache->m_system = best;
+    // Drop the sizes tried on the way; the system font stays.
+    for (auto it = cache->m_fonts.begin(); it != cache->m_fonts.end();)
+        it = it->second.get() == best ? std::next(it) : cache->m_fonts.erase(it);
+    return cache;
+}
+
+const Font* FontCache::find(std::string_view spec) {
+    size_t i = 0;
+    while (i < spec.size() && std::isdigit(static_cast<unsigned char>(spec[i]))) ++i;
+    if (i == 0 || i > 4 || i + 1 >= spec.size() || spec[i] != '.') return nullptr;
+    int32_t points = 0;
+    std::from_chars(spec.data(), spec.data() + i, points);
+    return font(spec.substr(i + 1), points);
+}
+
+const Font* FontCache::font(std::string_view face, int32_t points) {
+    if (points < kMinPoints || points > kMaxPoints || face.empty()) return nullptr;
+    std::string key(face);
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    auto it = m_faces.find(key);
+    if (it == m_faces.end()) {
+        std::string file;
+        int32_t index = 0;
+        constexpr std::string_view kBold = " bold";
+        const bool bold = key.size() > kBold.size() && key.ends_with(kBold);
+        if (match_family(face, false, file, index)) {
+        } else if (bold && match_family(face.substr(0, face.size() - kBold.size()), true, file, index)) {
+        } else if (bold && !m_bold_file.empty()) {
+            file = m_bold_file;
+            index = m_bold_index;
+        } else {
+            file = m_system_file;
+            index = m_system_index;
+        }
+        it = m_faces.emplace(key, std::make_pair(file, index)).first;
+    }
+    // points * 96 / 72 pixels, times the scale, rounded.
+    const int32_t pixels = (points * 8 * m_scale + 3) / 6;
+    return at_pixels(it->second.first, it->second.second, pixels, points);
+}
+
+const Font* FontCache::at_pixels(const std::string& file, int32_t index, int32_t pixels, int32_t points) {
+    auto key = std::make_tuple(file, index, pixels);
+    if (auto it = m_fonts.find(key); it != m_fonts.end()) return it->second.get();
+
+    std::unique_ptr<Font> font(new Font());
+    font->m_face = std::make_unique<Font::Face>();
+    if (FT_New_Face(m_library->library, file.c_str(), index, &font->m_face->face) != 0) return nullptr;
+    FT_Face face = font->m_face->face;
+    if (!FT_IS_SCALABLE(face) || FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels)) != 0) return nullptr;
+    if (FT_Get_Char_Index(face, 'A') == 0) return nullptr;  // not a text face
+
+    font->m_pixel_size = pixels;
+    font->m_point_size = points;
+    font->m_family = face->family_name ? face->family_name : "";
+    const std::string style = face->style_name ? face->style_name : "";
+    font->m_face_name = (style.empty() || style == "Regular" || style == "Book") ? font->m_family
+                                                                                   : font->m_family + " " + style;
+
+    // Advances of every byte, as the hinted glyphs will have them.
+    int64_t ascii_sum = 0;
+    int32_t max_inc = 0;
+    for (int b = 0; b < 256; ++b) {
+        const char32_t uc = Font::to_unicode(uint8_t(b));
+        int32_t adv = 0;
+        if (uc != 0 && FT_Load_Glyph(face, FT_Get_Char_Index(face, uc), kLoadFlags) == 0)
+            adv = round_pixels(face->glyph->advance.x);
+        font->m_advances[b] = adv;
+        max_inc = std::max(max_inc, adv);
+        if (b >= 0x20 && b <= 0x7E) ascii_sum += adv;
+    }
+    auto glyph_top = [face](char c) {
+        return FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(c)), kLoadFlags) == 0
+                   ? ceil_pixels(face->glyph->metrics.horiBearingY)
+                   : 0;
+    };
+    auto glyph_bottom = [face](char c) {
+        return FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(c)), kLoadFlags) == 0
+                   ? ceil_pixels(face->glyph->metrics.height - face->glyph->metrics.horiBearingY)
+                   : 0;
+    };
+
+    FONTMETRICS& m = font->m_metrics;
+    const FT_Size_Metrics& sm = face->size->metrics;
+    const int32_t asc = ceil_pixels(sm.ascender);
+    const int32_t desc = ceil_pixels(-sm.descender);
+    copy_name(m.szFamilyname, font->m_family);
+    copy_name(m.szFacename, font->m_face_name);
+    m.idRegistry = 0;
+    m.usCodePage = 850;
+    m.lEmHeight = pixels;
+    m.lXHeight = glyph_top('x');
+    m.lMaxAscender = asc;
+    m.lMaxDescender = desc;
+    m.lLowerCaseAscent = glyph_top('d');
+    m.lLowerCaseDescent = glyph_bottom('p');
+    m.lInternalLeading = std::max(0, asc + desc - pixels);
+    m.lExternalLeading = std::max(0, round_pixels(sm.height) - asc - desc);
+    m.lAveCharWidth = int32_t((ascii_sum + 47) / 95);
+    m.lMaxCharInc = max_inc;
+    m.lEmInc = pixels;
+    m.lMaxBaselineExt = asc + desc;
+    m.sXDeviceRes = SHORT(kDpi * m_scale);
+    m.sYDeviceRes = SHORT(kDpi * m_scale);
+    m.sFirstChar = 0x20;
+    m.sLastChar = 0xFF - 0x20;
+    m.sDefaultChar = '?' - 0x20;
+    m.sBreakChar = ' ' - 0x20;
+    m.sNominalPointSize = SHORT(points * 10);
+    m.sMinimumPointSize = SHORT(kMinPoints * 10);
+    m.sMaximumPointSize = SHORT(kMaxPoints * 10);
+    m.usWeightClass = 5;
+    m.usWidthClass = 5;
+    const FT_Fixed y_scale = sm.y_scale;
+    auto scaled = [y_scale](FT_Short units) { return round_pixels(FT_MulFix(units, y_scale)); };
+    m.lUnderscoreSize = std::max(1, scaled(face->underline_thickness));
+    m.lUnderscorePosition = std::max(1, -scaled(face->underline_position));
+    m.lStrikeoutSize = m.lUnderscoreSize;
+    m.lStrikeoutPosition = std::max(1, m.lXHeight / 2);
+    if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
+        m.usWeightClass = USHORT(std::clamp(os2->usWeightClass / 100, 1, 9));
+        m.usWidthClass = USHORT(std::clamp(int(os2->usWidthClass), 1, 9));
+        m.lSubscriptXSize = scaled(os2->ySubscriptXSize);
+        m.lSubscriptYSize = scaled(os2->ySubscriptYSize);
+        m.lSubscriptXOffset = scaled(os2->ySubscriptXOffset);
+        m.lSubscriptYOffset = scaled(os2->ySubscriptYOffset);
+        m.lSuperscriptXSize = scaled(os2->ySuperscriptXSize);
+        m.lSuperscriptYSize = scaled(os2->ySuperscriptYSize);
+        m.lSuperscriptXOffset = scaled(os2->ySuperscriptXOffset);
+        m.lSuperscriptYOffset = scaled(os2->ySuperscriptYOffset);
+        if (os2->yStrikeoutSize > 0) m.lStrikeoutSize = std::max(1, scaled(os2->yStrikeoutSize));
+        if (os2->yStrikeoutPosition > 0) m.lStrikeoutPosition = scaled(os2->yStrikeoutPosition);
+        m.sFamilyClass = os2->sFamilyClass;
+        std::memcpy(m.panose, os2->panose, std::min(sizeof(m.panose), sizeof(os2->panose)));
+    }
+    const Font* result = font.get();
+    m_fonts.emplace(std::move(key), std::move(font));
+    return result;
+}
+
+}  // namespace pm::gpi

@@ -1,0 +1,177 @@
+// Presentation spaces: pixels, spans, rectangles and one-pixel lines, all cut to the clip region.
+//
+// Implementation notes
+// - Every routine works in surface coordinates held in 64 bits, so a window coordinate anywhere
+//   in the 32-bit range plus any origin neither overflows nor wraps onto the surface.
+// - Clipping is done before the loops, never per pixel on the fast path: a span is clamped once to
+//   each clip rectangle; a sloped line only walks the part of its major axis that lies inside the
+//   clip bounds, starting its error term there exactly.
+// - A line is stepped from the end point with the smaller major coordinate, so both directions
+//   give the same pixels; the minor coordinate is the exact one rounded, halves up.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "ps.h"
+
+namespace pm::gpi {
+
+namespace {
+
+// A plain loop over 32-bit words: GCC turns it into vector stores at -O3.
+inline void fill_row(uint32_t* p, size_t n, uint32_t c) {
+    for (size_t i = 0; i < n; ++i) p[i] = c;
+}
+
+// floor(num / den) for den > 0.
+inline int64_t floor_div(__int128 num, int64_t den) {
+    __int128 q = num / den;
+    if ((num % den) < 0) --q;
+    return int64_t(q);
+}
+
+}  // namespace
+
+void PresentationSpace::plot(SurfacePoint p, uint32_t rgb) {
+    const Rect& b = m_clip_bounds;
+    if (p.x < b.x0 || p.x >= b.x1 || p.y < b.y0 || p.y >= b.y1) return;
+    const Point q{int32_t(p.x), int32_t(p.y)};
+    if (!m_clip_single && !m_clip.contains(q)) return;
+    m_surface->set_pixel(q.x, q.y, rgb);
+}
+
+void PresentationSpace::set_pixel(Point p, uint32_t rgb) { plot(to_surface(p), rgb); }
+
+void PresentationSpace::span_surface(int64_t y, int64_t x0, int64_t x1, uint32_t rgb) {
+    if (m_clip_single) {
+        const Rect& r = m_clip_bounds;
+        if (y < r.y0 || y >= r.y1) return;
+        x0 = std::max<int64_t>(x0, r.x0);
+        x1 = std::min<int64_t>(x1, r.x1);
+        if (x0 < x1) fill_row(m_surface->row(int32_t(y)) + x0, size_t(x1 - x0), rgb);
+        return;
+    }
+    for (const Rect& r : m_clip.rects()) {
+        if (y < r.y0 || y >= r.y1) continue;
+        const int64_t a = std::max<int64_t>(x0, r.x0);
+        const int64_t b = std::min<int64_t>(x1, r.x1);
+        if (a < b) fill_row(m_surface->row(int32_t(y)) + a, size_t(b - a), rgb);
+    }
+}
+
+void PresentationSpace::fill_span(int32_t y, int32_t x0, int32_t x1, uint32_t rgb) {
+    span_surface(int64_t(y) + m_origin.y, int64_t(x0) + m_origin.x, int64_t(x1) + m_origin.x, rgb);
+}
+
+void PresentationSpace::fill_rect(const Rect& r, uint32_t rgb) {
+    const int64_t x0 = int64_t(r.x0) + m_origin.x, x1 = int64_t(r.x1) + m_origin.x;
+    const int64_t y0 = int64_t(r.y0) + m_origin.y, y1 = int64_t(r.y1) + m_origin.y;
+    for (const Rect& c : m_clip.rects()) {
+        const int64_t a = std::max<int64_t>(x0, c.x0), b = std::min<int64_t>(x1, c.x1);
+        const int64_t lo = std::max<int64_t>(y0, c.y0), hi = std::min<int64_t>(y1, c.y1);
+        if (a >= b) continue;
+        for (int64_t y = lo; y < hi; ++y) fill_row(m_surface->row(int32_t(y)) + a, size_t(b - a), rgb);
+    }
+}
+
+void PresentationSpace::line_surface(SurfacePoint a, SurfacePoint b, uint32_t rgb) {
+    const Rect& cb = m_clip_bounds;
+    if (cb.empty()) return;
+    if (a.y == b.y) {
+        span_surface(a.y, std::min(a.x, b.x), std::max(a.x, b.x) + 1, rgb);
+        return;
+    }
+    if (a.x == b.x) {
+        const int64_t lo = std::max<int64_t>(std::min(a.y, b.y), cb.y0);
+        const int64_t hi = std::min<int64_t>(std::max(a.y, b.y), cb.y1 - 1);
+        if (a.x < cb.x0 || a.x >= cb.x1) return;
+        for (int64_t y = lo; y <= hi; ++y) plot({a.x, y}, rgb);
+        return;
+    }
+    const bool x_major = std::llabs(b.x - a.x) >= std::llabs(b.y - a.y);
+    // Walk along u (the major axis) with v the minor one; swap the roles for a steep line.
+    auto u = [x_major](const SurfacePoint& p) { return x_major ? p.x : p.y; };
+    auto v = [x_major](const SurfacePoint& p) { return x_major ? p.y : p.x; };
+    if (u(a) > u(b)) std::swap(a, b);
+    const int64_t du = u(b) - u(a);  // > 0
+    const int64_t dv = v(b) - v(a);  // |dv| <= du
+    const int64_t u_lo = std::max<int64_t>(u(a), x_major ? cb.x0 : cb.y0);
+    const int64_t u_hi = std::min<int64_t>(u(b), (x_major ? cb.x1 : cb.y1) - 1);
+    if (u_lo > u_hi) return;
+    // v(t) = v(a) + floor((2 t dv + du) / (2 du)); keep the remainder of that division.
+    const int64_t den = 2 * du;
+    const __int128 num = __int128(2) * (u_lo - u(a)) * dv + du;
+    int64_t vv = v(a) + floor_div(num, den);
+    int64_t rem = int64_t(num - __int128(floor_div(num, den)) * den);  // in [0, den)
+    const int64_t v_lo = x_major ? cb.y0 : cb.x0, v_hi = x_major ? cb.y1 : cb.x1;
+    for (int64_t uu = u_lo; uu <= u_hi; ++uu) {
+        if (vv >= v_lo && vv < v_hi) plot(x_major ? SurfacePoint{uu, vv} : SurfacePoint{vv, uu}, rgb);
+        rem += 2 * dv;
+        if (rem >= den) {
+            rem -= den;
+            ++vv;
+        } else if (rem < 0) {
+            rem += den;
+            --vv;
+        }
+    }
+}
+
+void PresentationSpace::line(Point to) {
+    line_surface(to_surface(m_position), to_surface(to), m_color_rgb);
+    m_position = to;
+}
+
+void PresentationSpace::poly_line(std::span<const POINTL> points) {
+    for (const POINTL& p : points) line({p.x, p.y});
+}
+
+void PresentationSpace::stroke_path(std::span<const SurfacePoint> path, uint32_t rgb) {
+    if (path.empty()) return;
+    plot(path[0], rgb);
+    for (size_t i = 1; i < path.size(); ++i) {
+        const SurfacePoint& p = path[i - 1];
+        const SurfacePoint& q = path[i];
+        if (p == q) continue;
+        if (std::llabs(q.x - p.x) <= 1 && std::llabs(q.y - p.y) <= 1)
+            plot(q, rgb);
+        else
+            line_surface(p, q, rgb);
+    }
+}
+
+// Fills every row of a convex polygon (integer vertices, closed from the last back to the first)
+// from its leftmost to its rightmost crossing, both included, so the fill covers the outline that
+// stroke_path draws through the same vertices.
+void PresentationSpace::fill_polygon(std::span<const SurfacePoint> polygon, uint32_t rgb) {
+    if (polygon.empty() || m_clip_bounds.empty()) return;
+    int64_t y_min = polygon[0].y, y_max = polygon[0].y;
+    for (const SurfacePoint& p : polygon) {
+        y_min = std::min(y_min, p.y);
+        y_max = std::max(y_max, p.y);
+    }
+    y_min = std::max<int64_t>(y_min, m_clip_bounds.y0);
+    y_max = std::min<int64_t>(y_max, m_clip_bounds.y1 - 1);
+    const size_t n = polygon.size();
+    for (int64_t y = y_min; y <= y_max; ++y) {
+        double left = HUGE_VAL, right = -HUGE_VAL;
+        for (size_t i = 0; i < n; ++i) {
+            const SurfacePoint& a = polygon[i];
+            const SurfacePoint& b = polygon[(i + 1) % n];
+            if (y < std::min(a.y, b.y) || y > std::max(a.y, b.y)) continue;
+            double xa, xb;
+            if (a.y == b.y) {
+                xa = double(a.x);
+                xb = double(b.x);
+            } else {
+                xa = xb = double(a.x) + double(y - a.y) * double(b.x - a.x) / double(b.y - a.y);
+            }
+            left = std::min({left, xa, xb});
+            right = std::max({right, xa, xb});
+        }
+        if (left <= right) span_surface(y, std::llround(left), std::llround(right) + 1, rgb);
+    }
+}
+
+}  // namespace pm::gpi

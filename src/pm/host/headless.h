@@ -1,0 +1,48 @@
+// The headless host: a virtual desktop in memory. With a script it plays the script's lines one
+// at a time, each when the queue is idle; tests drive it through an idle callback instead.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host.h"
+#include "script.h"
+
+namespace pm {
+
+class HeadlessHost final : public Host {
+public:
+    HeadlessHost(int32_t width, int32_t height, int32_t scale);
+
+    int32_t width() const override { return m_width; }
+    int32_t height() const override { return m_height; }
+    int32_t scale() const override { return m_scale; }
+    void present(const Surface&, std::span<const Rect>) override { ++m_presents; }
+    void wait(HostClient& client) override;
+    void poll(HostClient&) override {}
+    uint32_t now() override { return m_clock; }
+
+    void advance(uint32_t ms) { m_clock += ms; }
+    void set_script(Script script) { m_script = std::move(script); }
+    // Called whenever the queue is idle and the host is asked to wait (tests use this to act
+    // from inside modal loops). Return false when there is nothing left to do.
+    void set_idle(std::function<bool(HostClient&)> idle) { m_idle = std::move(idle); }
+    int presents() const { return m_presents; }
+
+private:
+    void run_step(HostClient& client, const ScriptCommand& cmd);
+
+    int32_t m_width;
+    int32_t m_height;
+    int32_t m_scale;
+    uint32_t m_clock = 1000;
+    Point m_pointer;
+    int m_presents = 0;
+    std::optional<Script> m_script;
+    size_t m_next = 0;
+    int m_after_end = 0;
+    std::function<bool(HostClient&)> m_idle;
+};
+
+}  // namespace pm

@@ -1,0 +1,239 @@
+// Keyboard translation for the SDL host.
+//
+// Implementation notes:
+// - Virtual keys come from SDL's key code (what the layout says the key is), so a layout that
+//   moves Escape or the arrows still gives the right VK_*. Enter on the main block is VK_NEWLINE,
+//   Enter on the keypad VK_ENTER; shift+tab is VK_BACKTAB. The right Alt key is Alt (KC_ALT) on
+//   layouts that call it Alt; where the layout makes it AltGr (SDL's "mode" key) it is
+//   VK_ALTGRAF and sets no KC_ALT, so AltGr+q stays the character it types.
+// - Scan codes are those of the PC keyboard (set 1) for the main block, the function keys and the
+//   keypad. The keys that the PC sends with an 0xE0 prefix get one byte each in 0x5A..0x69, the
+//   way PM numbers them (keypad Enter 0x5A ... Delete 0x69), so that every key has one byte.
+//   They come from SDL's scan code, which names the physical key whatever the layout.
+// - Characters come from SDL's text input (see sdl_host.cpp). The few keys whose character is
+//   fixed (space, Enter, Tab, Backspace, Escape) get it here, because SDL sends no text for
+//   control characters.
+#include "sdl_keys.h"
+
+#include <array>
+
+#include <pm/pmwin.h>
+
+namespace pm::sdl {
+
+namespace {
+
+// PC scan codes by SDL scan code (SDL's are USB usage ids, all below 256 for these keys).
+constexpr std::array<UCHAR, 256> make_scan_table() {
+    std::array<UCHAR, 256> t{};
+    // Letters: SDL orders them alphabetically, the PC by rows.
+    constexpr UCHAR letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                   0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                   0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    for (int i = 0; i < 26; ++i) t[SDL_SCANCODE_A + i] = letters[i];
+    for (int i = 0; i < 9; ++i) t[SDL_SCANCODE_1 + i] = UCHAR(0x02 + i);
+    t[SDL_SCANCODE_0] = 0x0B;
+    t[SDL_SCANCODE_RETURN] = 0x1C;
+    t[SDL_SCANCODE_ESCAPE] = 0x01;
+    t[SDL_SCANCODE_BACKSPACE] = 0x0E;
+    t[SDL_SCANCODE_TAB] = 0x0F;
+    t[SDL_SCANCODE_SPACE] = 0x39;
+    t[SDL_SCANCODE_MINUS] = 0x0C;
+    t[SDL_SCANCODE_EQUALS] = 0x0D;
+    t[SDL_SCANCODE_LEFTBRACKET] = 0x1A;
+    t[SDL_SCANCODE_RIGHTBRACKET] = 0x1B;
+    t[SDL_SCANCODE_BACKSLASH] = 0x2B;
+    t[SDL_SCANCODE_NONUSHASH] = 0x2B;
+    t[SDL_SCANCODE_SEMICOLON] = 0x27;
+    t[SDL_SCANCODE_APOSTROPHE] = 0x28;
+    t[SDL_SCANCODE_GRAVE] = 0x29;
+    t[SDL_SCANCODE_COMMA] = 0x33;
+    t[SDL_SCANCODE_PERIOD] = 0x34;
+    t[SDL_SCANCODE_SLASH] = 0x35;
+    t[SDL_SCANCODE_NONUSBACKSLASH] = 0x56;
+    t[SDL_SCANCODE_CAPSLOCK] = 0x3A;
+    for (int i = 0; i < 10; ++i) t[SDL_SCANCODE_F1 + i] = UCHAR(0x3B + i);
+    t[SDL_SCANCODE_F11] = 0x57;
+    t[SDL_SCANCODE_F12] = 0x58;
+    t[SDL_SCANCODE_NUMLOCKCLEAR] = 0x45;
+    t[SDL_SCANCODE_SCROLLLOCK] = 0x46;
+    t[SDL_SCANCODE_KP_MULTIPLY] = 0x37;
+    t[SDL_SCANCODE_KP_MINUS] = 0x4A;
+    t[SDL_SCANCODE_KP_PLUS] = 0x4E;
+    t[SDL_SCANCODE_KP_PERIOD] = 0x53;
+    t[SDL_SCANCODE_KP_7] = 0x47;
+    t[SDL_SCANCODE_KP_8] = 0x48;
+    t[SDL_SCANCODE_KP_9] = 0x49;
+    t[SDL_SCANCODE_KP_4] = 0x4B;
+    t[SDL_SCANCODE_KP_5] = 0x4C;
+    t[SDL_SCANCODE_KP_6] = 0x4D;
+    t[SDL_SCANCODE_KP_1] = 0x4F;
+    t[SDL_SCANCODE_KP_2] = 0x50;
+    t[SDL_SCANCODE_KP_3] = 0x51;
+    t[SDL_SCANCODE_KP_0] = 0x52;
+    t[SDL_SCANCODE_LCTRL] = 0x1D;
+    t[SDL_SCANCODE_LSHIFT] = 0x2A;
+    t[SDL_SCANCODE_RSHIFT] = 0x36;
+    t[SDL_SCANCODE_LALT] = 0x38;
+    // The keys a PC sends behind 0xE0, one byte each.
+    t[SDL_SCANCODE_KP_ENTER] = 0x5A;
+    t[SDL_SCANCODE_RCTRL] = 0x5B;
+    t[SDL_SCANCODE_KP_DIVIDE] = 0x5C;
+    t[SDL_SCANCODE_PRINTSCREEN] = 0x5D;
+    t[SDL_SCANCODE_RALT] = 0x5E;
+    t[SDL_SCANCODE_PAUSE] = 0x5F;
+    t[SDL_SCANCODE_HOME] = 0x60;
+    t[SDL_SCANCODE_UP] = 0x61;
+    t[SDL_SCANCODE_PAGEUP] = 0x62;
+    t[SDL_SCANCODE_LEFT] = 0x63;
+    t[SDL_SCANCODE_RIGHT] = 0x64;
+    t[SDL_SCANCODE_END] = 0x65;
+    t[SDL_SCANCODE_DOWN] = 0x66;
+    t[SDL_SCANCODE_PAGEDOWN] = 0x67;
+    t[SDL_SCANCODE_INSERT] = 0x68;
+    t[SDL_SCANCODE_DELETE] = 0x69;
+    return t;
+}
+
+constexpr std::array<UCHAR, 256> k_scan = make_scan_table();
+
+struct VkEntry {
+    SDL_Keycode sym;
+    USHORT vk;
+    USHORT ch;
+};
+
+// Keys with a virtual key; ch is the character the key always gives, if any.
+constexpr VkEntry k_virtual_keys[] = {
+    {SDLK_SPACE, VK_SPACE, ' '},
+    {SDLK_RETURN, VK_NEWLINE, '\r'},
+    {SDLK_RETURN2, VK_NEWLINE, '\r'},
+    {SDLK_KP_ENTER, VK_ENTER, '\r'},
+    {SDLK_ESCAPE, VK_ESC, 0x1B},
+    {SDLK_TAB, VK_TAB, '\t'},
+    {SDLK_BACKSPACE, VK_BACKSPACE, 0x08},
+    {SDLK_F1, VK_F1, 0},
+    {SDLK_F2, VK_F2, 0},
+    {SDLK_F3, VK_F3, 0},
+    {SDLK_F4, VK_F4, 0},
+    {SDLK_F5, VK_F5, 0},
+    {SDLK_F6, VK_F6, 0},
+    {SDLK_F7, VK_F7, 0},
+    {SDLK_F8, VK_F8, 0},
+    {SDLK_F9, VK_F9, 0},
+    {SDLK_F10, VK_F10, 0},
+    {SDLK_F11, VK_F11, 0},
+    {SDLK_F12, VK_F12, 0},
+    {SDLK_LEFT, VK_LEFT, 0},
+    {SDLK_RIGHT, VK_RIGHT, 0},
+    {SDLK_UP, VK_UP, 0},
+    {SDLK_DOWN, VK_DOWN, 0},
+    {SDLK_HOME, VK_HOME, 0},
+    {SDLK_END, VK_END, 0},
+    {SDLK_PAGEUP, VK_PAGEUP, 0},
+    {SDLK_PAGEDOWN, VK_PAGEDOWN, 0},
+    {SDLK_INSERT, VK_INSERT, 0},
+    {SDLK_DELETE, VK_DELETE, 0},
+    {SDLK_LSHIFT, VK_SHIFT, 0},
+    {SDLK_RSHIFT, VK_SHIFT, 0},
+    {SDLK_LCTRL, VK_CTRL, 0},
+    {SDLK_RCTRL, VK_CTRL, 0},
+    {SDLK_LALT, VK_ALT, 0},
+    {SDLK_RALT, VK_ALT, 0},
+    {SDLK_MODE, VK_ALTGRAF, 0},
+    {SDLK_CAPSLOCK, VK_CAPSLOCK, 0},
+    {SDLK_NUMLOCKCLEAR, VK_NUMLOCK, 0},
+    {SDLK_SCROLLLOCK, VK_SCRLLOCK, 0},
+    {SDLK_PAUSE, VK_PAUSE, 0},
+    {SDLK_PRINTSCREEN, VK_PRINTSCRN, 0},
+    {SDLK_SYSREQ, VK_SYSRQ, 0},
+};
+
+// The keypad's cursor keys, when num lock is off.
+constexpr VkEntry k_keypad_cursor[] = {
+    {SDLK_KP_7, VK_HOME, 0},   {SDLK_KP_8, VK_UP, 0},      {SDLK_KP_9, VK_PAGEUP, 0},
+    {SDLK_KP_4, VK_LEFT, 0},   {SDLK_KP_6, VK_RIGHT, 0},   {SDLK_KP_1, VK_END, 0},
+    {SDLK_KP_2, VK_DOWN, 0},   {SDLK_KP_3, VK_PAGEDOWN, 0}, {SDLK_KP_0, VK_INSERT, 0},
+    {SDLK_KP_PERIOD, VK_DELETE, 0},
+};
+
+}  // namespace
+
+KeyMeaning translate_key(SDL_Keycode sym, SDL_Scancode code, uint16_t mod) {
+    KeyMeaning k;
+    if (code >= 0 && size_t(code) < k_scan.size()) k.scan = k_scan[size_t(code)];
+    if (mod & KMOD_SHIFT) k.modifiers |= KC_SHIFT;
+    if (mod & KMOD_CTRL) k.modifiers |= KC_CTRL;
+    if (mod & KMOD_ALT) k.modifiers |= KC_ALT;
+    for (const VkEntry& e : k_virtual_keys) {
+        if (e.sym == sym) {
+            k.vk = e.vk;
+            k.ch = e.ch;
+            break;
+        }
+    }
+    if (k.vk == VK_TAB && (mod & KMOD_SHIFT)) k.vk = VK_BACKTAB;
+    // Without num lock the keypad is a second set of cursor keys.
+    if (k.vk == 0 && !(mod & KMOD_NUM)) {
+        for (const VkEntry& e : k_keypad_cursor) {
+            if (e.sym == sym) {
+                k.vk = e.vk;
+                break;
+            }
+        }
+    }
+    return k;
+}
+
+USHORT fallback_char(SDL_Keycode sym, uint16_t mod) {
+    if (sym < 0x20 || sym > 0x7E) return 0;
+    if (sym >= 'a' && sym <= 'z') {
+        const bool upper = ((mod & KMOD_SHIFT) != 0) != ((mod & KMOD_CAPS) != 0);
+        return USHORT(upper ? sym - 'a' + 'A' : sym);
+    }
+    return USHORT(sym);
+}
+
+uint32_t decode_utf8(std::string_view text, size_t& used) {
+    used = 0;
+    if (text.empty()) return 0;
+    const auto b0 = static_cast<unsigned char>(text[0]);
+    int extra = 0;
+    uint32_t cp = 0;
+    uint32_t min = 0;
+    if (b0 < 0x80) {
+        used = 1;
+        return b0;
+    } else if ((b0 & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = b0 & 0x1F;
+        min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = b0 & 0x0F;
+        min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = b0 & 0x07;
+        min = 0x10000;
+    } else {
+        used = 1;
+        return 0xFFFD;
+    }
+    for (int i = 1; i <= extra; ++i) {
+        if (size_t(i) >= text.size() || (static_cast<unsigned char>(text[size_t(i)]) & 0xC0) != 0x80) {
+            used = size_t(i);
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (static_cast<unsigned char>(text[size_t(i)]) & 0x3F);
+    }
+    used = size_t(extra) + 1;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+    return cp;
+}
+
+USHORT char_from_code_point(uint32_t cp) {
+    return cp <= 0xFF ? USHORT(cp) : 0;
+}
+
+}  // namespace pm::sdl

@@ -1,0 +1,271 @@
+// Input: routing pointer and key events to windows as they are fetched, double clicks, the
+// focus, the pointer capture, activation of top-level windows, and enabling.
+//
+// Routing rules
+// - Pointer messages go to the capture window when there is one (positions outside it too,
+//   negative ones included), else to the topmost visible window under the pointer.
+// - A window that is disabled, or lies inside a disabled window, gets no press, release or key:
+//   such a message is dropped. It still gets WM_MOUSEMOVE, so that it can set the pointer shape.
+// - A press inside a top-level window that is not active activates it first (brings it to the
+//   top, WM_ACTIVATE to the old and the new active window). Menus and the window list are
+//   exempt: using them does not take the activation from the frame they serve.
+// - A second press of the same button on the same window within SV_DBLCLKTIME milliseconds and
+//   SV_CXDBLCLK x SV_CYDBLCLK pixels arrives as WM_BUTTONnDBLCLK instead of WM_BUTTONnDOWN.
+// - Keys go to the focus window, else to the active window.
+#include <algorithm>
+#include <cstdlib>
+
+#include "internal.h"
+
+namespace pm {
+
+namespace {
+
+SHORT clamp_short(int32_t v) { return SHORT(std::clamp<int32_t>(v, -32768, 32767)); }
+
+Window* deepest_at(Window* w, Point p /* in w's parent coordinates */) {
+    if (!w->visible_style() || !w->rect.contains(p)) return nullptr;
+    const Point local{p.x - w->rect.x0, p.y - w->rect.y0};
+    for (Window* c : w->children)
+        if (Window* hit = deepest_at(c, local)) return hit;
+    return w;
+}
+
+bool activation_exempt(const Window* top) {
+    return top->cls && (top->cls->name == WC_MENU || top->cls->name == WC_WINDOWLIST);
+}
+
+ULONG button_message(const InputEvent& ev, bool dblclk) {
+    const ULONG base = ev.button == 2 ? WM_BUTTON2DOWN : ev.button == 3 ? WM_BUTTON3DOWN : WM_BUTTON1DOWN;
+    if (ev.kind == InputEvent::Kind::ButtonUp) return base + 1;
+    return dblclk ? base + 2 : base;
+}
+
+}  // namespace
+
+Window* window_from_point(System& sys, Point p) {
+    Window* d = sys.desktop();
+    for (Window* t : d->children)
+        if (Window* hit = deepest_at(t, p)) return hit;
+    return d;
+}
+
+bool route_input(System& sys, const InputEvent& ev, QMSG& out) {
+    out = QMSG{};
+    out.time = ev.time;
+    switch (ev.kind) {
+    case InputEvent::Kind::MouseMove:
+    case InputEvent::Kind::ButtonDown:
+    case InputEvent::Kind::ButtonUp: {
+        sys.pointer_pos = ev.pos;
+        out.ptl = {ev.pos.x, ev.pos.y};
+        Window* target = sys.window(sys.capture);
+        if (!target) {
+            sys.capture = NULLHANDLE;
+            target = window_from_point(sys, ev.pos);
+        }
+        if (!target) return false;
+        const bool is_move = ev.kind == InputEvent::Kind::MouseMove;
+        if (!is_move && !is_enabled_chain(target)) return false;
+        bool dblclk = false;
+        if (ev.kind == InputEvent::Kind::ButtonDown) {
+            Window* top = top_level_of(target);
+            if (top && top != sys.desktop() && top->hwnd != sys.active && !activation_exempt(top)) {
+                const HWND h = target->hwnd;
+                set_active(sys, top);
+                target = sys.window(h);
+                if (!target) return false;
+            }
+            const System::LastPress& lp = sys.last_press;
+            dblclk = lp.valid && lp.button == ev.button && lp.hwnd == target->hwnd &&
+                     ev.time - lp.time <= uint32_t(sys.sys_value(SV_DBLCLKTIME)) &&
+                     std::abs(ev.pos.x - lp.pos.x) <= sys.sys_value(SV_CXDBLCLK) &&
+                     std::abs(ev.pos.y - lp.pos.y) <= sys.sys_value(SV_CYDBLCLK);
+            // A double click ends a click sequence: a third press is a new first press.
+            sys.last_press = {ev.button, ev.time, ev.pos, target->hwnd, !dblclk};
+        }
+        const Point o = origin_in_desktop(target);
+        out.hwnd = target->hwnd;
+        out.msg = is_move ? WM_MOUSEMOVE : button_message(ev, dblclk);
+        out.mp1 = MPFROM2SHORT(clamp_short(ev.pos.x - o.x), clamp_short(ev.pos.y - o.y));
+        out.mp2 = MPFROM2SHORT(0, sys.key_modifiers);
+        return true;
+    }
+    case InputEvent::Kind::KeyDown:
+    case InputEvent::Kind::KeyUp: {
+        const bool up = ev.kind == InputEvent::Kind::KeyUp;
+        sys.key_modifiers = ev.modifiers & (KC_SHIFT | KC_CTRL | KC_ALT);
+        Window* target = sys.window(sys.focus);
+        if (!target) target = sys.window(sys.active);
+        if (!target || !is_enabled_chain(target)) return false;
+        USHORT fs = 0;
+        if (ev.vk) fs |= KC_VIRTUALKEY;
+        if (ev.scan) fs |= KC_SCANCODE;
+        if (ev.ch && !up) fs |= KC_CHAR;
+        fs |= ev.modifiers & (KC_SHIFT | KC_CTRL | KC_ALT);
+        if (up) fs |= KC_KEYUP | KC_PREVDOWN;
+        else if (ev.repeat) fs |= KC_PREVDOWN;
+        out.hwnd = target->hwnd;
+        out.msg = WM_CHAR;
+        out.mp1 = MPFROMSH2CH(fs, 1, ev.scan);
+        out.mp2 = MPFROM2SHORT(ev.ch, ev.vk);
+        out.ptl = {sys.pointer_pos.x, sys.pointer_pos.y};
+        return true;
+    }
+    }
+    return false;
+}
+
+bool set_focus(System& sys, HWND hwnd) {
+    Window* w = hwnd && hwnd != HWND_DESKTOP ? sys.window(hwnd) : nullptr;
+    if (hwnd && hwnd != HWND_DESKTOP && (!w || w == sys.object_window())) return false;
+    if (w == sys.desktop()) w = nullptr;
+    const HWND target = w ? w->hwnd : NULLHANDLE;
+    if (target == sys.focus && sys.window(sys.focus)) return true;
+    if (w) {
+        Window* top = top_level_of(w);
+        if (top && top != sys.desktop() && top->hwnd != sys.active && !activation_exempt(top)) {
+            set_active(sys, top);
+            // The activated window may have put the focus where it wants; this call wins.
+            if (!sys.window(target)) return false;
+            if (sys.focus == target) return true;
+        }
+    }
+    const HWND old = sys.window(sys.focus) ? sys.focus : NULLHANDLE;
+    sys.focus = target;
+    if (Window* o = sys.window(old)) send(sys, o, WM_SETFOCUS, MPFROMHWND(target), MPFROMLONG(FALSE));
+    // A handler may have moved the focus on; only a window that still has it hears it got it.
+    if (sys.focus == target)
+        if (Window* n = sys.window(target)) send(sys, n, WM_SETFOCUS, MPFROMHWND(old), MPFROMLONG(TRUE));
+    return true;
+}
+
+bool set_active(System& sys, Window* w) {
+    Window* top = top_level_of(w);
+    if (!top || top == sys.desktop() || top == sys.object_window()) return false;
+    const HWND t = top->hwnd;
+    const HWND old = sys.window(sys.active) ? sys.active : NULLHANDLE;
+    if (old == t) return true;
+    sys.active = t;
+    if (top->parent->children.front() != top) {
+        SWP swp{};
+        swp.fl = SWP_ZORDER | SWP_NOADJUST;
+        swp.hwndInsertBehind = HWND_TOP;
+        set_window_pos(sys, top, swp);
+    }
+    if (Window* o = sys.window(old)) send(sys, o, WM_ACTIVATE, MPFROMLONG(FALSE), MPFROMHWND(t));
+    if (sys.active != t) return true;
+    if (Window* n = sys.window(t)) send(sys, n, WM_ACTIVATE, MPFROMLONG(TRUE), MPFROMHWND(old));
+    if (sys.active == t && sys.window(t) && !is_in_subtree(sys, sys.focus, sys.window(t))) set_focus(sys, t);
+    return true;
+}
+
+void release_input_in(System& sys, Window* subtree, bool focus_too) {
+    if (!subtree) return;
+    if (sys.capture && is_in_subtree(sys, sys.capture, subtree)) sys.capture = NULLHANDLE;
+    if (!focus_too) return;
+    if (sys.focus && is_in_subtree(sys, sys.focus, subtree)) {
+        // The focus falls back to the nearest ancestor that stays.
+        Window* p = subtree->parent;
+        if (!p || p == sys.desktop() || p == sys.object_window()) {
+            const HWND old = sys.focus;
+            sys.focus = NULLHANDLE;
+            if (Window* o = sys.window(old); o && !o->destroying)
+                send(sys, o, WM_SETFOCUS, MPFROMHWND(NULLHANDLE), MPFROMLONG(FALSE));
+        } else {
+            set_focus(sys, p->hwnd);
+        }
+    }
+    if (sys.active && is_in_subtree(sys, sys.active, subtree)) {
+        sys.active = NULLHANDLE;
+        // Activation passes to the topmost other frame that can take it.
+        for (Window* t : sys.desktop()->children) {
+            if (t == subtree || !t->visible_style() || !t->enabled_style() || activation_exempt(t)) continue;
+            if (t->cls && t->cls->name == WC_FRAME) {
+                set_active(sys, t);
+                break;
+            }
+        }
+    }
+    if (sys.last_press.valid && is_in_subtree(sys, sys.last_press.hwnd, subtree)) sys.last_press.valid = false;
+}
+
+}  // namespace pm
+
+using namespace pm;
+
+BOOL APIENTRY WinSetFocus(HWND hwndDesktop, HWND hwndNewFocus) {
+    System* sys = sys_for_call();
+    if (!sys || hwndDesktop != HWND_DESKTOP) return FALSE;
+    return set_focus(*sys, hwndNewFocus) ? TRUE : FALSE;
+}
+
+HWND APIENTRY WinQueryFocus(HWND hwndDesktop) {
+    System* sys = sys_for_call();
+    if (!sys || hwndDesktop != HWND_DESKTOP) return NULLHANDLE;
+    return sys->window(sys->focus) ? sys->focus : NULLHANDLE;
+}
+
+BOOL APIENTRY WinSetCapture(HWND hwndDesktop, HWND hwnd) {
+    System* sys = sys_for_call();
+    if (!sys || hwndDesktop != HWND_DESKTOP) return FALSE;
+    if (!hwnd) {
+        sys->capture = NULLHANDLE;
+        return TRUE;
+    }
+    Window* w = sys->window(hwnd);
+    if (!w || w == sys->desktop() || w == sys->object_window() || !is_enabled_chain(w) || !is_showing(w))
+        return FALSE;
+    sys->capture = hwnd;
+    return TRUE;
+}
+
+HWND APIENTRY WinQueryCapture(HWND hwndDesktop) {
+    System* sys = sys_for_call();
+    if (!sys || hwndDesktop != HWND_DESKTOP) return NULLHANDLE;
+    return sys->window(sys->capture) ? sys->capture : NULLHANDLE;
+}
+
+BOOL APIENTRY WinSetActiveWindow(HWND hwndDesktop, HWND hwnd) {
+    System* sys = sys_for_call();
+    if (!sys || hwndDesktop != HWND_DESKTOP) return FALSE;
+    Window* w = sys->window(hwnd);
+    if (!w) return FALSE;
+    return set_active(*sys, w) ? TRUE : FALSE;
+}
+
+HWND APIENTRY WinQueryActiveWindow(HWND hwndDesktop) {
+    System* sys = sys_for_call();
+    if (!sys || hwndDesktop != HWND_DESKTOP) return NULLHANDLE;
+    return sys->window(sys->active) ? sys->active : NULLHANDLE;
+}
+
+BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
+    System* sys = sys_for_call();
+    Window* w = sys ? sys->window(hwnd) : nullptr;
+    if (!w || w == sys->desktop()) return FALSE;
+    const bool was = w->enabled_style();
+    if (was == (fEnable != FALSE)) return TRUE;
+    if (fEnable) {
+        w->style &= ~WS_DISABLED;
+    } else {
+        w->style |= WS_DISABLED;
+        // No disabled window may hold the pointer.
+        release_input_in(*sys, w, false);
+    }
+    send(*sys, w, WM_ENABLE, MPFROMLONG(fEnable ? TRUE : FALSE), 0);
+    return TRUE;
+}
+
+BOOL APIENTRY WinIsWindowEnabled(HWND hwnd) {
+    System* sys = sys_for_call();
+    Window* w = sys ? sys->window(hwnd) : nullptr;
+    return w && w->enabled_style() ? TRUE : FALSE;
+}
+
+BOOL APIENTRY WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl) {
+    System* sys = sys_for_call();
+    if (!sys || hwndDesktop != HWND_DESKTOP || !pptl) return FALSE;
+    *pptl = {sys->pointer_pos.x, sys->pointer_pos.y};
+    return TRUE;
+}

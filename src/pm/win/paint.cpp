@@ -1,0 +1,310 @@
+// Update regions, clipping, the paint cycle and composition.
+//
+// Implementation notes
+// - Each top-level window (a child of the desktop) and the desktop have a surface of their own,
+//   kept for the part of the window inside the desktop. Every other window draws on its
+//   top-level window's surface. Top-level windows are composited over the desktop in z-order
+//   when the queue goes idle, so moving or raising a whole top-level window repaints nothing.
+// - A window may draw on its visible pixels only: its rectangle, cut by every ancestor's, minus
+//   the siblings above it and above each of its ancestors, minus its own children.
+// - An update region holds only visible pixels: a part that is covered when it is invalidated is
+//   invalidated again, by the move that uncovers it.
+#include "internal.h"
+
+#include "../gpi/font.h"
+#include "../gpi/ps.h"
+
+namespace pm {
+
+Surface* surface_of(Window* w, Point* origin) {
+    Window* top = top_level_of(w);
+    if (!top || !top->surface) return nullptr;
+    const Point o = origin_in(w, top);
+    if (origin) *origin = {o.x + top->surface_origin.x, o.y + top->surface_origin.y};
+    return top->surface.get();
+}
+
+Region visible_region(Window* w) {
+    System* sys = System::current();
+    if (!sys || !w || !is_showing(w)) return {};
+    Window* top = top_level_of(w);
+    if (!top || !top->surface || top->surface->empty()) return {};
+    const Point o = origin_in(w, top);
+    Region r(Rect::from_size(o.x, o.y, w->width(), w->height()));
+    for (Window* a = w->parent; a && a != top->parent; a = a->parent) {
+        const Point ao = origin_in(a, top);
+        r.intersect(Rect::from_size(ao.x, ao.y, a->width(), a->height()));
+    }
+    for (Window* x = w; x != top && x->parent; x = x->parent) {
+        const Point po = origin_in(x->parent, top);
+        for (Window* s : x->parent->children) {
+            if (s == x) break;
+            if (s->visible_style()) r.subtract(s->rect.offset(po.x, po.y));
+        }
+    }
+    if (w != sys->desktop())
+        for (Window* c : w->children)
+            if (c->visible_style()) r.subtract(c->rect.offset(o.x, o.y));
+    r.offset(top->surface_origin.x, top->surface_origin.y);
+    r.intersect(top->surface->bounds());
+    return r;
+}
+
+void invalidate(System& sys, Window* w, const Rect* r, bool descendants) {
+    if (!w || !is_showing(w)) return;
+    const Rect area = r ? r->intersect(w->local_rect()) : w->local_rect();
+    if (area.empty()) return;
+    Point o;
+    if (surface_of(w, &o)) {
+        Region vis = visible_region(w);
+        vis.offset(-o.x, -o.y);
+        vis.intersect(area);
+        w->update.add(vis);
+    }
+    if (!descendants) return;
+    for (Window* c : w->children) {
+        Rect rc = area.offset(-c->rect.x0, -c->rect.y0);
+        invalidate(sys, c, &rc, true);
+    }
+}
+
+void invalidate_area(System& sys, Window* parent, const Rect& r) {
+    if (!parent || parent == sys.desktop()) return;
+    invalidate(sys, parent, &r, true);
+}
+
+void validate(Window* w, const Rect* r, bool descendants) {
+    if (!w) return;
+    if (r)
+        w->update.subtract(*r);
+    else
+        w->update.clear();
+    if (!descendants) return;
+    for (Window* c : w->children) {
+        if (r) {
+            Rect rc = r->offset(-c->rect.x0, -c->rect.y0);
+            validate(c, &rc, true);
+        } else {
+            validate(c, nullptr, true);
+        }
+    }
+}
+
+namespace {
+
+Window* find_paint(Window* w) {
+    if (!w->visible_style()) {
+        validate(w, nullptr, true);  // a hidden window owes nothing
+        return nullptr;
+    }
+    if (!w->update.empty()) return w;
+    for (Window* c : w->children)
+        if (Window* p = find_paint(c)) return p;
+    return nullptr;
+}
+
+const gpi::Font* font_for(System& sys, Window* w) {
+    if (std::optional<std::string> name = font_presparam(sys, w))
+        if (const gpi::Font* f = sys.fonts().find(*name)) return f;
+    return &sys.fonts().system_font();
+}
+
+HPS make_ps(System& sys, Window* w, Region clip, bool paint) {
+    Point o;
+    Surface* s = surface_of(w, &o);
+    if (!s) {
+        s = sys.desktop()->surface.get();
+        clip.clear();
+    }
+    auto ps = std::make_unique<gpi::PresentationSpace>(s, o, std::move(clip), font_for(sys, w));
+    return sys.add_ps(std::move(ps), w->hwnd, paint);
+}
+
+}  // namespace
+
+Window* next_window_to_paint(System& sys) { return find_paint(sys.desktop()); }
+
+void damage_surface_region(System& sys, Window* w, const Region& region) {
+    Window* top = top_level_of(w);
+    if (!top || region.empty()) return;
+    const Rect b = region.bounds();
+    const Point desk = origin_in_desktop(top);
+    sys.damage(b.offset(desk.x - top->surface_origin.x, desk.y - top->surface_origin.y));
+}
+
+bool update_surface(System& sys, Window* top) {
+    if (!top->surface) top->surface = std::make_unique<Surface>();
+    const Rect desk = sys.desktop()->rect;
+    // The part of the window inside the desktop, in window coordinates.
+    const Rect keep = top->local_rect().intersect(desk.offset(-top->rect.x0, -top->rect.y0));
+    const Rect have = Rect::from_size(-top->surface_origin.x, -top->surface_origin.y,
+                                      top->surface->width(), top->surface->height());
+    if (keep == have) return false;
+    top->surface->resize(keep.width(), keep.height());
+    top->surface_origin = {-keep.x0, -keep.y0};
+    // Pixels are gone: open presentation spaces on this surface may draw nothing more, and the
+    // whole window is drawn again.
+    validate(top, nullptr, true);
+    invalidate(sys, top, nullptr, true);
+    sys.clip_open_ps(top);
+    return true;
+}
+
+// ---- composition ------------------------------------------------------------------------
+
+void System::damage(const Rect& desktop_rect) {
+    const Rect r = desktop_rect.intersect(m_desktop ? m_desktop->rect : Rect{});
+    if (r.empty()) return;
+    m_damage.add(r);
+    if (m_damage.rects().size() > 32) {
+        Rect b = m_damage.bounds();
+        m_damage.clear();
+        m_damage.add(b);
+    }
+}
+
+void System::composite(const Rect& r) {
+    m_frame.blit(*m_desktop->surface, r, 0, 0);
+    for (auto it = m_desktop->children.rbegin(); it != m_desktop->children.rend(); ++it) {
+        Window* t = *it;
+        if (!t->visible_style() || !t->surface || t->surface->empty()) continue;
+        const int32_t dx = t->rect.x0 - t->surface_origin.x;
+        const int32_t dy = t->rect.y0 - t->surface_origin.y;
+        m_frame.blit(*t->surface, r.offset(-dx, -dy), dx, dy);
+    }
+}
+
+void System::present() {
+    damage_open_ps();
+    if (m_damage.empty()) return;
+    std::vector<Rect> rects(m_damage.rects().begin(), m_damage.rects().end());
+    m_damage.clear();
+    for (const Rect& r : rects) composite(r);
+    m_host->present(m_frame, rects);
+}
+
+const Surface& System::frame() {
+    present();
+    return m_frame;
+}
+
+void System::resize_desktop(int32_t width, int32_t height) {
+    width = std::clamp(width, 1, kMaxSurfaceExtent);
+    height = std::clamp(height, 1, kMaxSurfaceExtent);
+    if (width == m_desktop->width() && height == m_desktop->height()) return;
+    const USHORT ocx = USHORT(m_desktop->width()), ocy = USHORT(m_desktop->height());
+    m_desktop->rect = {0, 0, width, height};
+    m_desktop->surface->resize(width, height);
+    clip_open_ps(m_desktop);
+    m_frame.resize(width, height);
+    set_sys_value(SV_CXSCREEN, width);
+    set_sys_value(SV_CYSCREEN, height);
+    set_sys_value(SV_CXFULLSCREEN, width);
+    set_sys_value(SV_CYFULLSCREEN, height - sys_value(SV_CYTITLEBAR));
+    for (Window* t : m_desktop->children) update_surface(*this, t);
+    invalidate(*this, m_desktop, nullptr, false);
+    damage(m_desktop->rect);
+    send(*this, m_desktop, WM_SIZE, MPFROM2SHORT(ocx, ocy), MPFROM2SHORT(width, height));
+}
+
+void System::clip_open_ps(Window* top) {
+    m_ps.for_each([&](uint32_t, const PsRecord& r) {
+        Window* w = window(r.hwnd);
+        if (w && top_level_of(w) == top) r.ps->reset(r.ps->origin(), Region{});
+    });
+}
+
+}  // namespace pm
+
+using namespace pm;
+
+BOOL APIENTRY WinInvalidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeDescendants) {
+    System* sys = sys_for_call();
+    Window* w = sys ? sys->window(hwnd ? hwnd : HWND_DESKTOP) : nullptr;
+    if (!w) return FALSE;
+    if (prcl) {
+        Rect r{prcl->xLeft, prcl->yBottom, prcl->xRight, prcl->yTop};
+        invalidate(*sys, w, &r, fIncludeDescendants != FALSE);
+    } else {
+        invalidate(*sys, w, nullptr, fIncludeDescendants != FALSE);
+    }
+    return TRUE;
+}
+
+BOOL APIENTRY WinValidateRect(HWND hwnd, const RECTL* prcl, BOOL fIncludeDescendants) {
+    System* sys = sys_for_call();
+    Window* w = sys ? sys->window(hwnd ? hwnd : HWND_DESKTOP) : nullptr;
+    if (!w) return FALSE;
+    if (prcl) {
+        Rect r{prcl->xLeft, prcl->yBottom, prcl->xRight, prcl->yTop};
+        validate(w, &r, fIncludeDescendants != FALSE);
+    } else {
+        validate(w, nullptr, fIncludeDescendants != FALSE);
+    }
+    return TRUE;
+}
+
+BOOL APIENTRY WinQueryUpdateRect(HWND hwnd, PRECTL prcl) {
+    System* sys = sys_for_call();
+    Window* w = sys ? sys->window(hwnd) : nullptr;
+    if (!w) return FALSE;
+    const Rect b = w->update.bounds();
+    if (prcl) *prcl = {b.x0, b.y0, b.x1, b.y1};
+    return w->update.empty() ? FALSE : TRUE;
+}
+
+HPS APIENTRY WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint) {
+    System* sys = sys_for_call();
+    Window* w = sys ? sys->window(hwnd) : nullptr;
+    if (!w) return NULLHANDLE;
+    Point o;
+    surface_of(w, &o);
+    Region clip = visible_region(w);
+    Region owed = w->update;
+    owed.offset(o.x, o.y);
+    clip.intersect(owed);
+    const Rect b = w->update.bounds().intersect(w->local_rect());
+    if (prclPaint) *prclPaint = {b.x0, b.y0, b.x1, b.y1};
+    w->update.clear();
+    return make_ps(*sys, w, std::move(clip), true);
+}
+
+BOOL APIENTRY WinEndPaint(HPS hps) {
+    System* sys = sys_for_call();
+    return sys && sys->remove_ps(hps) ? TRUE : FALSE;
+}
+
+HPS APIENTRY WinGetPS(HWND hwnd) {
+    System* sys = sys_for_call();
+    Window* w = sys ? sys->window(hwnd) : nullptr;
+    if (!w) return NULLHANDLE;
+    return make_ps(*sys, w, visible_region(w), false);
+}
+
+BOOL APIENTRY WinReleasePS(HPS hps) {
+    System* sys = sys_for_call();
+    return sys && sys->remove_ps(hps) ? TRUE : FALSE;
+}
+
+BOOL APIENTRY WinUpdateWindow(HWND hwnd) {
+    System* sys = sys_for_call();
+    Window* w = sys ? sys->window(hwnd) : nullptr;
+    if (!w) return FALSE;
+    // Paints w and then its descendants now, each by a sent WM_PAINT.
+    std::vector<HWND> todo{w->hwnd};
+    while (!todo.empty()) {
+        const HWND h = todo.back();
+        todo.pop_back();
+        Window* x = sys->window(h);
+        if (!x || !is_showing(x)) continue;
+        if (!x->update.empty()) {
+            Region owed = x->update;
+            send(*sys, x, WM_PAINT, 0, 0);
+            x = sys->window(h);
+            if (!x) continue;
+            x->update.subtract(owed);
+        }
+        for (auto it = x->children.rbegin(); it != x->children.rend(); ++it) todo.push_back((*it)->hwnd);
+    }
+    return TRUE;
+}

@@ -1,0 +1,58 @@
+// Windows and window classes as the window manager keeps them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <pm/pmwin.h>
+
+#include "../base/geometry.h"
+#include "../base/surface.h"
+
+namespace pm {
+
+struct WindowClass {
+    std::string name;
+    PFNWP proc = nullptr;
+    ULONG style = 0;
+    ULONG window_words = 0;  // bytes
+};
+
+struct PresParam {
+    ULONG id;
+    std::vector<BYTE> value;
+};
+
+struct Window {
+    HWND hwnd = NULLHANDLE;
+    const WindowClass* cls = nullptr;
+    PFNWP proc = nullptr;
+    Window* parent = nullptr;            // null only for the desktop and object windows
+    HWND owner = NULLHANDLE;             // validated on every use
+    std::vector<Window*> children;       // z-order, topmost first
+    Rect rect;                           // in the parent's coordinates
+    ULONG style = 0;
+    USHORT id = 0;
+    std::string text;                    // kept by default processing of the window parameters
+    std::vector<BYTE> words;             // window words, zero at creation
+    std::vector<void*> pointer_words;    // pointer-sized copies of the words set as pointers
+    std::vector<PresParam> presparams;
+    Region update;                       // window coordinates
+    bool erase = false;                  // the window system owes the update area a background
+    bool created = false;                // WM_CREATE has returned successfully
+    bool destroying = false;             // WM_DESTROY sent, handle still valid until freed
+    // Top-level windows (children of the desktop) and the desktop have a surface of their own,
+    // kept for the part of the window inside the desktop; surface_origin is where window
+    // coordinate (0, 0) lies on it.
+    std::unique_ptr<Surface> surface;
+    Point surface_origin;
+
+    int32_t width() const { return rect.width(); }
+    int32_t height() const { return rect.height(); }
+    Rect local_rect() const { return {0, 0, rect.width(), rect.height()}; }
+    bool visible_style() const { return (style & WS_VISIBLE) != 0; }
+    bool enabled_style() const { return (style & WS_DISABLED) == 0; }
+};
+
+}  // namespace pm

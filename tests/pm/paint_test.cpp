@@ -1,0 +1,169 @@
+// Painting: clipping to visible pixels, z-order, partial repaints, WM_SIZE on a real change.
+#include <gtest/gtest.h>
+
+#include "support/desktop.h"
+#include "support/recorder.h"
+
+namespace pm::test {
+namespace {
+
+// Fills its whole window with the RGB colour in its window word, whatever the update area was.
+MRESULT EXPENTRY FillProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_PAINT) {
+        RECTL r;
+        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+        WinQueryWindowRect(hwnd, &r);
+        GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
+        WinFillRect(hps, &r, LONG(WinQueryWindowULong(hwnd, 0)));
+        WinEndPaint(hps);
+        return 0;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+struct PaintTest : ::testing::Test {
+    Desktop desk{200, 200};
+    void SetUp() override { WinRegisterClass(desk.hab(), "Fill", FillProc, CS_SIZEREDRAW, 4); }
+    HWND make(HWND parent, uint32_t rgb, LONG x, LONG y, LONG cx, LONG cy, HWND behind = HWND_TOP) {
+        HWND h = WinCreateWindow(parent, "Fill", "", 0, x, y, cx, cy, parent, behind, 1, nullptr, nullptr);
+        WinSetWindowULong(h, 0, rgb);
+        WinShowWindow(h, TRUE);
+        return h;
+    }
+};
+
+TEST_F(PaintTest, ChildrenAndSiblingsClipEachOther) {
+    HWND top = make(HWND_DESKTOP, 0x111111, 10, 10, 100, 100);
+    HWND lower = make(top, 0x00FF00, 10, 10, 40, 40);
+    HWND upper = make(top, 0xFF0000, 30, 30, 40, 40);  // created later, on top
+    HWND inner = make(lower, 0x0000FF, 0, 0, 5, 5);
+    desk.pump();
+    EXPECT_EQ(desk.pixel(top, 0, 0), 0x111111u);
+    EXPECT_EQ(desk.pixel(lower, 10, 10), 0x00FF00u);
+    EXPECT_EQ(desk.pixel(upper, 5, 5), 0xFF0000u) << "the upper sibling covers the lower one";
+    EXPECT_EQ(desk.pixel(lower, 25, 25), 0xFF0000u);
+    EXPECT_EQ(desk.pixel(inner, 2, 2), 0x0000FFu) << "a child is not painted over by its parent";
+    // Repainting the lower sibling alone touches none of the others' pixels.
+    WinSetWindowULong(lower, 0, 0x00FFFF);
+    WinInvalidateRect(lower, nullptr, FALSE);
+    desk.pump();
+    EXPECT_EQ(desk.pixel(lower, 10, 10), 0x00FFFFu);
+    EXPECT_EQ(desk.pixel(lower, 25, 25), 0xFF0000u);
+    EXPECT_EQ(desk.pixel(inner, 2, 2), 0x0000FFu);
+    EXPECT_EQ(desk.pixel(top, 5, 5), 0x111111u);
+    // Raising the lower sibling puts its pixels on top.
+    WinSetWindowPos(lower, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    desk.pump();
+    EXPECT_EQ(desk.pixel(lower, 25, 25), 0x00FFFFu);
+}
+
+TEST_F(PaintTest, AChildIsCutByItsParent) {
+    HWND top = make(HWND_DESKTOP, 0x111111, 10, 10, 50, 50);
+    make(top, 0xFF0000, 40, 40, 40, 40);  // sticks out of the parent
+    desk.pump();
+    EXPECT_EQ(desk.pixel(top, 45, 45), 0xFF0000u);
+    EXPECT_NE(desk.pixel(top, 55, 55), 0xFF0000u) << "nothing outside the parent";
+}
+
+TEST_F(PaintTest, MovingAChildRepaintsWhatItUncovers) {
+    HWND top = make(HWND_DESKTOP, 0x111111, 0, 0, 100, 100);
+    HWND child = make(top, 0xFF0000, 0, 0, 20, 20);
+    desk.pump();
+    WinSetWindowPos(child, NULLHANDLE, 50, 50, 0, 0, SWP_MOVE);
+    desk.pump();
+    EXPECT_EQ(desk.pixel(top, 5, 5), 0x111111u);
+    EXPECT_EQ(desk.pixel(top, 55, 55), 0xFF0000u);
+}
+
+TEST_F(PaintTest, SizeMessageOnlyOnARealChange) {
+    Recorder rec;
+    Recorder::register_class(desk.hab(), "Rec");
+    HWND w = WinCreateWindow(HWND_DESKTOP, "Rec", "", WS_VISIBLE, 0, 0, 10, 10, NULLHANDLE, HWND_TOP, 1, nullptr,
+                             nullptr);
+    rec.clear();
+    WinSetWindowPos(w, NULLHANDLE, 0, 0, 10, 10, SWP_SIZE | SWP_MOVE);  // the rectangle it has
+    EXPECT_TRUE(rec.filtered({WM_SIZE}).empty());
+    WinSetWindowPos(w, NULLHANDLE, 5, 5, 30, 20, SWP_MOVE);  // SWP_MOVE alone: size unchanged
+    EXPECT_TRUE(rec.filtered({WM_SIZE}).empty());
+    WinSetWindowPos(w, NULLHANDLE, 0, 0, 30, 20, SWP_SIZE);
+    EXPECT_TRUE(rec.matches({with(sent(WM_SIZE), MPFROM2SHORT(10, 10), MPFROM2SHORT(30, 20))}));
+    // Sizes are clamped so that they always fit WM_SIZE's 16-bit halves.
+    rec.clear();
+    WinSetWindowPos(w, NULLHANDLE, 0, 0, 100000, -5, SWP_SIZE);
+    RECTL r;
+    WinQueryWindowRect(w, &r);
+    EXPECT_EQ(r.xRight, 0x7FFF);
+    EXPECT_EQ(r.yTop, 0);
+}
+
+TEST_F(PaintTest, AFullPaintEqualsTwoHalfPaints) {
+    // A window that draws a pattern from its whole rectangle, whatever part is invalid.
+    WinRegisterClass(desk.hab(), "Pattern",
+                     [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+                         if (msg != WM_PAINT) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+                         HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+                         GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
+                         for (LONG y = 0; y < 60; ++y) {
+                             RECTL row{0, y, 60, y + 1};
+                             WinFillRect(hps, &row, y * 0x040201 + LONG(WinQueryWindowULong(hwnd, 0)));
+                         }
+                         WinEndPaint(hps);
+                         return 0;
+                     },
+                     0, 4);
+    HWND w = WinCreateWindow(HWND_DESKTOP, "Pattern", "", WS_VISIBLE, 0, 0, 60, 60, NULLHANDLE, HWND_TOP, 1,
+                             nullptr, nullptr);
+    desk.pump();
+    WinSetWindowULong(w, 0, 0x10);
+    WinInvalidateRect(w, nullptr, FALSE);
+    desk.pump();
+    const Surface full = desk.frame();
+    WinSetWindowULong(w, 0, 0);
+    WinInvalidateRect(w, nullptr, FALSE);
+    desk.pump();
+    WinSetWindowULong(w, 0, 0x10);
+    RECTL lower{0, 0, 60, 30}, upper{0, 30, 60, 60};
+    WinInvalidateRect(w, &lower, FALSE);
+    desk.pump();
+    WinInvalidateRect(w, &upper, FALSE);
+    desk.pump();
+    const Surface& halves = desk.frame();
+    for (int32_t y = 0; y < 60; ++y)
+        for (int32_t x = 0; x < 60; ++x) ASSERT_EQ(full.pixel(x, y), halves.pixel(x, y)) << x << "," << y;
+}
+
+TEST_F(PaintTest, MapWindowPointsBetweenWindowsAndTheDesktop) {
+    HWND top = make(HWND_DESKTOP, 0, 10, 20, 100, 100);
+    HWND child = make(top, 0, 5, 7, 50, 50);
+    POINTL p[2] = {{0, 0}, {3, 4}};
+    ASSERT_TRUE(WinMapWindowPoints(child, HWND_DESKTOP, p, 2));
+    EXPECT_EQ(p[0].x, 15);
+    EXPECT_EQ(p[0].y, 27);
+    EXPECT_EQ(p[1].x, 18);
+    EXPECT_EQ(p[1].y, 31);
+    ASSERT_TRUE(WinMapWindowPoints(HWND_DESKTOP, child, p, 1));
+    EXPECT_EQ(p[0].x, 0);
+    EXPECT_EQ(p[0].y, 0);
+    POINTL q{1, 1};
+    ASSERT_TRUE(WinMapWindowPoints(top, child, &q, 1));
+    EXPECT_EQ(q.x, -4);
+    EXPECT_EQ(q.y, -6);
+}
+
+TEST(Rectangles, PtInRectExcludesRightAndTop) {
+    RECTL r{0, 0, 100, 36};
+    struct {
+        POINTL p;
+        BOOL in;
+    } cases[] = {{{0, 0}, TRUE}, {{99, 35}, TRUE}, {{100, 0}, FALSE}, {{0, 36}, FALSE}, {{-1, 5}, FALSE}, {{5, -1}, FALSE}};
+    for (auto& c : cases) EXPECT_EQ(WinPtInRect(NULLHANDLE, &r, &c.p), c.in) << c.p.x << "," << c.p.y;
+    RECTL a{0, 0, 10, 10}, b{5, 5, 20, 20}, out;
+    EXPECT_TRUE(WinIntersectRect(NULLHANDLE, &out, &a, &b));
+    EXPECT_EQ(out.xLeft, 5);
+    EXPECT_EQ(out.xRight, 10);
+    RECTL c{10, 10, 20, 20};
+    EXPECT_FALSE(WinIntersectRect(NULLHANDLE, &out, &a, &c)) << "touching rectangles share no pixel";
+}
+
+}  // namespace
+}  // namespace pm::test

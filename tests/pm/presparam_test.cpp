@@ -1,0 +1,92 @@
+// Presentation parameters and system colours.
+#include <gtest/gtest.h>
+
+#include "support/desktop.h"
+#include "support/recorder.h"
+
+namespace pm::test {
+namespace {
+
+struct PresParamTest : ::testing::Test {
+    Desktop desk{200, 200};
+    Recorder rec;
+    HWND owner = NULLHANDLE, child = NULLHANDLE, grandchild = NULLHANDLE, own = NULLHANDLE;
+    void SetUp() override {
+        Recorder::register_class(desk.hab(), "Rec");
+        owner = mk(HWND_DESKTOP, NULLHANDLE);
+        child = mk(owner, owner);
+        grandchild = mk(child, child);
+        own = mk(owner, owner);
+        ULONG blue = 0x0000FF;
+        WinSetPresParam(own, PP_BACKGROUNDCOLOR, 4, &blue);
+        rec.clear();
+    }
+    HWND mk(HWND parent, HWND ow) {
+        return WinCreateWindow(parent, "Rec", "", WS_VISIBLE, 0, 0, 10, 10, ow, HWND_TOP, 1, nullptr, nullptr);
+    }
+};
+
+TEST_F(PresParamTest, OwnInheritedIndexAndNothing) {
+    ULONG red = 0xFF0000;
+    WinSetPresParam(owner, PP_BACKGROUNDCOLOR, 4, &red);
+    ULONG got = 0x12345678, id = 0;
+    EXPECT_EQ(WinQueryPresParam(grandchild, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, &id, 4, &got, QPF_ID2COLORINDEX), 4u);
+    EXPECT_EQ(got, 0xFF0000u) << "inherited through the owner chain";
+    EXPECT_EQ(id, ULONG(PP_BACKGROUNDCOLOR));
+    got = 0x12345678;
+    EXPECT_EQ(WinQueryPresParam(grandchild, PP_BACKGROUNDCOLOR, 0, nullptr, 4, &got, QPF_NOINHERIT), 0u);
+    EXPECT_EQ(got, 0x12345678u) << "nothing found: the buffer is untouched";
+    LONG index = CLR_PALEGRAY;
+    WinSetPresParam(child, PP_BACKGROUNDCOLORINDEX, 4, &index);
+    EXPECT_EQ(WinQueryPresParam(grandchild, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, &id, 4, &got, QPF_ID2COLORINDEX), 4u);
+    EXPECT_EQ(got, 0xCCCCCCu) << "the nearest window wins, and its index comes back as RGB";
+    EXPECT_EQ(id, ULONG(PP_BACKGROUNDCOLORINDEX));
+    index = SYSCLR_BUTTONMIDDLE;
+    WinSetPresParam(child, PP_BACKGROUNDCOLORINDEX, 4, &index);
+    WinQueryPresParam(child, PP_BACKGROUNDCOLORINDEX, 0, nullptr, 4, &got, QPF_ID1COLORINDEX);
+    EXPECT_EQ(got, ULONG(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0)));
+}
+
+TEST_F(PresParamTest, ChangeReachesExactlyTheInheritingWindows) {
+    ULONG red = 0xFF0000;
+    WinSetPresParam(owner, PP_BACKGROUNDCOLOR, 4, &red);
+    auto changed = rec.filtered({WM_PRESPARAMCHANGED});
+    std::vector<HWND> got;
+    for (auto& l : changed) {
+        EXPECT_EQ(LONGFROMMP(l.mp1), ULONG(PP_BACKGROUNDCOLOR));
+        got.push_back(l.hwnd);
+    }
+    std::sort(got.begin(), got.end());
+    std::vector<HWND> want{owner, child, grandchild};  // not `own`: it has a value of its own
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << rec.dump();
+}
+
+TEST_F(PresParamTest, SetSysColorsReachesEveryWindowOnce) {
+    LONG pair[2] = {SYSCLR_BUTTONMIDDLE, 0x112233};
+    ASSERT_TRUE(WinSetSysColors(HWND_DESKTOP, 0, LCOLF_INDRGB, 0, 2, pair));
+    EXPECT_EQ(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0), 0x112233);
+    auto changed = rec.filtered({WM_SYSCOLORCHANGE});
+    std::vector<HWND> got;
+    for (auto& l : changed) got.push_back(l.hwnd);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end()) << "once each";
+    for (HWND h : {owner, child, grandchild, own}) EXPECT_TRUE(std::binary_search(got.begin(), got.end(), h));
+    LONG bad[2] = {5, 0};
+    EXPECT_FALSE(WinSetSysColors(HWND_DESKTOP, 0, LCOLF_INDRGB, 0, 2, bad));
+}
+
+TEST(SysValues, FollowTheDeviceScale) {
+    for (int32_t scale : {1, 2}) {
+        Desktop desk(320, 240, scale);
+        EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXPOINTER), 32 * scale);
+        EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYPOINTER), 32 * scale);
+        EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), 320);
+        EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 240);
+        EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, 10000), 0);
+        EXPECT_EQ(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0), 0xCCCCCC);
+    }
+}
+
+}  // namespace
+}  // namespace pm::test

@@ -1,0 +1,82 @@
+// The queue: send and post order, the priority of posted messages, input and WM_PAINT, WM_QUIT.
+#include <gtest/gtest.h>
+
+#include "support/desktop.h"
+#include "support/recorder.h"
+
+namespace pm::test {
+namespace {
+
+struct QueueTest : ::testing::Test {
+    Desktop desk{200, 200};
+    Recorder rec;
+    HWND w = NULLHANDLE;
+    void SetUp() override {
+        Recorder::register_class(desk.hab(), "Rec");
+        w = WinCreateWindow(HWND_DESKTOP, "Rec", "", WS_VISIBLE, 0, 0, 50, 50, NULLHANDLE, HWND_TOP, 1, nullptr,
+                            nullptr);
+        desk.pump();
+        rec.clear();
+    }
+};
+
+TEST_F(QueueTest, SendRunsTheReceiverAtOncePostWaitsForTheLoop) {
+    WinPostMsg(w, WM_USER + 1, MPFROMLONG(1), 0);
+    WinSendMsg(w, WM_USER + 2, MPFROMLONG(2), 0);
+    WinPostMsg(w, WM_USER + 3, MPFROMLONG(3), 0);
+    EXPECT_TRUE(rec.matches({with(sent(WM_USER + 2), MPFROMLONG(2), 0)}));
+    rec.clear();
+    desk.pump();
+    EXPECT_TRUE(rec.matches({with(posted(WM_USER + 1), MPFROMLONG(1), 0), with(posted(WM_USER + 3), MPFROMLONG(3), 0)}));
+}
+
+TEST_F(QueueTest, PaintComesOnlyWhenNothingElseWaitsAndIsValidatedByDefault) {
+    WinInvalidateRect(w, nullptr, FALSE);
+    WinPostMsg(w, WM_USER, 0, 0);
+    desk.move(10, 10);
+    desk.pump();
+    // Posted first, then input, then the synthesised WM_PAINT, once.
+    EXPECT_TRUE(rec.matches({posted(WM_USER), posted(WM_MOUSEMOVE), posted(WM_PAINT)}));
+    rec.clear();
+    desk.pump();
+    EXPECT_TRUE(rec.filtered({WM_PAINT}).empty()) << "the default processing validates";
+}
+
+TEST_F(QueueTest, InvalidatingTwiceBeforeTheLoopRunsGivesOnePaint) {
+    RECTL a{0, 0, 10, 10}, b{20, 20, 30, 30};
+    WinInvalidateRect(w, &a, FALSE);
+    WinInvalidateRect(w, &b, FALSE);
+    desk.pump();
+    EXPECT_EQ(rec.filtered({WM_PAINT}).size(), 1u);
+}
+
+TEST_F(QueueTest, GetMsgIsFalseOnlyAtQuitAndDefaultCloseQuits) {
+    WinPostMsg(w, WM_CLOSE, 0, 0);
+    QMSG q;
+    ASSERT_TRUE(WinGetMsg(desk.hab(), &q, NULLHANDLE, 0, 0));
+    EXPECT_EQ(q.msg, ULONG(WM_CLOSE));
+    WinDispatchMsg(desk.hab(), &q);  // WinDefWindowProc posts WM_QUIT
+    EXPECT_FALSE(WinGetMsg(desk.hab(), &q, NULLHANDLE, 0, 0));
+    EXPECT_EQ(q.msg, ULONG(WM_QUIT));
+}
+
+TEST_F(QueueTest, PeekWithoutRemoveLeavesTheMessage) {
+    WinPostMsg(w, WM_USER, 0, 0);
+    QMSG q;
+    ASSERT_TRUE(WinPeekMsg(desk.hab(), &q, NULLHANDLE, 0, 0, PM_NOREMOVE));
+    ASSERT_TRUE(WinPeekMsg(desk.hab(), &q, NULLHANDLE, 0, 0, PM_REMOVE));
+    EXPECT_EQ(q.msg, ULONG(WM_USER));
+    EXPECT_FALSE(WinPeekMsg(desk.hab(), &q, NULLHANDLE, 0, 0, PM_REMOVE));
+}
+
+TEST_F(QueueTest, BadArgumentsFail) {
+    QMSG q;
+    EXPECT_FALSE(WinGetMsg(desk.hab() + 1, &q, NULLHANDLE, 0, 0));
+    EXPECT_FALSE(WinGetMsg(desk.hab(), nullptr, NULLHANDLE, 0, 0));
+    EXPECT_FALSE(WinPeekMsg(desk.hab(), nullptr, NULLHANDLE, 0, 0, PM_REMOVE));
+    EXPECT_EQ(WinDispatchMsg(desk.hab(), nullptr), nullptr);
+    EXPECT_EQ(WinCreateMsgQueue(desk.hab(), 0), NULLHANDLE) << "one queue per thread";
+}
+
+}  // namespace
+}  // namespace pm::test

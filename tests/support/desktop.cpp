@@ -1,0 +1,149 @@
+// The headless-desktop fixture.
+#include "desktop.h"
+
+#include <gtest/gtest.h>
+
+#include "pm/host/headless.h"
+#include "pm/win/system.h"
+
+namespace pm::test {
+
+namespace {
+
+HeadlessHost* host_of(System& sys) { return static_cast<HeadlessHost*>(&sys.host()); }
+
+}  // namespace
+
+Desktop::Desktop(int32_t width, int32_t height, int32_t scale) {
+    if (System::current()) terminate_current();
+    std::string error;
+    m_hab = initialize_with_host(make_headless_host(width, height, scale), error);
+    if (!m_hab) {
+        ADD_FAILURE() << "cannot make a headless desktop: " << error;
+        return;
+    }
+    m_hmq = WinCreateMsgQueue(m_hab, 0);
+    host_of(sys())->set_idle([this](HostClient&) {
+        if (m_idle.empty()) {
+            ADD_FAILURE() << "the program waits for input and the test gave it none";
+            return false;
+        }
+        auto f = std::move(m_idle.front());
+        m_idle.pop_front();
+        f();
+        return true;
+    });
+}
+
+Desktop::~Desktop() {
+    if (!m_hab) return;
+    if (m_hmq) WinDestroyMsgQueue(m_hmq);
+    WinTerminate(m_hab);
+}
+
+System& Desktop::sys() const { return *System::current(); }
+
+bool Desktop::pump() {
+    QMSG qmsg;
+    for (int guard = 0; guard < 1000000; ++guard) {
+        if (!WinPeekMsg(m_hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) return true;
+        if (qmsg.msg == WM_QUIT) return false;
+        WinDispatchMsg(m_hab, &qmsg);
+    }
+    ADD_FAILURE() << "the queue never went idle";
+    return true;
+}
+
+const Surface& Desktop::frame() { return sys().frame(); }
+
+POINTL Desktop::to_desktop(HWND hwnd, int32_t x, int32_t y) const {
+    POINTL p{x, y};
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
+    return p;
+}
+
+uint32_t Desktop::pixel(HWND hwnd, int32_t x, int32_t y) {
+    const POINTL p = to_desktop(hwnd, x, y);
+    const Surface& f = frame();
+    if (p.x < 0 || p.y < 0 || p.x >= f.width() || p.y >= f.height()) return 0xFF000000u;
+    return f.pixel(p.x, p.y);
+}
+
+void Desktop::push(InputEvent ev) {
+    host_of(sys())->advance(1);
+    ev.time = sys().host().now();
+    sys().push_input(ev);
+}
+
+void Desktop::move(int32_t x, int32_t y) {
+    InputEvent ev;
+    ev.kind = InputEvent::Kind::MouseMove;
+    ev.pos = {x, y};
+    push(ev);
+}
+
+void Desktop::press(int32_t x, int32_t y, int button) {
+    move(x, y);
+    InputEvent ev;
+    ev.kind = InputEvent::Kind::ButtonDown;
+    ev.pos = {x, y};
+    ev.button = uint8_t(button);
+    push(ev);
+}
+
+void Desktop::release(int32_t x, int32_t y, int button) {
+    move(x, y);
+    InputEvent ev;
+    ev.kind = InputEvent::Kind::ButtonUp;
+    ev.pos = {x, y};
+    ev.button = uint8_t(button);
+    push(ev);
+}
+
+void Desktop::click(int32_t x, int32_t y, int button) {
+    press(x, y, button);
+    release(x, y, button);
+    pump();
+    // Clicks made one after another are separate clicks, not double clicks.
+    advance(1000);
+}
+
+void Desktop::key_down(USHORT vk, USHORT ch, USHORT modifiers, bool repeat) {
+    InputEvent ev;
+    ev.kind = InputEvent::Kind::KeyDown;
+    ev.vk = vk;
+    ev.ch = ch;
+    ev.scan = scan_for(vk, ch);
+    ev.modifiers = modifiers;
+    ev.repeat = repeat;
+    push(ev);
+}
+
+void Desktop::key_up(USHORT vk, USHORT ch, USHORT modifiers) {
+    InputEvent ev;
+    ev.kind = InputEvent::Kind::KeyUp;
+    ev.vk = vk;
+    ev.ch = ch;
+    ev.scan = scan_for(vk, ch);
+    ev.modifiers = modifiers;
+    push(ev);
+}
+
+void Desktop::advance(uint32_t ms) { host_of(sys())->advance(ms); }
+
+void Desktop::at_idle(std::function<void()> action) { m_idle.push_back(std::move(action)); }
+
+UCHAR Desktop::scan_for(USHORT vk, USHORT ch) const {
+    switch (vk) {
+    case VK_SPACE: return 0x39;
+    case VK_NEWLINE: return 0x1C;
+    case VK_ENTER: return 0x1C;
+    case VK_ESC: return 0x01;
+    case VK_TAB:
+    case VK_BACKTAB: return 0x0F;
+    case VK_F4: return 0x3E;
+    }
+    return ch ? 0x1E : 0;
+}
+
+}  // namespace pm::test

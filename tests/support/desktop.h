@@ -1,0 +1,70 @@
+// A fresh, small world for a test: a System with a headless desktop, made current for the
+// calling thread, with its message queue; input injected as the host would inject it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include <pm/pm.h>
+
+#include "pm/base/surface.h"
+#include "pm/host/host.h"
+
+namespace pm {
+class System;
+}
+
+namespace pm::test {
+
+class Desktop {
+public:
+    explicit Desktop(int32_t width = 1024, int32_t height = 768, int32_t scale = 1);
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    HAB hab() const { return m_hab; }
+    HMQ hmq() const { return m_hmq; }
+    System& sys() const;
+
+    // Dispatches every waiting message (posted, input, WM_PAINT) until none is left, without
+    // blocking. Returns false when WM_QUIT was fetched.
+    bool pump();
+
+    // The composited desktop, brought up to date.
+    const Surface& frame();
+    // A pixel of a window, in its own coordinates, as it shows on the composited desktop.
+    uint32_t pixel(HWND hwnd, int32_t x, int32_t y);
+    // A window-coordinate point in desktop coordinates.
+    POINTL to_desktop(HWND hwnd, int32_t x, int32_t y) const;
+
+    // Input in desktop coordinates, queued as the host queues it (routed when fetched). These
+    // do not pump; call pump() to deliver.
+    void move(int32_t x, int32_t y);
+    void press(int32_t x, int32_t y, int button = 1);
+    void release(int32_t x, int32_t y, int button = 1);
+    void click(int32_t x, int32_t y, int button = 1);  // press and release, then pump
+    // Keys: vk is a VK_* code or 0, ch a character or 0; modifiers KC_SHIFT|KC_CTRL|KC_ALT.
+    void key_down(USHORT vk, USHORT ch = 0, USHORT modifiers = 0, bool repeat = false);
+    void key_up(USHORT vk, USHORT ch = 0, USHORT modifiers = 0);
+    // Advances the host's clock, which stamps the events (double clicks depend on it). Each
+    // event moves it on by 1 ms; click() moves it on by a second afterwards.
+    void advance(uint32_t ms);
+
+    // Something for the host to do the next time the program waits for input with nothing
+    // queued (inside a modal loop, say). Actions run in order, one per wait; a wait with none
+    // left fails the test and makes the program quit.
+    void at_idle(std::function<void()> action);
+
+private:
+    void push(InputEvent ev);
+    UCHAR scan_for(USHORT vk, USHORT ch) const;
+
+    HAB m_hab = NULLHANDLE;
+    HMQ m_hmq = NULLHANDLE;
+    std::deque<std::function<void()>> m_idle;
+};
+
+}  // namespace pm::test
