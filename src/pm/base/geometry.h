@@ -80,6 +80,7 @@ public:
 
     void subtract(const Rect& r) {
         if (r.empty() || m_rects.empty()) return;
+        if (std::none_of(m_rects.begin(), m_rects.end(), [&](const Rect& h) { return h.intersects(r); })) return;
         std::vector<Rect> out;
         out.reserve(m_rects.size() + 4);
         for (const Rect& have : m_rects) cut(have, r, out);

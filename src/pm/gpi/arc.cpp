@@ -57,46 +57,39 @@ double unwrap_near(double a, double near) {
     return a + 360.0 * std::round((near - a) / 360.0);
 }
 
-struct Offset {
-    int64_t x, y;
-    double angle;
-};
+// Nearest integer of v >= 0, halves up; inline, unlike llround.
+int64_t round_non_negative(double v) { return int64_t(v + 0.5); }
 
-// The pixels of a circle of radius rho round (0, 0), counter-clockwise from angle 0, each once.
-std::vector<Offset> circle_raster(double rho) {
+// The pixels of a circle of radius rho round (0, 0) from angle 0 to 90 degrees inclusive, in
+// counter-clockwise order; the other quadrants are this one rotated.
+std::vector<std::pair<int64_t, int64_t>> quadrant_raster(double rho) {
     std::vector<std::pair<int64_t, int64_t>> q1;
     const double r2 = rho * rho;
     for (int64_t y = 0;; ++y) {
         const double s = r2 - double(y) * double(y);
         if (s < 0) break;
-        const int64_t x = std::llround(std::sqrt(s));
+        const int64_t x = round_non_negative(std::sqrt(s));
         if (y > x) break;
         q1.emplace_back(x, y);
     }
     // The point on the diagonal that an arc ending at 45 degrees rounds to belongs to the circle
     // too, so that arcs meeting there, and the mirror images of such ends, share their pixels.
     const int64_t d = std::llround(rho * std::numbers::sqrt2 / 2);
-    if (q1.empty() || q1.back() != std::make_pair(d, d)) q1.emplace_back(d, d);
+    if (d > 0 && (q1.empty() || q1.back() != std::make_pair(d, d))) q1.emplace_back(d, d);
     for (int64_t x = int64_t(std::floor(rho)); x >= 0; --x) {
-        const int64_t y = std::llround(std::sqrt(std::max(0.0, r2 - double(x) * double(x))));
+        const int64_t y = round_non_negative(std::sqrt(std::max(0.0, r2 - double(x) * double(x))));
         if (x < y) q1.emplace_back(x, y);
     }
-    std::vector<Offset> out;
-    out.reserve(q1.size() * 4);
-    for (int quadrant = 0; quadrant < 4; ++quadrant) {
-        for (size_t i = quadrant == 0 ? 0 : 1; i < q1.size(); ++i) {
-            auto [x, y] = q1[i];
-            for (int k = 0; k < quadrant; ++k) {  // rotate by 90 degrees
-                const int64_t t = x;
-                x = -y;
-                y = t;
-            }
-            out.push_back({x, y, 0.0});
-        }
+    return q1;
+}
+
+std::pair<int64_t, int64_t> rotate_quarters(std::pair<int64_t, int64_t> p, int64_t turns) {
+    switch (((turns % 4) + 4) % 4) {
+    case 1: return {-p.second, p.first};
+    case 2: return {-p.first, -p.second};
+    case 3: return {p.second, -p.first};
+    default: return p;
     }
-    if (out.size() > 1 && out.back().x == out.front().x && out.back().y == out.front().y) out.pop_back();
-    for (Offset& o : out) o.angle = (o.x == 0 && o.y == 0) ? 0.0 : angle_of(o.x, o.y);
-    return out;
 }
 
 }  // namespace
@@ -123,12 +116,47 @@ std::vector<PresentationSpace::SurfacePoint> PresentationSpace::arc_path(
         const double t0 = (p0 == c) ? a0 : unwrap_near(angle_of(p0.x - c.x, p0.y - c.y), a0);
         const double t1 = whole ? t0 + 360.0 : (p1 == c) ? a1 : unwrap_near(angle_of(p1.x - c.x, p1.y - c.y), a1);
         path.push_back(p0);
-        const std::vector<Offset> raster = circle_raster(rho);
-        for (int k = -1; k <= 2; ++k)
-            for (const Offset& o : raster) {
-                const double a = o.angle + 360.0 * k;
-                if (a > t0 && a < t1) path.push_back({c.x + o.x, c.y + o.y});
+        // Quadrant t holds q1 turned t quarters, angles 90 t + [0, 90); its last point is the
+        // next quadrant's first. Only the quadrants the arc crosses are visited, and in each the
+        // run of points strictly inside (t0, t1) is found by bisection on the sorted angles.
+        const std::vector<std::pair<int64_t, int64_t>> q1 = quadrant_raster(rho);
+        const size_t n = q1.size() - 1;  // points per quadrant
+        // The cross product of the direction (co, si) with q1[i]: positive when the point lies
+        // counter-clockwise of it, so that no arc tangent is needed per point.
+        auto cross = [&q1](size_t i, double co, double si) {
+            return co * double(q1[i].second) - si * double(q1[i].first);
+        };
+        // The first index in [a, b) where pred holds, pred being false and then true.
+        auto bisect = [](size_t a, size_t b, auto pred) {
+            while (a < b) {
+                const size_t m = (a + b) / 2;
+                if (pred(m))
+                    b = m;
+                else
+                    a = m + 1;
             }
+            return a;
+        };
+        for (int64_t t = int64_t(std::floor(t0 / 90.0)) - 1; n > 0 && 90.0 * double(t) < t1; ++t) {
+            const double lo = t0 - 90.0 * double(t), hi = t1 - 90.0 * double(t);
+            if (hi <= 0.0 || lo >= 90.0) continue;
+            // The run of points strictly between lo and hi: angle > lo, and not angle >= hi.
+            size_t first = 0, last = n;
+            if (lo >= 0.0) {
+                double co, si;
+                cos_sin(lo, co, si);
+                first = bisect(0, n, [&](size_t m) { return cross(m, co, si) > 0.0; });
+            }
+            if (hi < 90.0) {
+                double co, si;
+                cos_sin(hi, co, si);
+                last = bisect(first, n, [&](size_t m) { return cross(m, co, si) >= 0.0; });
+            }
+            for (size_t i = first; i < last; ++i) {
+                const auto [x, y] = rotate_quarters(q1[i], t);
+                path.push_back({c.x + x, c.y + y});
+            }
+        }
         path.push_back(p1);
         return path;
     }

@@ -12,13 +12,15 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_DRIVER_H
+#include FT_MODULE_H
 
 namespace pm::gpi {
 
 namespace {
 
-// Fixed so that the same text always gives the same pixels: the face's own hinting, grey-level
-// anti-aliasing, outlines only (no embedded bitmaps, whose presence differs between builds).
+// Fixed so that the same text always gives the same pixels: the face's own hinting (with the
+// classic interpreter, see create), grey-level anti-aliasing, outlines only (no embedded bitmaps).
 constexpr FT_Int32 kLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL | FT_LOAD_NO_BITMAP;
 
 constexpr const char* kSystemFamily = "DejaVu Sans";
@@ -175,6 +177,11 @@ std::unique_ptr<FontCache> FontCache::create(int32_t scale, std::string& error) 
         error = "cannot initialise FreeType";
         return nullptr;
     }
+    // The classic TrueType interpreter applies a face's hints in both directions, which snaps
+    // stems to whole pixels: the crispest text at these small sizes. A FreeType built without it
+    // keeps its default interpreter.
+    FT_UInt interpreter = TT_INTERPRETER_VERSION_35;
+    FT_Property_Set(cache->m_library->library, "truetype", "interpreter-version", &interpreter);
     if (!FcInit() || !match_any_sans(cache->m_system_file, cache->m_system_index)) {
         error = kMissing;
         return nullptr;

@@ -7,8 +7,10 @@
 //   inch times the device scale, rounded: 9 points is 12 pixels at scale 1. The system font is the
 //   sans face fontconfig gives for "DejaVu Sans" at the pixel size whose maximum baseline extent
 //   (ascender + descender) is nearest 16 times the scale, the smaller size on a tie.
-// - Rendering is fixed so that output is deterministic: the face's own hinting at the normal
-//   target, 8-bit anti-aliased coverage, integral hinted advances, no kerning.
+// - Rendering is fixed so that output is deterministic: the face's own TrueType hints run by the
+//   classic (version 35) interpreter, which snaps stems to whole pixels in both directions and is
+//   the crispest at 9 to 12 points; 8-bit anti-aliased coverage; integral hinted advances; no
+//   kerning.
 // - Metrics. Ascender and descender are FreeType's hinted size metrics (rounded outward), so no
 //   glyph of the ASCII range reaches outside [-descender, ascender). lMaxBaselineExt is their sum.
 // - Bytes. Text is single bytes: 0x20 to 0x7E are ASCII, 0xA0 to 0xFF are Latin-1. Control bytes

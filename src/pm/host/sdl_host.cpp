@@ -3,7 +3,9 @@
 // Implementation notes:
 // - Pixels go through SDL's software window surface (SDL_GetWindowSurface). SDL's default path
 //   for that surface on X11 goes through OpenGL, which costs about 120 ms and 90 MiB at start for
-//   nothing we use, so the framebuffer-acceleration hint is off before the video subsystem starts.
+//   nothing we use, so the framebuffer-acceleration hint is off before the video subsystem starts
+//   (X11 has a framebuffer of its own: shared-memory images). Wayland has none, so there the hint
+//   is turned back on and SDL draws the surface as a texture.
 //   Only the damaged rectangles are copied and pushed (SDL_UpdateWindowSurfaceRects). The
 //   surface keeps its pixels, so an Expose is answered from it without asking the window system.
 // - The desktop is bottom-up (row y is PM's y); the window surface is top-down. Desktop row y is
@@ -233,8 +235,11 @@ std::unique_ptr<Host> SdlHost::open(std::string& error) {
                 SDL_GetError() + ")";
         return nullptr;
     }
-    if (std::string_view(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") == "x11")
-        install_x_io_handler();
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "x11") install_x_io_handler();
+    // Wayland has no window framebuffer of its own; there SDL's texture framebuffer is the only
+    // way to the screen. SDL reads the hint when the first window surface is made.
+    if (driver == "wayland") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     if (!host->open_window(scale, scale != 0, logical_w, logical_h, error)) return nullptr;
     const char* exit_first = std::getenv("PM_EXIT_AFTER_FIRST_FRAME");
     host->m_exit_after_first_frame = exit_first && std::string_view(exit_first) == "1";

@@ -30,21 +30,27 @@ Region visible_region(Window* w) {
     Window* top = top_level_of(w);
     if (!top || !top->surface || top->surface->empty()) return {};
     const Point o = origin_in(w, top);
-    Region r(Rect::from_size(o.x, o.y, w->width(), w->height()));
+    Rect area = Rect::from_size(o.x, o.y, w->width(), w->height());
     for (Window* a = w->parent; a && a != top->parent; a = a->parent) {
         const Point ao = origin_in(a, top);
-        r.intersect(Rect::from_size(ao.x, ao.y, a->width(), a->height()));
+        area = area.intersect(Rect::from_size(ao.x, ao.y, a->width(), a->height()));
     }
+    if (area.empty()) return {};
+    Region r(area);
+    // Only windows that overlap the area can take pixels from it; most siblings do not.
     for (Window* x = w; x != top && x->parent; x = x->parent) {
         const Point po = origin_in(x->parent, top);
         for (Window* s : x->parent->children) {
             if (s == x) break;
-            if (s->visible_style()) r.subtract(s->rect.offset(po.x, po.y));
+            const Rect sr = s->rect.offset(po.x, po.y);
+            if (s->visible_style() && sr.intersects(area)) r.subtract(sr);
         }
     }
     if (w != sys->desktop())
-        for (Window* c : w->children)
-            if (c->visible_style()) r.subtract(c->rect.offset(o.x, o.y));
+        for (Window* c : w->children) {
+            const Rect cr = c->rect.offset(o.x, o.y);
+            if (c->visible_style() && cr.intersects(area)) r.subtract(cr);
+        }
     r.offset(top->surface_origin.x, top->surface_origin.y);
     r.intersect(top->surface->bounds());
     return r;
