@@ -57,6 +57,13 @@ TEST_F(PaintTest, ChildrenAndSiblingsClipEachOther) {
     EXPECT_EQ(desk.pixel(lower, 25, 25), 0x00FFFFu);
 }
 
+TEST_F(PaintTest, TheDesktopPaintsItsBackground) {
+    desk.pump();
+    const uint32_t bg = uint32_t(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BACKGROUND, 0));
+    EXPECT_EQ(desk.pixel(HWND_DESKTOP, 0, 0), bg);
+    EXPECT_EQ(desk.pixel(HWND_DESKTOP, 199, 199), bg);
+}
+
 TEST_F(PaintTest, AChildIsCutByItsParent) {
     HWND top = make(HWND_DESKTOP, 0x111111, 10, 10, 50, 50);
     make(top, 0xFF0000, 40, 40, 40, 40);  // sticks out of the parent

@@ -1,5 +1,46 @@
+// Registration of the window system's own classes, and the small window-tree queries they share.
 #include "classes.h"
+
+#include <cstring>
+
 #include "../win/system.h"
+
 namespace pm::ctl {
-void register_system_classes(System& sys) { sys.register_class(WC_DESKTOP, DesktopWndProc, 0, 0); }
+
+void register_system_classes(System& sys) {
+    sys.register_class(WC_DESKTOP, DesktopWndProc, 0, 0);
+    // The frame hears of every WinSetWindowPos before it is applied (CS_FRAME), which is where
+    // it turns minimise, maximise and restore into real positions.
+    sys.register_class(WC_FRAME, FrameWndProc, CS_FRAME, kCtlWindowWords);
+    sys.register_class(WC_TITLEBAR, TitleBarWndProc, 0, kCtlWindowWords);
+    sys.register_class(WC_MINMAX, MinMaxWndProc, 0, kCtlWindowWords);
+    sys.register_class(WC_MENU, MenuWndProc, CS_SAVEBITS, kCtlWindowWords);
+    sys.register_class(WC_STATIC, StaticWndProc, 0, kCtlWindowWords);
+    sys.register_class(WC_WINDOWLIST, WindowListWndProc, 0, kCtlWindowWords);
 }
+
+bool is_class(HWND hwnd, PCSZ cls) {
+    char name[64];
+    const LONG n = WinQueryClassName(hwnd, sizeof name, name);
+    return n > 0 && std::strcmp(name, cls) == 0;
+}
+
+HWND top_level_of(HWND hwnd) {
+    HWND h = hwnd;
+    for (int depth = 0; h != NULLHANDLE && depth < 1000; ++depth) {
+        const HWND parent = WinQueryWindow(h, QW_PARENT);
+        if (parent == NULLHANDLE) return NULLHANDLE;  // the desktop itself, or not a window
+        if (parent == HWND_DESKTOP || is_class(parent, WC_DESKTOP)) return h;
+        h = parent;
+    }
+    return NULLHANDLE;
+}
+
+bool is_within(HWND hwnd, HWND ancestor) {
+    if (hwnd == NULLHANDLE || ancestor == NULLHANDLE) return false;
+    for (HWND h = hwnd; h != NULLHANDLE; h = WinQueryWindow(h, QW_PARENT))
+        if (h == ancestor) return true;
+    return false;
+}
+
+}  // namespace pm::ctl

@@ -1,8 +1,22 @@
 // The desktop window: HWND_DESKTOP, parent of every top-level window. It paints its background
-// in SYSCLR_BACKGROUND and otherwise leaves everything to default processing.
+// in SYSCLR_BACKGROUND. When the desktop changes size, the window list follows its width and
+// maximised frames fill the new work area.
 #include "classes.h"
+#include "windowlist.h"
 
 namespace pm::ctl {
+
+namespace {
+
+void desktop_resized(LONG cx) {
+    if (const HWND list = window_list(false))
+        WinSetWindowPos(list, NULLHANDLE, 0, 0, cx, WinQuerySysValue(HWND_DESKTOP, SV_CYWINDOWLIST), SWP_MOVE | SWP_SIZE);
+    for (HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT))
+        if (is_class(h, WC_FRAME) && (WinQueryWindowULong(h, QWL_STYLE) & WS_MAXIMIZED))
+            WinSetWindowPos(h, NULLHANDLE, 0, 0, 0, 0, SWP_MAXIMIZE);
+}
+
+}  // namespace
 
 MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
@@ -15,6 +29,9 @@ MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_ERASEBACKGROUND:
         return MRFROMLONG(FALSE);
+    case WM_SIZE:
+        desktop_resized(SHORT1FROMMP(mp2));
+        return 0;
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

@@ -15,11 +15,12 @@
 //   that the compiler vectorises. They are the hot path (one per pixel row of every button).
 // - Arcs. A circle of radius rho (arc parameters P = Q, R = S = 0, times the multiplier) is
 //   rasterised the mid-point way: in each octant, for every step along the shallow axis the deep
-//   coordinate is the exact one rounded. An arc's start and end points are the centre plus
-//   rho * (cos a, sin a) rounded to the nearest pixel; the arc sets the start point, the raster
-//   pixels whose angle lies strictly between those of its two end points, and the end point,
-//   joined 8-connected. Every other ellipse (P != Q, or R, S not 0) is traced as a closely
-//   sampled polygon with the same end-point rule.
+//   coordinate is the exact one rounded; the four points on the diagonals that an arc ending at
+//   45, 135, 225 or 315 degrees rounds to belong to it too. An arc's start and end points are
+//   the centre plus rho * (cos a, sin a), rounded to the nearest pixel; the arc sets the start
+//   point, the raster pixels whose angle lies strictly between those of its two end points, and
+//   the end point, joined 8-connected. Every other ellipse (P != Q, or R, S not 0) is traced as
+//   a closely sampled polygon with the same end-point rule.
 // - Colours. In index mode (the default) a colour value is an index into the logical colour table
 //   (the 16 default PM colours unless a table was loaded) or one of the special negative values
 //   (CLR_DEFAULT, CLR_WHITE, CLR_BLACK, CLR_TRUE, CLR_FALSE); after LCOLF_RGB every value from 0

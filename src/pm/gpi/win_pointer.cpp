@@ -24,7 +24,9 @@ bool is_desktop(System& sys, HWND hwnd) { return hwnd && sys.window(hwnd) == sys
 // The shared system pointers of the anchor block that last asked for one.
 struct SharedPointers {
     HAB hab = NULLHANDLE;
-    std::map<LONG, HPOINTER> handles;
+    // The handle and the object it stood for when made: a handle is only trusted while it still
+    // leads to that same shared object.
+    std::map<LONG, std::pair<HPOINTER, const Pointer*>> handles;
 };
 thread_local SharedPointers t_shared;
 
@@ -72,15 +74,16 @@ HPOINTER APIENTRY WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fLoad) {
     }
     if (t_shared.hab != sys->hab()) t_shared = SharedPointers{sys->hab(), {}};
     if (auto it = t_shared.handles.find(iptr); it != t_shared.handles.end()) {
-        const Pointer* have = sys->pointer(it->second);
-        if (have && have->shared()) return it->second;
+        const Pointer* have = sys->pointer(it->second.first);
+        if (have && have == it->second.second && have->shared()) return it->second.first;
         t_shared.handles.erase(it);
     }
     std::unique_ptr<Pointer> ptr = pm::gpi::make_system_pointer(iptr, sys->scale());
     if (!ptr) return NULLHANDLE;
     ptr->set_shared(true);
+    const Pointer* raw = ptr.get();
     const HPOINTER h = sys->add_pointer(std::move(ptr));
-    if (h) t_shared.handles[iptr] = h;
+    if (h) t_shared.handles[iptr] = {h, raw};
     return h;
 }
 

@@ -68,6 +68,12 @@ void System::set_current(System* sys) { t_current = sys; }
 
 std::unique_ptr<System> System::create(std::unique_ptr<Host> host, std::string& error) {
     std::unique_ptr<System> sys(new System());
+    // The world is made with itself current, as every window-manager walk expects.
+    struct Current {
+        System* previous = t_current;
+        explicit Current(System* s) { t_current = s; }
+        ~Current() { t_current = previous; }
+    } current(sys.get());
     const uint32_t gen = next_generation_base();
     sys->m_windows = HandleTable<Window, HandleKind::Window>(gen);
     sys->m_ps = HandleTable<PsRecord, HandleKind::PresentationSpace>(gen);

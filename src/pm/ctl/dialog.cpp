@@ -1,0 +1,290 @@
+// The dialog manager: WinLoadDlg, WinProcessDlg, WinDlgBox, WinDismissDlg and WinDefDlgProc.
+//
+// A dialog is a frame window built from a dialog template whose procedure is the dialog
+// procedure; WinDefDlgProc hands what it does not handle itself to the frame's own procedure.
+//
+// Building: the template's outer item must be a frame (WC_FRAME, with its creation flags in its
+// control data; FS_DLGBORDER and friends in its style count too). Positions and sizes are dialog
+// units (dlgunits.h). The dialog goes at its template position from its parent's lower-left
+// corner, moved if need be so that it lies inside the work area (the desktop above the window
+// list). Its items are made in template order, each above the ones before it, so that where
+// items overlap the later one shows (as PM paints them, the later over the earlier); the tab
+// order is the template order, from the bottom of the z-order up. Every item's owner is the
+// dialog. Then
+// the procedure gets WM_INITDLG (mp1 the window that will get the focus, mp2 the creation
+// parameters); a TRUE reply says it placed the focus itself.
+//
+// Running: WinProcessDlg disables the frame of the dialog's owner (so that it gets no input),
+// shows and activates the dialog, and dispatches the thread's messages until WinDismissDlg is
+// called; then it enables and re-activates the owner's frame, hides the dialog and returns the
+// dismiss result. A WM_QUIT that arrives meanwhile ends the loop with DID_ERROR and is posted
+// again for the program's own loop.
+//
+// Default processing: Tab and Shift+Tab move the focus among the enabled, visible WS_TABSTOP
+// items (wrapping); the first of them gets the focus when the template names none. Esc sends
+// WM_COMMAND DID_CANCEL. Enter presses the default push button: the focus window if it answers
+// WM_QUERYDLGCODE with DLGC_PUSHBUTTON, else an item that answers DLGC_DEFAULT; it posts the
+// dialog WM_COMMAND with that item's id, as its click would. WM_COMMAND DID_OK dismisses with
+// TRUE, DID_CANCEL with FALSE; other commands are left alone (an unknown command closing a
+// dialog would lose the user's work). WM_CLOSE (the system menu's Close, Alt+F4, the host's
+// close request) is sent on as WM_COMMAND DID_CANCEL, so closing and Esc take one path.
+#include "dialog.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../res/dialog_template.h"
+#include "../res/resources.h"
+#include "classes.h"
+#include "dlgunits.h"
+#include "frame.h"
+#include "paint.h"
+#include "windowlist.h"
+
+namespace pm::ctl {
+
+namespace {
+
+DialogState* dialog_state(HWND hwnd) {
+    FrameData* d = frame_data(hwnd);
+    return d ? d->dialog.get() : nullptr;
+}
+
+FRAMECDATA frame_cdata(const res::DialogItem& item) {
+    FRAMECDATA fcd{};
+    fcd.cb = sizeof fcd;
+    fcd.flCreateFlags = res::frame_flags_from_ctl_data(item.ctl_data).value_or(0);
+    return fcd;
+}
+
+PVOID pres_params_of(const res::DialogItem& item) {
+    return item.pres_params.empty() ? nullptr : const_cast<uint8_t*>(item.pres_params.data());
+}
+
+bool create_items(HWND parent, HWND dialog, const std::vector<res::DialogItem>& items, const DialogUnits& du,
+                  std::vector<HWND>& made) {
+    for (const res::DialogItem& item : items) {
+        const Rect r = du.to_pixels(item.x, item.y, item.cx, item.cy);
+        FRAMECDATA fcd{};
+        PVOID ctl = item.ctl_data.empty() ? nullptr : const_cast<uint8_t*>(item.ctl_data.data());
+        if (item.class_name == WC_FRAME) {
+            fcd = frame_cdata(item);
+            ctl = &fcd;
+        }
+        const HWND h = WinCreateWindow(parent, item.class_name.c_str(), item.text.c_str(), item.style, r.x0, r.y0,
+                                       r.width(), r.height(), dialog, HWND_TOP, item.id, ctl, pres_params_of(item));
+        if (!h) return false;
+        made.push_back(h);
+        if (!create_items(h, dialog, item.children, du, made)) return false;
+    }
+    return true;
+}
+
+// In template order: from the bottom of the z-order up, depth first.
+void collect_tab_stops(HWND parent, std::vector<HWND>& out) {
+    for (HWND h = WinQueryWindow(parent, QW_BOTTOM); h; h = WinQueryWindow(h, QW_PREV)) {
+        if (!WinIsWindowVisible(h) || !WinIsWindowEnabled(h)) continue;
+        if (WinQueryWindowULong(h, QWL_STYLE) & WS_TABSTOP) out.push_back(h);
+        collect_tab_stops(h, out);
+    }
+}
+
+void move_focus(HWND dialog, int dir) {
+    std::vector<HWND> stops;
+    collect_tab_stops(dialog, stops);
+    if (stops.empty()) return;
+    const HWND focus = WinQueryFocus(HWND_DESKTOP);
+    int at = -1;
+    for (size_t i = 0; i < stops.size(); ++i)
+        if (is_within(focus, stops[i])) at = int(i);
+    const int n = int(stops.size());
+    const int next = at < 0 ? (dir > 0 ? 0 : n - 1) : (at + dir + n) % n;
+    WinSetFocus(HWND_DESKTOP, stops[size_t(next)]);
+}
+
+HWND default_button(HWND dialog) {
+    const HWND focus = WinQueryFocus(HWND_DESKTOP);
+    if (focus != dialog && is_within(focus, dialog) &&
+        (LONGFROMMR(WinSendMsg(focus, WM_QUERYDLGCODE, nullptr, nullptr)) & DLGC_PUSHBUTTON))
+        return focus;
+    std::vector<HWND> all;
+    std::vector<HWND> stack{dialog};
+    while (!stack.empty()) {
+        const HWND p = stack.back();
+        stack.pop_back();
+        for (HWND h = WinQueryWindow(p, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) {
+            if (!WinIsWindowVisible(h) || !WinIsWindowEnabled(h)) continue;
+            if (LONGFROMMR(WinSendMsg(h, WM_QUERYDLGCODE, nullptr, nullptr)) & DLGC_DEFAULT) return h;
+            stack.push_back(h);
+        }
+    }
+    return NULLHANDLE;
+}
+
+// The dialog's keys; true when the key was taken.
+bool dialog_key(HWND dialog, MPARAM mp1, MPARAM mp2) {
+    const USHORT fs = SHORT1FROMMP(mp1);
+    if ((fs & KC_KEYUP) || !(fs & KC_VIRTUALKEY) || (fs & (KC_ALT | KC_CTRL))) return false;
+    switch (SHORT2FROMMP(mp2)) {
+    case VK_TAB:
+        move_focus(dialog, (fs & KC_SHIFT) ? -1 : +1);
+        return true;
+    case VK_BACKTAB:
+        move_focus(dialog, -1);
+        return true;
+    case VK_ESC:
+        WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+        return true;
+    case VK_ENTER:
+    case VK_NEWLINE:
+        if (const HWND b = default_button(dialog)) {
+            WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(WinQueryWindowUShort(b, QWS_ID)),
+                       MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+HWND first_tab_stop(HWND dialog) {
+    std::vector<HWND> stops;
+    collect_tab_stops(dialog, stops);
+    return stops.empty() ? NULLHANDLE : stops.front();
+}
+
+HWND load_dialog(HWND parent, HWND owner, PFNWP proc, std::span<const uint8_t> tmpl, PVOID create_params) {
+    const std::optional<res::DialogTemplate> t = res::read_dialog_template(tmpl);
+    if (!t || t->root.class_name != WC_FRAME) return NULLHANDLE;
+    if (!parent) parent = HWND_DESKTOP;
+    const res::DialogItem& root = t->root;
+    const DialogUnits du = system_dialog_units();
+
+    // Where the template puts it, moved onto the work area (in desktop coordinates) if need be.
+    Rect r = du.to_pixels(root.x, root.y, root.cx, root.cy);
+    POINTL origin{0, 0};
+    WinMapWindowPoints(parent, HWND_DESKTOP, &origin, 1);
+    r = move_inside(r.offset(origin.x, origin.y), work_area()).offset(-origin.x, -origin.y);
+
+    FRAMECDATA fcd = frame_cdata(root);
+    const HWND dlg = WinCreateWindow(parent, WC_FRAME, root.text.c_str(), root.style & ~WS_VISIBLE, r.x0, r.y0,
+                                     r.width(), r.height(), owner, HWND_TOP, root.id, &fcd, pres_params_of(root));
+    if (!dlg) return NULLHANDLE;
+    FrameData* fd = frame_data(dlg);
+    std::vector<HWND> made{dlg};
+    if (!fd || !create_items(dlg, dlg, root.children, du, made)) {
+        WinDestroyWindow(dlg);
+        return NULLHANDLE;
+    }
+    fd->dialog = std::make_unique<DialogState>();
+    WinSubclassWindow(dlg, proc ? proc : WinDefDlgProc);
+
+    HWND focus = t->focus_item >= 0 && size_t(t->focus_item) < made.size() ? made[size_t(t->focus_item)]
+                                                                            : first_tab_stop(dlg);
+    if (!focus) focus = dlg;
+    fd->focus = focus;
+    const HAB hab = WinQueryAnchorBlock(dlg);
+    const bool placed = WinSendMsg(dlg, WM_INITDLG, MPFROMHWND(focus), create_params) != nullptr;
+    if (!WinIsWindow(hab, dlg)) return NULLHANDLE;
+    if (placed) {
+        const HWND now = WinQueryFocus(HWND_DESKTOP);
+        if (FrameData* d = frame_data(dlg); d && is_within(now, dlg)) d->focus = now;
+    }
+    if ((root.style & WS_VISIBLE) && !(dialog_state(dlg) && dialog_state(dlg)->dismissed))
+        WinSetWindowPos(dlg, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+    return dlg;
+}
+
+}  // namespace pm::ctl
+
+using namespace pm::ctl;
+
+HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
+                         PVOID pCreateParams) {
+    if (hmod != NULLHANDLE) return NULLHANDLE;  // the program's own resources are the only ones
+    const auto tmpl = pm::res::find_resource(RT_DIALOG, idDlg);
+    if (!tmpl) return NULLHANDLE;
+    return load_dialog(hwndParent, hwndOwner, pfnDlgProc, *tmpl, pCreateParams);
+}
+
+ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
+    DialogState* st = dialog_state(hwndDlg);
+    if (!st || st->modal) return DID_ERROR;
+    const HAB hab = WinQueryAnchorBlock(hwndDlg);
+    st->modal = true;
+
+    HWND owner_frame = top_level_of(WinQueryWindow(hwndDlg, QW_OWNER));
+    if (owner_frame == hwndDlg) owner_frame = NULLHANDLE;
+    const bool disabled = owner_frame && WinIsWindowEnabled(owner_frame);
+    if (disabled) WinEnableWindow(owner_frame, FALSE);
+    if (!st->dismissed) WinSetWindowPos(hwndDlg, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+
+    bool quit = false;
+    for (;;) {
+        st = dialog_state(hwndDlg);
+        if (!st || st->dismissed) break;
+        QMSG q{};
+        if (!WinGetMsg(hab, &q, NULLHANDLE, 0, 0)) {
+            quit = true;
+            break;
+        }
+        WinDispatchMsg(hab, &q);
+    }
+
+    st = dialog_state(hwndDlg);
+    const ULONG result = st && st->dismissed ? st->result : DID_ERROR;
+    if (st) st->modal = false;
+    const bool was_active = WinQueryActiveWindow(HWND_DESKTOP) == hwndDlg || !WinQueryActiveWindow(HWND_DESKTOP);
+    if (owner_frame && WinIsWindow(hab, owner_frame)) {
+        if (disabled) WinEnableWindow(owner_frame, TRUE);
+        // The owner comes back before the dialog goes, so that the activation never falls to
+        // some other window in between.
+        if (was_active && WinIsWindowVisible(owner_frame)) WinSetActiveWindow(HWND_DESKTOP, owner_frame);
+    }
+    if (st) WinShowWindow(hwndDlg, FALSE);
+    if (quit) WinPostMsg(NULLHANDLE, WM_QUIT, nullptr, nullptr);
+    return result;
+}
+
+ULONG APIENTRY WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
+                         PVOID pCreateParams) {
+    const HWND dlg = WinLoadDlg(hwndParent, hwndOwner, pfnDlgProc, hmod, idDlg, pCreateParams);
+    if (!dlg) return DID_ERROR;
+    const ULONG result = WinProcessDlg(dlg);
+    WinDestroyWindow(dlg);
+    return result;
+}
+
+BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult) {
+    FrameData* fd = frame_data(hwndDlg);
+    if (!fd) return FALSE;
+    if (!fd->dialog) fd->dialog = std::make_unique<DialogState>();
+    fd->dialog->dismissed = true;
+    fd->dialog->result = usResult;
+    // A running modal loop hides the dialog itself once its owner is back.
+    if (!fd->dialog->modal) WinShowWindow(hwndDlg, FALSE);
+    return TRUE;
+}
+
+MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_INITDLG:
+        return MRFROMLONG(FALSE);
+    case WM_COMMAND:
+        switch (SHORT1FROMMP(mp1)) {
+        case DID_OK: WinDismissDlg(hwndDlg, TRUE); break;
+        case DID_CANCEL: WinDismissDlg(hwndDlg, FALSE); break;
+        }
+        return 0;
+    case WM_CLOSE:
+        WinSendMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+        return 0;
+    case WM_CHAR:
+        if (dialog_key(hwndDlg, mp1, mp2)) return MRFROMLONG(TRUE);
+        break;
+    }
+    return FrameWndProc(hwndDlg, msg, mp1, mp2);
+}

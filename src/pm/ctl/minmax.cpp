@@ -1,0 +1,148 @@
+// The minimise and maximise buttons (WC_MINMAX, FID_MINMAX) at the right of the title row. Each
+// shows a window outline with a heavy top edge: small and low for Minimize, large for Maximize,
+// and, while the frame is maximised, a middle size for Restore in the maximise button's place.
+// A button presses under mouse button 1 and, released over it, sends the frame WM_SYSCOMMAND.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "classes.h"
+#include "frame.h"
+#include "paint.h"
+
+namespace pm::ctl {
+
+namespace {
+
+enum class Kind : uint8_t { Minimize, Maximize, Restore };
+
+struct MinMaxData {
+    int pressed = -1;     // the button under a press, -1 for none
+    bool inside = false;  // the pointer is over the pressed button
+};
+
+HWND frame_of(HWND hwnd) {
+    const HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+    return owner ? owner : WinQueryWindow(hwnd, QW_PARENT);
+}
+
+std::vector<Kind> buttons(HWND hwnd) {
+    const ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
+    const bool maximized = WinQueryWindowULong(frame_of(hwnd), QWL_STYLE) & WS_MAXIMIZED;
+    std::vector<Kind> b;
+    if (style & MMS_MINBUTTON) b.push_back(Kind::Minimize);
+    if (style & MMS_MAXBUTTON) b.push_back(maximized ? Kind::Restore : Kind::Maximize);
+    return b;
+}
+
+Rect button_rect(HWND hwnd, size_t i, size_t n) {
+    const Rect r = window_rect(hwnd);
+    const int32_t w = WinQuerySysValue(HWND_DESKTOP, SV_CXMINMAXBUTTON);
+    const int32_t x0 = r.x0 + int32_t(i) * w;
+    return {x0, r.y0, i + 1 == n ? r.x1 : std::min(r.x1, x0 + w), r.y1};
+}
+
+int hit(HWND hwnd, Point p) {
+    const size_t n = buttons(hwnd).size();
+    for (size_t i = 0; i < n; ++i)
+        if (button_rect(hwnd, i, n).contains(p)) return int(i);
+    return -1;
+}
+
+USHORT command(Kind k) {
+    switch (k) {
+    case Kind::Minimize: return SC_MINIMIZE;
+    case Kind::Maximize: return SC_MAXIMIZE;
+    case Kind::Restore: return SC_RESTORE;
+    }
+    return 0;
+}
+
+void paint_glyph(Painter& p, const Rect& face, Kind k, bool pressed) {
+    const int32_t s = std::min(face.width(), face.height());
+    const int32_t side = std::max(3 * std::max(p.tx(), p.ty()), k == Kind::Minimize ? s * 3 / 10
+                                                                 : k == Kind::Restore ? s / 2
+                                                                                      : s * 7 / 10);
+    int32_t x0 = face.x0 + (face.width() - side) / 2;
+    int32_t y0 = face.y0 + (face.height() - side) / 2;
+    if (k == Kind::Minimize) y0 = face.y0 + (face.height() - s) / 2 + s / 5;
+    if (pressed) {
+        x0 += p.tx();
+        y0 -= p.ty();
+    }
+    const Rect g{x0, y0, x0 + side, y0 + side};
+    const ULONG ink = sys_rgb(SYSCLR_WINDOWFRAME);
+    p.outline(g, ink);
+    p.fill({g.x0, g.y1 - 2 * p.ty(), g.x1, g.y1}, ink);
+}
+
+void paint(HWND hwnd, HPS hps) {
+    const MinMaxData* d = ctl_data<MinMaxData>(hwnd);
+    Painter p(hps);
+    const std::vector<Kind> b = buttons(hwnd);
+    for (size_t i = 0; i < b.size(); ++i) {
+        const bool pressed = d && d->pressed == int(i) && d->inside;
+        const Rect face = p.title_button(button_rect(hwnd, i, b.size()), Painter::Side::Left, pressed);
+        paint_glyph(p, face, b[i], pressed);
+    }
+}
+
+Point point_of(MPARAM mp) { return {SHORT(SHORT1FROMMP(mp)), SHORT(SHORT2FROMMP(mp))}; }
+
+}  // namespace
+
+MRESULT EXPENTRY MinMaxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    MinMaxData* d = ctl_data<MinMaxData>(hwnd);
+    switch (msg) {
+    case WM_CREATE:
+        WinSetWindowPtr(hwnd, kQwpCtlData, std::make_unique<MinMaxData>().release());
+        break;
+    case WM_DESTROY:
+        std::unique_ptr<MinMaxData>(d).reset();
+        WinSetWindowPtr(hwnd, kQwpCtlData, nullptr);
+        break;
+    case WM_PAINT: {
+        RECTL rcl;
+        const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rcl);
+        paint(hwnd, hps);
+        WinEndPaint(hps);
+        return 0;
+    }
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK:
+        claim_focus(frame_of(hwnd));
+        if ((d = ctl_data<MinMaxData>(hwnd))) {
+            d->pressed = hit(hwnd, point_of(mp1));
+            d->inside = d->pressed >= 0;
+            if (d->pressed >= 0) WinSetCapture(HWND_DESKTOP, hwnd);
+            WinInvalidateRect(hwnd, nullptr, FALSE);
+        }
+        return MRFROMLONG(TRUE);
+    case WM_MOUSEMOVE:
+        if (d && d->pressed >= 0) {
+            const bool inside = hit(hwnd, point_of(mp1)) == d->pressed;
+            if (inside != d->inside) {
+                d->inside = inside;
+                WinInvalidateRect(hwnd, nullptr, FALSE);
+            }
+        }
+        break;
+    case WM_BUTTON1UP:
+        if (d && d->pressed >= 0) {
+            const std::vector<Kind> b = buttons(hwnd);
+            const int pressed = d->pressed;
+            const bool inside = d->inside;
+            d->pressed = -1;
+            d->inside = false;
+            if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+            WinInvalidateRect(hwnd, nullptr, FALSE);
+            if (inside && size_t(pressed) < b.size())
+                WinPostMsg(frame_of(hwnd), WM_SYSCOMMAND, MPFROMSHORT(command(b[size_t(pressed)])),
+                           MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+        }
+        return MRFROMLONG(TRUE);
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace pm::ctl

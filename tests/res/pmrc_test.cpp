@@ -1,0 +1,158 @@
+// The pmrc program: its errors name file, line and reason and leave no output; it writes tables
+// and PNGs that hold what the art says.
+#include "pm/res/color_pointer.h"
+#include "pointer_art.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// Pointer art: transparent everywhere but a red pixel at (x, y) (PM coordinates), hot spot (1, 2).
+std::string art(int x = 3, int y = 30, const std::string& extra_row = "") {
+    std::string s = "# test art\nhotspot 1 2\n";
+    for (int row = 0; row < 32; ++row) {
+        std::string line(32, '.');
+        if (31 - row == y) line[x] = 'R';
+        s += line + "\n";
+    }
+    return s + extra_row;
+}
+
+class Pmrc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::path(::testing::TempDir()) /
+                ("pmrc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Runs pmrc with args in the test directory; its stderr lands in m_stderr.
+    int run(const std::string& args) {
+        const std::string command = "cd '" + m_dir.string() + "' && '" PMRC_EXE "' " + args + " 2> stderr.txt";
+        const int status = std::system(command.c_str());
+        m_stderr = read(m_dir / "stderr.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path m_dir;
+    std::string m_stderr;
+};
+
+TEST_F(Pmrc, ScriptErrorsNameFileLineAndReasonAndWriteNothing) {
+    struct Case { const char* what; std::string script, art; const char* where; const char* reason; };
+    const Case cases[] = {
+        {"unknown name", "#define A 1\n\nPOINTER B \"a.ptr.txt\"\n", art(), "t.rc:3: error:", "unknown name B"},
+        {"missing art", "POINTER 1 \"none.ptr.txt\"\n", art(), "t.rc:1: error:", "cannot read"},
+        {"art with 33 rows", "POINTER 1 \"a.ptr.txt\"\n", art(3, 30, std::string(32, '.') + "\n"), "a.ptr.txt:35: error:", "more than 32 rows"},
+        {"bad art letter", "POINTER 1 \"a.ptr.txt\"\n", "hotspot 0 0\nZ" + std::string(31, '.') + "\n", "a.ptr.txt:2: error:", "'Z' in column 1"},
+        {"same id twice", "POINTER 1 \"a.ptr.txt\"\n// again\nPOINTER 1 \"a.ptr.txt\"\n", art(), "t.rc:3: error:", "second pointer 1"},
+        {"id out of range", "POINTER 70000 \"a.ptr.txt\"\n", art(), "t.rc:1: error:", "outside 1 to 65535"},
+        {"missing comma", "DLGTEMPLATE 5\nBEGIN\n  DIALOG \"\", 0, 1, 2, 3, 4, 0\n  BEGIN\n    CONTROL \"x\" 1, 2, 3, 4, 5, \"#5\", 0\n  END\nEND\n",
+         art(), "t.rc:5: error:", "expected ','"},
+        {"string as a number", "DLGTEMPLATE 5\nBEGIN\n  DIALOG \"\", \"id\", 1, 2, 3, 4, 0\nEND\n", art(), "t.rc:3: error:", "must be a number"},
+        {"comment not closed", "POINTER 1 \"a.ptr.txt\"\n/* never closed\n", art(), "t.rc:2: error:", "comment is not closed"},
+        {"unknown directive", "#pragma once\n", art(), "t.rc:1: error:", "unsupported directive #pragma"},
+        {"missing header", "#include \"none.h\"\n", art(), "t.rc:1: error:", "cannot include"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(m_dir / "t.rc", c.script);
+        write(m_dir / "a.ptr.txt", c.art);
+        write(m_dir / "old.cpp", "earlier output");
+        EXPECT_EQ(run("-o new.cpp t.rc"), 1);
+        EXPECT_NE(m_stderr.find(c.where), std::string::npos) << m_stderr;
+        EXPECT_NE(m_stderr.find(c.reason), std::string::npos) << m_stderr;
+        EXPECT_FALSE(fs::exists(m_dir / "new.cpp"));
+        EXPECT_EQ(run("-o old.cpp t.rc"), 1);
+        EXPECT_EQ(read(m_dir / "old.cpp"), "earlier output");
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(Pmrc, HeadersDefineTheNamesAndTheTableHoldsThePointer) {
+    write(m_dir / "ids.h", "#ifndef IDS_H\n#define IDS_H\n#define BASE 0x10\n#define IDP_ONE (BASE + 1)  // 17\n"
+                           "#define WC_THING ((PCSZ) \"#7\")\n#define UNUSED_MACRO(x) (x)\nint declarations_are_skipped;\n#endif\n");
+    write(m_dir / "a.ptr.txt", art());
+    write(m_dir / "t.rc", "#include \"ids.h\"\nPOINTER IDP_ONE \"a.ptr.txt\"\n");
+    ASSERT_EQ(run("-o table.cpp -d table.cpp.d t.rc"), 0) << m_stderr;
+    const std::string table = read(m_dir / "table.cpp");
+    EXPECT_NE(table.find("{RT_POINTER, 17, kPointer17, sizeof kPointer17}"), std::string::npos) << table;
+    EXPECT_NE(table.find("pm::res::program_resources()"), std::string::npos);
+    const std::string deps = read(m_dir / "table.cpp.d");
+    for (const char* file : {"t.rc", "ids.h", "a.ptr.txt"}) EXPECT_NE(deps.find(file), std::string::npos) << deps;
+}
+
+TEST_F(Pmrc, PngShowsTheArtWithTransparentPixelsTransparent) {
+    write(m_dir / "a.ptr.txt", art(3, 30));
+    ASSERT_EQ(run("--png a.png --scale 2 a.ptr.txt"), 0) << m_stderr;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (m_dir / "a.png").c_str()));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+    ASSERT_EQ(image.width, 64u);
+    ASSERT_EQ(image.height, 64u);
+    // The red pixel (3, 30) is PNG pixels 6..7 across and, counting from the top, 2..3 down.
+    for (uint32_t py = 0; py < 64; ++py) {
+        for (uint32_t px = 0; px < 64; ++px) {
+            const uint8_t* p = &rgba[(py * 64 + px) * 4];
+            const bool red = px / 2 == 3 && py / 2 == 1;
+            EXPECT_EQ(p[3], red ? 255 : 0) << px << "," << py;
+            if (red) {
+                EXPECT_EQ(p[0] << 16 | p[1] << 8 | p[2], 0xFF0000);
+            }
+        }
+    }
+}
+
+TEST(PointerArt, HotSpotAndRowsAreChecked) {
+    struct Case { const char* what; std::string text; const char* reason; };
+    const std::string rows = art().substr(art().find('\n', art().find("hotspot")) + 1);
+    const Case cases[] = {
+        {"no hot spot", rows, "no 'hotspot X Y' line"},
+        {"hot spot outside", "hotspot 32 0\n" + rows, "outside the 32 x 32 pointer"},
+        {"two hot spots", "hotspot 1 1\nhotspot 2 2\n" + rows, "second hotspot line"},
+        {"31 rows", "hotspot 1 1\n" + rows.substr(33), "has 31 rows"},
+        {"short row", "hotspot 1 1\n" + std::string(31, '.') + "\n" + rows.substr(33), "has 31"},
+    };
+    for (const Case& c : cases) {
+        try {
+            pmrc::parse_pointer_art(c.text, "x.ptr.txt");
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+    const auto ptr = pmrc::parse_pointer_art(art(3, 30), "x.ptr.txt");
+    EXPECT_EQ(ptr.hotspot_x, 1);
+    EXPECT_EQ(ptr.hotspot_y, 2);
+    EXPECT_EQ(ptr.and_mask[30 * 32 + 3], 0);
+    EXPECT_EQ(ptr.color[30 * 32 + 3], 0xFF0000u);
+}
+
+}  // namespace

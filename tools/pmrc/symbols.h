@@ -1,0 +1,71 @@
+// Names defined by #define lines of the script and the headers it includes, and the constant
+// expressions that use them: numbers, names, strings, casts such as ((PCSZ) "#1") or (-255L), and
+// the operators | & << >> + - ~. Values are evaluated when first used, so a header may define
+// things pmrc cannot evaluate as long as the script does not use them.
+#pragma once
+
+#include "lexer.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace pmrc {
+
+using Value = std::variant<int64_t, std::string>;
+
+class Symbols {
+public:
+    // A later definition of the same name replaces the earlier one, as the preprocessor would
+    // after a warning.
+    void define(const std::string& name, std::string body, std::string file, int line);
+    bool defined(const std::string& name) const { return m_defs.count(name) != 0; }
+
+    // The value of name, used at (file, use.line). Throws CompileError there.
+    Value value(const Token& use, const std::string& file);
+
+private:
+    struct Definition {
+        std::string body, file;
+        int line = 0;
+    };
+    std::map<std::string, Definition> m_defs;
+    std::map<std::string, Value> m_values;
+    std::set<std::string> m_evaluating;
+};
+
+// A recursive-descent parser of one constant expression starting at tokens[pos]; it stops at the
+// first token that cannot continue the expression and leaves pos there.
+class ExpressionParser {
+public:
+    // Casts are taken (and skipped) only where allow_casts is set: in the values of #define lines,
+    // where headers write them. In a script "(NAME) - 1" with an unknown NAME is an error.
+    ExpressionParser(const std::vector<Token>& tokens, size_t& pos, Symbols& symbols,
+                     const std::string& file, bool allow_casts)
+        : m_tokens(tokens), m_pos(pos), m_symbols(symbols), m_file(file), m_allow_casts(allow_casts) {}
+
+    Value parse();
+
+private:
+    Value parse_binary(int level);
+    Value parse_unary();
+    Value parse_primary();
+    int64_t integer(const Value& v, const Token& at, const char* what) const;
+    const Token& peek(size_t ahead = 0) const;
+    bool at_punct(const char* p, size_t ahead = 0) const;
+    bool is_cast() const;
+    [[noreturn]] void fail(const Token& at, const std::string& reason) const;
+
+    const std::vector<Token>& m_tokens;
+    size_t& m_pos;
+    Symbols& m_symbols;
+    const std::string& m_file;
+    bool m_allow_casts;
+};
+
+std::string describe(const Token& t);   // for messages: "name FOO", "number 12", "end of file"
+
+}  // namespace pmrc
