@@ -102,6 +102,19 @@ TEST(Spans, SetEveryPixelBetweenBothEndsInEitherDirection) {
     }
 }
 
+// Spans of every length up to a few blocks, from every start within one: the block stores and
+// their tails set exactly the span.
+TEST(Spans, EveryLengthAndStartSetsExactlyItsPixels) {
+    for (int32_t x0 = 0; x0 < 17; ++x0)
+        for (int32_t n = 1; n <= 70; ++n) {
+            Canvas c(100, 1);
+            c.ps.move({x0, 0});
+            c.ps.line({x0 + n - 1, 0});
+            for (int32_t x = 0; x < 100; ++x)
+                ASSERT_EQ(c.at(x, 0), (x >= x0 && x < x0 + n) ? 0x000000u : kGuard) << "start " << x0 << " length " << n;
+        }
+}
+
 TEST(Spans, RunPastTheSurfaceWithoutTouchingOtherRows) {
     Canvas c(8, 3);
     c.ps.set_color(CLR_BLACK);

@@ -81,10 +81,13 @@ bool create_items(HWND parent, HWND dialog, const std::vector<res::DialogItem>& 
     return true;
 }
 
+// An item that can take the focus once its dialog shows (the dialog itself may be hidden yet).
+bool can_take_focus(HWND h) { return (WinQueryWindowULong(h, QWL_STYLE) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE; }
+
 // In template order: from the bottom of the z-order up, depth first.
 void collect_tab_stops(HWND parent, std::vector<HWND>& out) {
     for (HWND h = WinQueryWindow(parent, QW_BOTTOM); h; h = WinQueryWindow(h, QW_PREV)) {
-        if (!WinIsWindowVisible(h) || !WinIsWindowEnabled(h)) continue;
+        if (!can_take_focus(h)) continue;
         if (WinQueryWindowULong(h, QWL_STYLE) & WS_TABSTOP) out.push_back(h);
         collect_tab_stops(h, out);
     }
@@ -114,7 +117,7 @@ HWND default_button(HWND dialog) {
         const HWND p = stack.back();
         stack.pop_back();
         for (HWND h = WinQueryWindow(p, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) {
-            if (!WinIsWindowVisible(h) || !WinIsWindowEnabled(h)) continue;
+            if (!can_take_focus(h)) continue;
             if (LONGFROMMR(WinSendMsg(h, WM_QUERYDLGCODE, nullptr, nullptr)) & DLGC_DEFAULT) return h;
             stack.push_back(h);
         }

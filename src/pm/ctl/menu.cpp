@@ -2,7 +2,7 @@
 //
 // - A bar (MS_ACTIONBAR: items side by side; MS_TITLEBUTTON: one item filling the window, drawn
 //   as the system-menu button). A press on an item with a submenu shows the submenu below it; a
-//   second press closes it. A double click on a title button closes the frame, as in PM.
+//   second press closes it.
 // - A popup (neither style): items one above the other, each a label with an optional
 //   accelerator text after a tab ("~Close\tAlt+F4"; "~" marks the mnemonic), separators as
 //   grooves, disabled items greyed. A popup is a top-level window that never takes the
@@ -368,22 +368,11 @@ MRESULT popup_mouse(HWND popup, MenuData& d, ULONG msg, MPARAM mp1, MPARAM mp2) 
         if (inside) select(popup, d, i >= 0 && selectable(d.items[size_t(i)]) ? i : -1);
         return WinDefWindowProc(popup, msg, mp1, mp2);
     case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK:
     case WM_BUTTON2DOWN:
     case WM_BUTTON3DOWN:
         if (inside) select(popup, d, i >= 0 && selectable(d.items[size_t(i)]) ? i : -1);
         else close_popup(popup, true);
-        return MRFROMLONG(TRUE);
-    case WM_BUTTON1DBLCLK:
-        if (!inside) {
-            // A double click on the system-menu button closes the frame.
-            POINTL p{pt.x, pt.y};
-            const HWND opener = d.opener;
-            WinMapWindowPoints(popup, opener, &p, 1);
-            const bool on_button = opener && is_title_button(opener) && window_rect(opener).contains(Point{p.x, p.y});
-            const HWND owner = WinQueryWindow(popup, QW_OWNER);
-            close_popup(popup, true);
-            if (on_button) WinPostMsg(owner, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, TRUE));
-        }
         return MRFROMLONG(TRUE);
     case WM_BUTTON1UP:
         if (i >= 0) choose(popup, i, true);

@@ -75,6 +75,9 @@ BOOL track_frame(HWND frame, ULONG flags) {
     int32_t dx = 0, dy = 0;
     POINTL last{};
     WinQueryPointerPos(HWND_DESKTOP, &last);
+    // The pointer is not moved onto the frame when the keys start a track, so the first mouse
+    // move only says where the pointer is.
+    bool have_pointer = !keyboard;
 
     WinSetCapture(HWND_DESKTOP, frame);
     show_pointer(edges, keyboard);
@@ -93,8 +96,9 @@ BOOL track_frame(HWND frame, ULONG flags) {
         case WM_MOUSEMOVE: {
             POINTL p{SHORT(SHORT1FROMMP(q.mp1)), SHORT(SHORT2FROMMP(q.mp1))};
             WinMapWindowPoints(q.hwnd, HWND_DESKTOP, &p, 1);
-            const int32_t mx = p.x - last.x, my = p.y - last.y;
+            const int32_t mx = have_pointer ? p.x - last.x : 0, my = have_pointer ? p.y - last.y : 0;
             last = p;
+            have_pointer = true;
             if (keyboard && !moving) {
                 if (!(edges & (TF_LEFT | TF_RIGHT)) && mx) edges |= mx < 0 ? TF_LEFT : TF_RIGHT;
                 if (!(edges & (TF_TOP | TF_BOTTOM)) && my) edges |= my < 0 ? TF_BOTTOM : TF_TOP;

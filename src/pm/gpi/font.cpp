@@ -229,14 +229,12 @@ const Font* FontCache::font(std::string_view face, int32_t points) {
         int32_t index = 0;
         constexpr std::string_view kBold = " bold";
         const bool bold = key.size() > kBold.size() && key.ends_with(kBold);
-        if (match_family(face, false, file, index)) {
-        } else if (bold && match_family(face.substr(0, face.size() - kBold.size()), true, file, index)) {
-        } else if (bold && !m_bold_file.empty()) {
-            file = m_bold_file;
-            index = m_bold_index;
-        } else {
-            file = m_system_file;
-            index = m_system_index;
+        const bool found = match_family(face, false, file, index) ||
+                           (bold && match_family(face.substr(0, face.size() - kBold.size()), true, file, index));
+        if (!found) {
+            const bool use_bold = bold && !m_bold_file.empty();
+            file = use_bold ? m_bold_file : m_system_file;
+            index = use_bold ? m_bold_index : m_system_index;
         }
         it = m_faces.emplace(key, std::make_pair(file, index)).first;
     }

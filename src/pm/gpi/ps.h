@@ -11,8 +11,9 @@
 //   |dx| >= |dy|) it sets one pixel per step; the minor coordinate at each step is the exact one
 //   rounded to the nearest pixel, halves rounding up, measured from the end point with the smaller
 //   major coordinate. So a line from a to b sets the same pixels as one from b to a.
-// - Horizontal lines are span fills: one clamp per clip rectangle, then a plain loop over the row
-//   that the compiler vectorises. They are the hot path (one per pixel row of every button).
+// - Horizontal lines are span fills: one clamp per clip rectangle, then block stores along the
+//   row that the compiler turns into vector stores. They are the hot path (one per pixel row of
+//   every button).
 // - Arcs. A circle of radius rho (arc parameters P = Q, R = S = 0, times the multiplier) is
 //   rasterised the mid-point way: in each octant, for every step along the shallow axis the deep
 //   coordinate is the exact one rounded; the four points on the diagonals that an arc ending at

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "ps.h"
@@ -19,9 +20,15 @@ namespace pm::gpi {
 
 namespace {
 
-// A plain loop over 32-bit words: GCC turns it into vector stores at -O3.
+// Stores of a 64-byte block of the colour, then 16-byte ones, then single words. GCC makes each
+// block copy a few vector stores with no alignment prologue, which keeps the short rows of a
+// button as fast, per pixel, as the long ones.
 inline void fill_row(uint32_t* p, size_t n, uint32_t c) {
-    for (size_t i = 0; i < n; ++i) p[i] = c;
+    const uint32_t block[16] = {c, c, c, c, c, c, c, c, c, c, c, c, c, c, c, c};
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) std::memcpy(p + i, block, sizeof block);
+    for (; i + 4 <= n; i += 4) std::memcpy(p + i, block, 16);
+    for (; i < n; ++i) p[i] = c;
 }
 
 // floor(num / den) for den > 0.

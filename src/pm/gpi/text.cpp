@@ -49,10 +49,10 @@ int32_t PresentationSpace::draw_string(Point ref, std::string_view bytes, uint32
                 const int64_t x0 = std::max<int64_t>(gx0, c.x0), x1 = std::min<int64_t>(gx0 + g.width, c.x1);
                 const int64_t y0 = std::max<int64_t>(gy0, c.y0), y1 = std::min<int64_t>(gy0 + g.rows, c.y1);
                 for (int64_t y = y0; y < y1; ++y) {
-                    const uint8_t* cov = g.coverage.data() + size_t(gy_top - y) * size_t(g.width) - gx0;
+                    const uint8_t* cov = g.coverage.data() + size_t(gy_top - y) * size_t(g.width);
                     uint32_t* row = m_surface->row(int32_t(y));
                     for (int64_t x = x0; x < x1; ++x) {
-                        const uint32_t a = cov[x];
+                        const uint32_t a = cov[x - gx0];
                         if (a == 0 || (halftone && ((x + y) & 1))) continue;
                         row[x] = a == 255 ? fg : blend(fg, row[x], a);
                     }
@@ -61,7 +61,7 @@ int32_t PresentationSpace::draw_string(Point ref, std::string_view bytes, uint32
         }
         pen += g.advance;
     }
-    return int32_t(pen - base.x);
+    return int32_t(std::min<int64_t>(pen - base.x, INT32_MAX));
 }
 
 bool PresentationSpace::query_text_box(std::string_view bytes, POINTL (&box)[TXTBOX_COUNT]) const {

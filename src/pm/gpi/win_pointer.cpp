@@ -21,15 +21,6 @@ namespace {
 
 bool is_desktop(System& sys, HWND hwnd) { return hwnd && sys.window(hwnd) == sys.desktop(); }
 
-// The shared system pointers of the anchor block that last asked for one.
-struct SharedPointers {
-    HAB hab = NULLHANDLE;
-    // The handle and the object it stood for when made: a handle is only trusted while it still
-    // leads to that same shared object.
-    std::map<LONG, std::pair<HPOINTER, const Pointer*>> handles;
-};
-thread_local SharedPointers t_shared;
-
 }  // namespace
 
 HPOINTER APIENTRY WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres) {
@@ -72,18 +63,14 @@ HPOINTER APIENTRY WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fLoad) {
         std::unique_ptr<Pointer> ptr = pm::gpi::make_system_pointer(iptr, sys->scale());
         return ptr ? sys->add_pointer(std::move(ptr)) : NULLHANDLE;
     }
-    if (t_shared.hab != sys->hab()) t_shared = SharedPointers{sys->hab(), {}};
-    if (auto it = t_shared.handles.find(iptr); it != t_shared.handles.end()) {
-        const Pointer* have = sys->pointer(it->second.first);
-        if (have && have == it->second.second && have->shared()) return it->second.first;
-        t_shared.handles.erase(it);
-    }
+    // One shared pointer per id and world, made on first use; WinDestroyPointer refuses shared
+    // pointers, so a handle kept here stays good for the life of the System.
+    if (auto it = sys->system_pointers.find(iptr); it != sys->system_pointers.end()) return it->second;
     std::unique_ptr<Pointer> ptr = pm::gpi::make_system_pointer(iptr, sys->scale());
     if (!ptr) return NULLHANDLE;
     ptr->set_shared(true);
-    const Pointer* raw = ptr.get();
     const HPOINTER h = sys->add_pointer(std::move(ptr));
-    if (h) t_shared.handles[iptr] = {h, raw};
+    if (h) sys->system_pointers[iptr] = h;
     return h;
 }
 

@@ -10,9 +10,9 @@
 //   surface keeps its pixels, so an Expose is answered from it without asking the window system.
 // - The desktop is bottom-up (row y is PM's y); the window surface is top-down. Desktop row y is
 //   surface row height-1-y, and a pointer at window row r is desktop row height-1-r.
-// - Size and scale: the desktop is 1024x768 logical pixels (PM_DESKTOP=WxH changes it) times the
-//   device scale, never larger than the screen's usable area; the window system lays everything
-//   out in real pixels. The scale is PM_SCALE when set, else the display density in steps of 96
+// - Size and scale: the desktop is 1024x768 logical pixels times the device scale, or
+//   PM_DESKTOP=WxH real pixels (as for the headless host), never larger than the screen's usable
+//   area; the window system lays everything out in real pixels. The scale is PM_SCALE when set, else the display density in steps of 96
 //   dpi (rounded, at least 1). Where SDL's window sizes are points rather than pixels (Wayland
 //   with a scaled output), the window is sized in points so that its surface has the pixels.
 //   Resizing the host window resizes the desktop.
@@ -26,8 +26,8 @@
 // - Closing the host window is a close request to every top-level window. SDL's own quit event
 //   therefore means only one thing here (its signal handlers and its quit-on-last-window-close
 //   are off): the display went away. A lost display, or a window surface that cannot be had,
-//   ends the process with one line on stderr and status 1; on X11 our handler replaces Xlib's
-//   fatal-I/O one for the same end.
+//   ends the process with one line on stderr and status 1; on X11 our handlers replace Xlib's
+//   fatal-I/O and protocol-error ones (which print several lines and exit) for the same end.
 // - wait() blocks in SDL_WaitEvent, which sleeps on the display connection: an idle program uses
 //   no CPU. PM_EXIT_AFTER_FIRST_FRAME=1 posts a quit once the first present has reached the
 //   screen (SDL's X11 update ends with XSync), for start-up measurements.
@@ -57,7 +57,7 @@ namespace {
 constexpr int32_t k_default_width = 1024;
 constexpr int32_t k_default_height = 768;
 constexpr int32_t k_max_scale = 8;
-constexpr int32_t k_max_desktop = 8192;  // logical pixels, either way
+constexpr int32_t k_max_desktop = 8192;  // PM_DESKTOP's limit either way, as for the headless host
 constexpr int32_t k_max_dpi_scale = 4;
 constexpr int k_min_window_width = 160;
 constexpr int k_min_window_height = 120;
@@ -87,13 +87,43 @@ int on_x_io_error(void*) {
     display_lost("the X server closed the connection");
 }
 
-void install_x_io_handler() {
-    using Handler = int (*)(void*);
+// Xlib's XErrorEvent, whose layout has not changed since X11R1.
+struct XErrorEventLayout {
+    int type;
+    void* display;
+    unsigned long resourceid;
+    unsigned long serial;
+    unsigned char error_code;
+    unsigned char request_code;
+    unsigned char minor_code;
+};
+using GetErrorText = int (*)(void*, int, char*, int);
+GetErrorText g_x_error_text = nullptr;
+
+// Xlib's handler for protocol errors. The default one prints several lines and exits; an error
+// that SDL does not trap itself means our window is gone (destroyed by another client), so the
+// program ends the same way, in one line.
+int on_x_error(void* display, void* event) {
+    const auto* e = static_cast<const XErrorEventLayout*>(event);
+    char text[128] = "";
+    if (g_x_error_text) g_x_error_text(display, e->error_code, text, sizeof text);
+    char why[200];
+    std::snprintf(why, sizeof why, "X error %s on request %d", text[0] ? text : "(unknown)", int(e->request_code));
+    display_lost(why);
+}
+
+void install_x_handlers() {
+    using IoHandler = int (*)(void*);
+    using SetIoHandler = IoHandler (*)(IoHandler);
+    using Handler = int (*)(void*, void*);
     using SetHandler = Handler (*)(Handler);
     // SDL loads libX11 itself; take the copy it loaded rather than linking our own.
     void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (!lib) return;
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "XSetIOErrorHandler"))) set(&on_x_io_error);
+    g_x_error_text = reinterpret_cast<GetErrorText>(dlsym(lib, "XGetErrorText"));
+    if (auto set = reinterpret_cast<SetIoHandler>(dlsym(lib, "XSetIOErrorHandler"))) set(&on_x_io_error);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "XSetErrorHandler"))) set(&on_x_error);
+    // The library stays loaded for SDL; our handle to it can go.
     dlclose(lib);
 }
 
@@ -172,7 +202,8 @@ public:
     uint32_t now() override { return SDL_GetTicks(); }
 
 private:
-    bool open_window(int32_t scale, bool scale_from_env, int32_t logical_w, int32_t logical_h,
+    // desktop_w and desktop_h are real pixels, or 0 for the default size at the scale.
+    bool open_window(int32_t scale, bool scale_from_env, int32_t desktop_w, int32_t desktop_h,
                      std::string& error);
     // Handles one SDL event; true when it gave the client something to do.
     bool handle(const SDL_Event& e, HostClient& client);
@@ -215,14 +246,14 @@ std::unique_ptr<Host> SdlHost::open(std::string& error) {
             return nullptr;
         }
     }
-    int32_t logical_w = k_default_width;
-    int32_t logical_h = k_default_height;
+    int32_t desktop_w = 0;  // 0: the default size at the device scale
+    int32_t desktop_h = 0;
     if (const char* d = std::getenv("PM_DESKTOP"); d && *d) {
         std::string_view s(d);
         const size_t x = s.find('x');
-        logical_w = x == std::string_view::npos ? 0 : parse_count(s.substr(0, x), k_max_desktop);
-        logical_h = x == std::string_view::npos ? 0 : parse_count(s.substr(x + 1), k_max_desktop);
-        if (logical_w == 0 || logical_h == 0) {
+        desktop_w = x == std::string_view::npos ? 0 : parse_count(s.substr(0, x), k_max_desktop);
+        desktop_h = x == std::string_view::npos ? 0 : parse_count(s.substr(x + 1), k_max_desktop);
+        if (desktop_w == 0 || desktop_h == 0) {
             error = std::string(program_name()) + ": PM_DESKTOP=" + d + ": want WIDTHxHEIGHT, each from 1 to " +
                     std::to_string(k_max_desktop);
             return nullptr;
@@ -236,17 +267,17 @@ std::unique_ptr<Host> SdlHost::open(std::string& error) {
         return nullptr;
     }
     const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (driver == "x11") install_x_io_handler();
+    if (driver == "x11") install_x_handlers();
     // Wayland has no window framebuffer of its own; there SDL's texture framebuffer is the only
     // way to the screen. SDL reads the hint when the first window surface is made.
     if (driver == "wayland") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
-    if (!host->open_window(scale, scale != 0, logical_w, logical_h, error)) return nullptr;
+    if (!host->open_window(scale, scale != 0, desktop_w, desktop_h, error)) return nullptr;
     const char* exit_first = std::getenv("PM_EXIT_AFTER_FIRST_FRAME");
     host->m_exit_after_first_frame = exit_first && std::string_view(exit_first) == "1";
     return host;
 }
 
-bool SdlHost::open_window(int32_t scale, bool scale_from_env, int32_t logical_w, int32_t logical_h,
+bool SdlHost::open_window(int32_t scale, bool scale_from_env, int32_t desktop_w, int32_t desktop_h,
                           std::string& error) {
     if (!scale_from_env) {
         float ddpi = 0;
@@ -255,8 +286,8 @@ bool SdlHost::open_window(int32_t scale, bool scale_from_env, int32_t logical_w,
             scale = std::clamp(int32_t(std::lround(ddpi / 96.0f)), 1, k_max_dpi_scale);
     }
     m_scale = scale;
-    int want_w = int(std::min<int64_t>(int64_t(logical_w) * scale, 32767));
-    int want_h = int(std::min<int64_t>(int64_t(logical_h) * scale, 32767));
+    const int want_w = desktop_w > 0 ? desktop_w : k_default_width * scale;
+    const int want_h = desktop_h > 0 ? desktop_h : k_default_height * scale;
 
     SDL_Rect usable{0, 0, want_w, want_h};
     const bool have_usable = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;

@@ -110,6 +110,7 @@ public:
     HWND active = NULLHANDLE;
     Point pointer_pos;
     HPOINTER pointer_shape = NULLHANDLE;
+    std::map<LONG, HPOINTER> system_pointers;  // the shared SPTR_* pointers, made on first use
     // Double-click detection: the last press.
     struct LastPress {
         uint8_t button = 0;

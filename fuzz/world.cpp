@@ -1,0 +1,128 @@
+// The message fuzzers' world; see world.h.
+#include "world.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "pm/host/headless.h"
+#include "pm/win/system.h"
+
+namespace pm::fuzz {
+
+namespace {
+
+HeadlessHost& host_of(System& sys) { return static_cast<HeadlessHost&>(sys.host()); }
+
+// Unwinding gives up on Esc and a release after this many waits and posts WM_QUIT, which ends
+// every modal loop.
+constexpr int kUnwindTries = 40;
+
+}  // namespace
+
+World& World::get() {
+    static World world;
+    return world;
+}
+
+World::World() {
+    std::string error;
+    m_hab = initialize_with_host(make_headless_host(800, 600, 1), error);
+    if (!m_hab) {
+        std::fprintf(stderr, "fuzz: cannot make a headless desktop: %s\n", error.c_str());
+        std::exit(1);
+    }
+    m_hmq = WinCreateMsgQueue(m_hab, 0);
+    host_of(sys()).set_idle([this](HostClient&) { return on_idle(); });
+}
+
+System& World::sys() const { return *System::current(); }
+
+size_t World::window_count() const { return sys().window_count(); }
+
+void World::pump() {
+    QMSG q;
+    for (int guard = 0; guard < 100000; ++guard) {
+        if (!WinPeekMsg(m_hab, &q, NULLHANDLE, 0, 0, PM_REMOVE)) {
+            m_unwinding = 0;
+            return;
+        }
+        if (q.msg != WM_QUIT) WinDispatchMsg(m_hab, &q);
+    }
+    std::fprintf(stderr, "fuzz: the queue never went idle\n");
+    std::abort();
+}
+
+bool World::on_idle() {
+    ++m_depth;
+    bool more = m_step && m_unwinding == 0 && m_step();
+    --m_depth;
+    if (more) return true;
+    if (++m_unwinding > kUnwindTries) return false;   // the host posts WM_QUIT
+    const Point at = sys().pointer_pos;
+    button(false, at.x, at.y);
+    key(true, VK_ESC, 0x1B, 0);
+    key(false, VK_ESC, 0x1B, 0);
+    return true;
+}
+
+void World::move(int32_t x, int32_t y) {
+    InputEvent ev;
+    ev.kind = InputEvent::Kind::MouseMove;
+    ev.pos = {x, y};
+    host_of(sys()).advance(7);
+    ev.time = sys().host().now();
+    sys().push_input(ev);
+}
+
+void World::button(bool down, int32_t x, int32_t y, uint8_t which) {
+    move(x, y);
+    InputEvent ev;
+    ev.kind = down ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
+    ev.pos = {x, y};
+    ev.button = which;
+    host_of(sys()).advance(7);
+    ev.time = sys().host().now();
+    sys().push_input(ev);
+}
+
+void World::key(bool down, USHORT vk, USHORT ch, USHORT modifiers, bool repeat) {
+    InputEvent ev;
+    ev.kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+    ev.vk = vk;
+    ev.ch = ch;
+    ev.scan = vk == VK_SPACE ? 0x39 : vk == VK_ESC ? 0x01 : 0x1E;
+    ev.modifiers = modifiers;
+    ev.repeat = repeat && down;
+    host_of(sys()).advance(3);
+    ev.time = sys().host().now();
+    sys().push_input(ev);
+}
+
+MPARAM random_param(Input& in) {
+    switch (in.below(8)) {
+    case 0: return MPVOID;
+    case 1: return MPFROMLONG(in.below(16));
+    case 2: return MPFROM2SHORT(SHORT(in.between(-64, 400)), SHORT(in.between(-64, 400)));
+    case 3: return MPFROMLONG(in.pick({0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0xFFFFu, 0x7FFFu, 0x8000u, 0x10000u}));
+    case 4: return MPFROMSHORT(in.u16());
+    default: return MPFROMLONG(in.u32());
+    }
+}
+
+bool carries_pointer(ULONG msg) {
+    switch (msg) {
+    case WM_CREATE:             // CREATESTRUCT: only from the window system
+    case WM_ADJUSTWINDOWPOS:    // SWP
+    case WM_SETWINDOWPARAMS:    // WNDPARAMS: built by the fuzzers
+    case WM_QUERYWINDOWPARAMS:
+    case WM_INITDLG:            // creation parameters
+    case WM_ERASEBACKGROUND:    // a RECTL: built by the client fuzzer
+        return true;
+    }
+    // The frame's own messages (track info, frame rectangles, border sizes) and everything of
+    // the window system's internal range.
+    return (msg >= WM_MINMAXFRAME && msg <= WM_SETBORDERSIZE) || (msg >= 0x0180 && msg < WM_USER);
+}
+
+}  // namespace pm::fuzz

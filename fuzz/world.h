@@ -1,0 +1,60 @@
+// The world of the message fuzzers: one System with a headless desktop for the whole run (made
+// on the first input), a pump that never blocks, input injected as the host injects it, and a way
+// out of every modal loop (a dialog, a frame being tracked, an open menu) when the input ends.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <pm/pm.h>
+
+#include "fuzz_input.h"
+
+namespace pm {
+class System;
+}
+
+namespace pm::fuzz {
+
+class World {
+public:
+    static World& get();
+
+    HAB hab() const { return m_hab; }
+    System& sys() const;
+    size_t window_count() const;
+
+    // Dispatches what waits, without blocking; a WM_QUIT is dropped (the run goes on).
+    void pump();
+
+    // Input in desktop coordinates, queued as the host queues it.
+    void move(int32_t x, int32_t y);
+    void button(bool down, int32_t x, int32_t y, uint8_t which = 1);
+    void key(bool down, USHORT vk, USHORT ch, USHORT modifiers, bool repeat = false);
+
+    // While a modal loop waits for input, `step` is called to give it some; it returns false
+    // when the input is used up, and the world then works its way out of the loop: a release of
+    // button 1 and Esc, again and again, and at last a WM_QUIT.
+    void set_step(std::function<bool()> step) { m_step = std::move(step); }
+    // How many modal loops are waiting inside one another at this moment.
+    int modal_depth() const { return m_depth; }
+
+private:
+    World();
+    bool on_idle();
+
+    HAB m_hab = NULLHANDLE;
+    HMQ m_hmq = NULLHANDLE;
+    std::function<bool()> m_step;
+    int m_depth = 0;
+    int m_unwinding = 0;
+};
+
+// Well-formed values for the message parameters of random messages.
+MPARAM random_param(Input& in);
+
+// Messages whose parameters carry pointers, which the fuzzers build themselves (or never send:
+// WM_CREATE's CREATESTRUCT comes only from the window system).
+bool carries_pointer(ULONG msg);
+
+}  // namespace pm::fuzz
