@@ -52,6 +52,7 @@ public:
         World& w = World::get();
         const size_t windows = w.window_count();
         const LONG blocks = cButtonBlocksLive;
+        RegisterShadedButtonClass();
         WinRegisterClass(w.hab(), "FuzzOwner", OwnerProc, 0, 0);
         m_owner = WinCreateWindow(HWND_DESKTOP, "FuzzOwner", "", WS_VISIBLE, 0, 0, 500, 400, NULLHANDLE, HWND_TOP,
                                   1, nullptr, nullptr);
@@ -69,6 +70,7 @@ public:
 
 private:
     void create() {
+        m_destroyed_by_hand = false;
         const ULONG style = WS_VISIBLE | (m_in.flag() ? WS_DISABLED : 0) | m_in.u16();
         const LONG cx = m_in.between(-4, 260), cy = m_in.between(-4, 90);
         m_text = m_in.bytes(24);
@@ -91,7 +93,8 @@ private:
             if (msg == WM_PRESPARAMCHANGED && m_in.flag()) mp1 = MPFROMLONG(m_in.pick(kPresParams));
             if (msg == WM_CHAR && m_in.flag()) mp2 = MPFROM2SHORT(' ', VK_SPACE);
             MRESULT mr = WinSendMsg(m_button, msg, mp1, mp2);
-            if (msg == GBM_SETCOLOR && mr != MRFROMLONG(TRUE)) fail("GBM_SETCOLOR did not reply TRUE");
+            if (msg == GBM_SETCOLOR && !m_destroyed_by_hand && mr != MRFROMLONG(TRUE))
+                fail("GBM_SETCOLOR did not reply TRUE");
             break;
         }
         case 2: {

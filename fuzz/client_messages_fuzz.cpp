@@ -43,9 +43,23 @@ class Run {
 public:
     explicit Run(Input& in) : m_in(in) {}
 
+    // The windows that live as long as the desktop (the window list, made with the first frame
+    // that asks for an entry in it), counted after one main window has come and gone.
+    static size_t desktop_windows() {
+        static const size_t count = [] {
+            World& w = World::get();
+            HWND client = NULLHANDLE;
+            WinDestroyWindow(CreateHueSamplerWindow(w.hab(), &client));
+            w.pump();
+            return w.window_count();
+        }();
+        return count;
+    }
+
     void go() {
         World& w = World::get();
-        const size_t windows = w.window_count();
+        const size_t windows = desktop_windows();
+        if (w.window_count() != windows) fail("windows left behind by the run before");
         const LONG blocks = cButtonBlocksLive;
         m_frame = CreateHueSamplerWindow(w.hab(), &m_client);
         if (!m_frame || !m_client) fail("the main window was not made");

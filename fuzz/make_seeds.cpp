@@ -30,6 +30,23 @@ void write(const fs::path& path, const std::vector<uint8_t>& bytes) {
     }
 }
 
+// A seed made by hand must be one the reader accepts, or it reaches nothing past the checks.
+void write_pointer(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    if (!pm::res::decode_color_pointer(bytes)) {
+        std::fprintf(stderr, "fuzz_seeds: %s does not decode\n", path.c_str());
+        std::exit(1);
+    }
+    write(path, bytes);
+}
+
+void write_template(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    if (!pm::res::read_dialog_template(bytes)) {
+        std::fprintf(stderr, "fuzz_seeds: %s does not read\n", path.c_str());
+        std::exit(1);
+    }
+    write(path, bytes);
+}
+
 void put16(std::vector<uint8_t>& v, uint16_t x) {
     v.push_back(uint8_t(x));
     v.push_back(uint8_t(x >> 8));
@@ -105,14 +122,14 @@ int main(int argc, char** argv) {
     one.and_mask = {0};
     one.xor_mask = {1};
     one.color = {0xFF0000};
-    write(dir / "color_pointer" / "one-pixel", pm::res::encode_color_pointer(one));
-    write(dir / "color_pointer" / "depth1-9x3", pointer_with_depth(9, 3, 1));
-    write(dir / "color_pointer" / "depth8-5x7", pointer_with_depth(5, 7, 8));
+    write_pointer(dir / "color_pointer" / "one-pixel", pm::res::encode_color_pointer(one));
+    write_pointer(dir / "color_pointer" / "depth1-9x3", pointer_with_depth(9, 3, 1));
+    write_pointer(dir / "color_pointer" / "depth8-5x7", pointer_with_depth(5, 7, 8));
 
     // Templates by hand.
     pm::res::DialogTemplate lone;
     lone.root = item("#1", "Lone", 0x80000000, 0);
-    write(dir / "dialog_template" / "one-item", pm::res::write_dialog_template(lone));
+    write_template(dir / "dialog_template" / "one-item", pm::res::write_dialog_template(lone));
 
     pm::res::DialogTemplate nested;
     nested.root = item("#1", "", 0x14000080, 0);
@@ -129,6 +146,6 @@ int main(int argc, char** argv) {
     nested.root.children.push_back(group);
     nested.root.children.push_back(item("GradButton", "Cancel", 0x80020000, DID_CANCEL));
     nested.focus_item = 2;
-    write(dir / "dialog_template" / "nested", pm::res::write_dialog_template(nested));
+    write_template(dir / "dialog_template" / "nested", pm::res::write_dialog_template(nested));
     return 0;
 }

@@ -174,5 +174,18 @@ TEST_F(InputTest, APressActivatesItsTopLevelWindow) {
                              on(posted(WM_BUTTON1DOWN), b)}));
 }
 
+TEST_F(InputTest, APressInTheActiveWindowTakesTheKeyboardBackFromAMenu) {
+    WinSetActiveWindow(HWND_DESKTOP, top);
+    HWND menu = WinCreateWindow(HWND_DESKTOP, WC_MENU, "", WS_VISIBLE, 250, 0, 40, 40, NULLHANDLE, HWND_TOP, 9,
+                                nullptr, nullptr);
+    ASSERT_TRUE(menu);
+    WinSetFocus(HWND_DESKTOP, menu);
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), top) << "a menu never takes the activation";
+    desk.press(120, 20);
+    desk.pump();
+    const HWND focus = WinQueryFocus(HWND_DESKTOP);
+    EXPECT_TRUE(WinIsChild(focus, top)) << "the keys come back to the active window";
+}
+
 }  // namespace
 }  // namespace pm::test

@@ -1,6 +1,7 @@
 // Registration of the window system's own classes, and the small window-tree queries they share.
 #include "classes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "../win/system.h"
@@ -41,6 +42,17 @@ bool is_within(HWND hwnd, HWND ancestor) {
     for (HWND h = hwnd; h != NULLHANDLE; h = WinQueryWindow(h, QW_PARENT))
         if (h == ancestor) return true;
     return false;
+}
+
+HWND frame_of_control(HWND control) {
+    const HWND owner = WinQueryWindow(control, QW_OWNER);
+    return owner ? owner : WinQueryWindow(control, QW_PARENT);
+}
+
+std::string window_text(HWND hwnd) {
+    std::string t(size_t(std::max<LONG>(0, WinQueryWindowTextLength(hwnd))), '\0');
+    if (!t.empty()) t.resize(size_t(WinQueryWindowText(hwnd, LONG(t.size() + 1), t.data())));
+    return t;
 }
 
 }  // namespace pm::ctl

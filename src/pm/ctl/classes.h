@@ -6,7 +6,11 @@
 // keeps its own instance record as a pointer at kQwpCtlData behind them.
 #pragma once
 
+#include <string>
+
 #include <pm/pm.h>
+
+#include "../base/geometry.h"
 
 namespace pm {
 class System;
@@ -52,5 +56,11 @@ bool is_class(HWND hwnd, PCSZ cls);
 HWND top_level_of(HWND hwnd);
 // True when hwnd is `ancestor` or lies inside it.
 bool is_within(HWND hwnd, HWND ancestor);
+// The frame a frame control serves: its owner, else its parent.
+HWND frame_of_control(HWND control);
+
+std::string window_text(HWND hwnd);
+// The pointer position of a mouse message (mp1: two signed 16-bit halves).
+inline Point pointer_point(MPARAM mp1) { return {SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1))}; }
 
 }  // namespace pm::ctl

@@ -54,8 +54,6 @@ bool is_title_button(HWND hwnd) { return (WinQueryWindowULong(hwnd, QWL_STYLE) &
 
 bool selectable(const MenuItem& it) { return !(it.style & MIS_SEPARATOR) && !(it.attr & MIA_DISABLED); }
 
-Point point_of(MPARAM mp) { return {SHORT(SHORT1FROMMP(mp)), SHORT(SHORT2FROMMP(mp))}; }
-
 int find(const MenuData& d, USHORT id) {
     for (size_t i = 0; i < d.items.size(); ++i)
         if (d.items[i].id == id) return int(i);
@@ -360,7 +358,7 @@ MRESULT popup_char(HWND popup, MenuData& d, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT popup_mouse(HWND popup, MenuData& d, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    const Point pt = point_of(mp1);
+    const Point pt = pointer_point(mp1);
     const bool inside = window_rect(popup).contains(pt);
     const int i = inside ? hit(popup, d, pt) : -1;
     switch (msg) {
@@ -523,7 +521,7 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             break;
         }
         if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK) {
-            const int i = hit(hwnd, *d, point_of(mp1));
+            const int i = hit(hwnd, *d, pointer_point(mp1));
             if (i < 0) return MRFROMLONG(TRUE);
             const MenuItem& it = d->items[size_t(i)];
             if (it.submenu) {

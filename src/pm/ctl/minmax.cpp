@@ -21,14 +21,9 @@ struct MinMaxData {
     bool inside = false;  // the pointer is over the pressed button
 };
 
-HWND frame_of(HWND hwnd) {
-    const HWND owner = WinQueryWindow(hwnd, QW_OWNER);
-    return owner ? owner : WinQueryWindow(hwnd, QW_PARENT);
-}
-
 std::vector<Kind> buttons(HWND hwnd) {
     const ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
-    const bool maximized = WinQueryWindowULong(frame_of(hwnd), QWL_STYLE) & WS_MAXIMIZED;
+    const bool maximized = WinQueryWindowULong(frame_of_control(hwnd), QWL_STYLE) & WS_MAXIMIZED;
     std::vector<Kind> b;
     if (style & MMS_MINBUTTON) b.push_back(Kind::Minimize);
     if (style & MMS_MAXBUTTON) b.push_back(maximized ? Kind::Restore : Kind::Maximize);
@@ -87,8 +82,6 @@ void paint(HWND hwnd, HPS hps) {
     }
 }
 
-Point point_of(MPARAM mp) { return {SHORT(SHORT1FROMMP(mp)), SHORT(SHORT2FROMMP(mp))}; }
-
 }  // namespace
 
 MRESULT EXPENTRY MinMaxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -110,9 +103,9 @@ MRESULT EXPENTRY MinMaxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK:
-        claim_focus(frame_of(hwnd));
+        claim_focus(frame_of_control(hwnd));
         if ((d = ctl_data<MinMaxData>(hwnd))) {
-            d->pressed = hit(hwnd, point_of(mp1));
+            d->pressed = hit(hwnd, pointer_point(mp1));
             d->inside = d->pressed >= 0;
             if (d->pressed >= 0) WinSetCapture(HWND_DESKTOP, hwnd);
             WinInvalidateRect(hwnd, nullptr, FALSE);
@@ -120,7 +113,7 @@ MRESULT EXPENTRY MinMaxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(TRUE);
     case WM_MOUSEMOVE:
         if (d && d->pressed >= 0) {
-            const bool inside = hit(hwnd, point_of(mp1)) == d->pressed;
+            const bool inside = hit(hwnd, pointer_point(mp1)) == d->pressed;
             if (inside != d->inside) {
                 d->inside = inside;
                 WinInvalidateRect(hwnd, nullptr, FALSE);
@@ -137,7 +130,7 @@ MRESULT EXPENTRY MinMaxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
             WinInvalidateRect(hwnd, nullptr, FALSE);
             if (inside && size_t(pressed) < b.size())
-                WinPostMsg(frame_of(hwnd), WM_SYSCOMMAND, MPFROMSHORT(command(b[size_t(pressed)])),
+                WinPostMsg(frame_of_control(hwnd), WM_SYSCOMMAND, MPFROMSHORT(command(b[size_t(pressed)])),
                            MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
         }
         return MRFROMLONG(TRUE);

@@ -10,7 +10,9 @@
 //   SPTR_* number the text gives.
 // - SS_GROUPBOX: a frame line with the text over its top edge.
 // - SS_FGNDRECT, SS_HALFTONERECT, SS_BKGNDRECT: the rectangle filled with the text, halftone or
-//   background colour; SS_FGNDFRAME, SS_HALFTONEFRAME, SS_BKGNDFRAME: the same as a frame line.
+//   background colour; SS_FGNDFRAME, SS_HALFTONEFRAME, SS_BKGNDFRAME: a frame line in that colour
+//   round the background colour (the window system clips siblings, so a frame cannot show what
+//   lies under it).
 //
 // The text colour is PP_FOREGROUNDCOLOR(INDEX) or SYSCLR_WINDOWSTATICTEXT, the background
 // PP_BACKGROUNDCOLOR(INDEX) or SYSCLR_DIALOGBACKGROUND (statics live on dialogs), both looked up
@@ -33,12 +35,6 @@ struct StaticData {
 
 ULONG kind_of(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE) & 0x7F & ~ULONG(SS_AUTOSIZE); }
 
-std::string text_of(HWND hwnd) {
-    std::string t(size_t(std::max<LONG>(0, WinQueryWindowTextLength(hwnd))), '\0');
-    if (!t.empty()) t.resize(size_t(WinQueryWindowText(hwnd, LONG(t.size() + 1), t.data())));
-    return t;
-}
-
 // "#100" or "100" as a resource id; 0 for anything else.
 ULONG resource_id(std::string_view s) {
     if (!s.empty() && s.front() == '#') s.remove_prefix(1);
@@ -57,7 +53,7 @@ void load_icon(HWND hwnd, StaticData& d) {
     release_icon(d);
     const ULONG kind = kind_of(hwnd);
     if (kind != SS_ICON && kind != SS_SYSICON) return;
-    const ULONG id = resource_id(text_of(hwnd));
+    const ULONG id = resource_id(window_text(hwnd));
     if (!id) return;
     d.system_icon = kind == SS_SYSICON;
     d.icon = d.system_icon ? WinQuerySysPointer(HWND_DESKTOP, LONG(id), FALSE) : WinLoadPointer(HWND_DESKTOP, NULLHANDLE, id);
@@ -83,7 +79,7 @@ void paint(HWND hwnd, HPS hps, const StaticData& d) {
     switch (kind_of(hwnd)) {
     case SS_TEXT: {
         p.fill(r, bg);
-        const std::string t = text_of(hwnd);
+        const std::string t = window_text(hwnd);
         RECTL rc = to_rectl(r);
         const ULONG dt = style & (DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM | DT_WORDBREAK | DT_MNEMONIC);
         WinDrawText(hps, LONG(t.size()), t.c_str(), &rc, LONG(fg), LONG(bg), dt | (disabled ? DT_HALFTONE : 0));
@@ -96,7 +92,7 @@ void paint(HWND hwnd, HPS hps, const StaticData& d) {
         break;
     case SS_GROUPBOX: {
         p.fill(r, bg);
-        const std::string t = text_of(hwnd);
+        const std::string t = window_text(hwnd);
         const int32_t line_h = p.ascender() + p.descender();
         // The frame line runs through the middle of the text line at the top.
         const int32_t top = r.y1 - line_h / 2;
@@ -113,9 +109,14 @@ void paint(HWND hwnd, HPS hps, const StaticData& d) {
     case SS_FGNDRECT: p.fill(r, fg); break;
     case SS_HALFTONERECT: p.fill(r, halftone); break;
     case SS_BKGNDRECT: p.fill(r, bg); break;
-    case SS_FGNDFRAME: p.outline(r, fg); break;
-    case SS_HALFTONEFRAME: p.outline(r, halftone); break;
-    case SS_BKGNDFRAME: p.outline(r, bg); break;
+    case SS_FGNDFRAME:
+    case SS_HALFTONEFRAME:
+    case SS_BKGNDFRAME: {
+        const ULONG k = kind_of(hwnd);
+        p.fill(r, bg);
+        if (k != SS_BKGNDFRAME) p.outline(r, k == SS_FGNDFRAME ? fg : halftone);
+        break;
+    }
     default: p.fill(r, bg); break;
     }
 }

@@ -17,11 +17,6 @@ struct TitleBarData {
     bool hilite = false;
 };
 
-HWND frame_of(HWND hwnd) {
-    const HWND owner = WinQueryWindow(hwnd, QW_OWNER);
-    return owner ? owner : WinQueryWindow(hwnd, QW_PARENT);
-}
-
 void paint(HWND hwnd, HPS hps) {
     const TitleBarData* d = ctl_data<TitleBarData>(hwnd);
     const bool on = d && d->hilite;
@@ -31,8 +26,7 @@ void paint(HWND hwnd, HPS hps) {
     p.fill(text_area, sys_rgb(on ? SYSCLR_ACTIVETITLE : SYSCLR_INACTIVETITLE));
     p.fill({r.x0, r.y0, r.x1, text_area.y0}, sys_rgb(SYSCLR_WINDOWFRAME));
 
-    std::string title(size_t(std::max<LONG>(0, WinQueryWindowTextLength(hwnd))), '\0');
-    if (!title.empty()) title.resize(size_t(WinQueryWindowText(hwnd, LONG(title.size() + 1), title.data())));
+    const std::string title = window_text(hwnd);
     if (title.empty()) return;
     // Centred; a title too long for the bar starts at its left edge and is cut at its right.
     const int32_t w = p.text_width(title);
@@ -74,11 +68,11 @@ MRESULT EXPENTRY TitleBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     }
     case WM_BUTTON1DOWN:
-        claim_focus(frame_of(hwnd));
-        WinSendMsg(frame_of(hwnd), WM_TRACKFRAME, MPFROMSHORT(TF_MOVE), nullptr);
+        claim_focus(frame_of_control(hwnd));
+        WinSendMsg(frame_of_control(hwnd), WM_TRACKFRAME, MPFROMSHORT(TF_MOVE), nullptr);
         return MRFROMLONG(TRUE);
     case WM_BUTTON1DBLCLK: {
-        const HWND frame = frame_of(hwnd);
+        const HWND frame = frame_of_control(hwnd);
         const bool maximized = WinQueryWindowULong(frame, QWL_STYLE) & WS_MAXIMIZED;
         WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(maximized ? SC_RESTORE : SC_MAXIMIZE),
                    MPFROM2SHORT(CMDSRC_OTHER, TRUE));

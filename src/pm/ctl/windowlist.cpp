@@ -87,12 +87,6 @@ EntryLayout entry_layout(HWND list, const ListData& d) {
     return l;
 }
 
-std::string title_of(HWND frame) {
-    std::string t(size_t(std::max<LONG>(0, WinQueryWindowTextLength(frame))), '\0');
-    if (!t.empty()) t.resize(size_t(WinQueryWindowText(frame, LONG(t.size() + 1), t.data())));
-    return t;
-}
-
 // The title cut to fit `width`, with "..." where it was cut.
 std::string fitted(Painter& p, std::string t, int32_t width) {
     if (p.text_width(t) <= width) return t;
@@ -120,7 +114,7 @@ void paint(HWND list, HPS hps, const ListData& d) {
         const int32_t shift = pressed ? p.tx() : 0;
         const Rect text_area = face.offset(shift, -(pressed ? p.ty() : 0));
         const int32_t x = face.x0 + 2 * l.pad + shift;
-        const std::string t = fitted(p, title_of(d.entries[i]), face.x1 - 2 * l.pad - x);
+        const std::string t = fitted(p, window_text(d.entries[i]), face.x1 - 2 * l.pad - x);
         p.text(x, p.centred_baseline(text_area), t, sys_rgb(SYSCLR_MENUTEXT));
         if (keyboard && int(i) == d.selected)
             p.outline({face.x0 + 2 * p.tx(), face.y0 + 2 * p.ty(), face.x1 - 2 * p.tx(), face.y1 - 2 * p.ty()},

@@ -12,10 +12,11 @@
 //   surface row height-1-y, and a pointer at window row r is desktop row height-1-r.
 // - Size and scale: the desktop is 1024x768 logical pixels times the device scale, or
 //   PM_DESKTOP=WxH real pixels (as for the headless host), never larger than the screen's usable
-//   area; the window system lays everything out in real pixels. The scale is PM_SCALE when set, else the display density in steps of 96
-//   dpi (rounded, at least 1). Where SDL's window sizes are points rather than pixels (Wayland
-//   with a scaled output), the window is sized in points so that its surface has the pixels.
-//   Resizing the host window resizes the desktop.
+//   area; the window system lays everything out in real pixels. The scale is PM_SCALE when set,
+//   else the display density in steps of 96 dpi (rounded, at least 1; 1 where the display gives
+//   none, as Xvfb does). Where SDL's window sizes are points rather than pixels (Wayland with a
+//   scaled output), the window is sized in points so that its surface has the pixels. Resizing
+//   the host window resizes the desktop.
 // - Mouse: SDL's left, right and middle buttons are PM's buttons 1, 2 and 3. While any button is
 //   held the mouse is captured, so the release arrives even outside the window.
 // - Keys: the virtual key and scan code come from sdl_keys.cpp; the character from SDL's text
@@ -382,7 +383,9 @@ void SdlHost::present(const Surface& frame, std::span<const Rect> damage) {
         m_surface = nullptr;
         s = surface();
         if (!s) display_lost(SDL_GetError());
+        if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
         copy(frame, frame.bounds(), s);
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
         if (SDL_UpdateWindowSurface(m_window.get()) != 0) display_lost(SDL_GetError());
     }
     m_shown_once = true;

@@ -75,6 +75,14 @@ bool route_input(System& sys, const InputEvent& ev, QMSG& out) {
                 set_active(sys, top);
                 target = sys.window(h);
                 if (!target) return false;
+            } else if (top && top->hwnd == sys.active && !is_in_subtree(sys, sys.focus, top)) {
+                // The keyboard had gone elsewhere (to the window list, say) while this window
+                // stayed active: a press in it gives the keyboard back, as activation would.
+                const HWND h = target->hwnd, t = top->hwnd;
+                send(sys, top, WM_ACTIVATE, MPFROMLONG(TRUE), MPFROMHWND(NULLHANDLE));
+                if (Window* still = sys.window(t); still && !is_in_subtree(sys, sys.focus, still)) set_focus(sys, t);
+                target = sys.window(h);
+                if (!target) return false;
             }
             const System::LastPress& lp = sys.last_press;
             dblclk = lp.valid && lp.button == ev.button && lp.hwnd == target->hwnd &&

@@ -1,0 +1,273 @@
+#!/usr/bin/env bash
+# HueSampler on a real X server: a private Xvfb, the program in its SDL window, xdotool for the
+# mouse and keyboard, ImageMagick's import for what the screen shows.
+#
+#   huesampler_x11.sh PROGRAM CASE
+#
+# Where things are comes from the headless desktop: the same program, run with PM_HOST=headless
+# at the same size, dumps its window tree (rectangles in desktop coordinates, lower-left origin)
+# and shoots the desktop after the same input. The real screen must then show exactly those
+# pixels, and the known points (button faces, the status bar, the dialog) must have the colours
+# the case expects. Every wait is a bounded poll of a condition, never a bare sleep.
+# On failure the screenshots are left in ./x11-output/CASE/.
+set -euo pipefail
+
+prog=$1
+case=$2
+name=$(basename "$prog")
+# The device scale of both desktops, headless and on the X server.
+scale=1
+[[ $case == scale-2 ]] && scale=2
+
+# Debian's ImageMagick by full path: a convert found first on PATH may be something else.
+IMPORT=/usr/bin/import
+CONVERT=/usr/bin/convert
+COMPARE=/usr/bin/compare
+for tool in "$IMPORT" "$CONVERT" "$COMPARE"; do
+  [[ -x $tool ]] || { echo "FAIL: $tool is missing (Debian package imagemagick)" >&2; exit 1; }
+done
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (Debian packages xvfb, xdotool)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+out="$PWD/x11-output/$case"
+xvfb_pid=
+app_pid=
+status=1
+
+cleanup() {
+  if [[ -n $app_pid ]] && kill -0 "$app_pid" 2>/dev/null; then kill "$app_pid" 2>/dev/null || true; fi
+  if [[ -n $xvfb_pid ]] && kill -0 "$xvfb_pid" 2>/dev/null; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
+  if [[ $status -ne 0 ]]; then
+    rm -rf "$out" && mkdir -p "$out" && cp -r "$work"/. "$out"/ && echo "artifacts in $out" >&2
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL [$case]: $*" >&2
+  if [[ -s $work/app.err ]]; then echo "--- program's stderr:" >&2; cat "$work/app.err" >&2; fi
+  exit 1
+}
+
+# ---- the headless desktop: layout and reference pictures ----
+
+# headless SCRIPT-LINES...: runs the program headless at 1024x768 with those lines.
+headless() {
+  local script="$work/script.$RANDOM"
+  printf '%s\n' "$@" >"$script"
+  env -u DISPLAY -u WAYLAND_DISPLAY PM_HOST=headless PM_DESKTOP=1024x768 PM_SCALE=$scale PM_SCRIPT="$script" \
+    "$prog" >"$work/headless.out" 2>"$work/headless.err" ||
+    fail "the headless run ($*) ended with status $?: $(cat "$work/headless.err")"
+}
+
+# rect FILE PATTERN: "x0 y0 x1 y1" of the first dump line that has PATTERN.
+rect() {
+  local line
+  line=$(grep -m1 -F -- "$2" "$1") || fail "no window with $2 in $(basename "$1")"
+  sed -E 's/.* rect=(-?[0-9]+),(-?[0-9]+),(-?[0-9]+),(-?[0-9]+) .*/\1 \2 \3 \4/' <<<"$line"
+}
+button() { rect "$work/layout.txt" "class=\"GradButton\" id=$1 "; }
+
+# The centre of a desktop rectangle, and a point a quarter in from its lower-left corner (on the
+# shaded face, away from the outline and the label), both in desktop coordinates.
+centre() { local r=($1); echo "$(((r[0] + r[2]) / 2)) $(((r[1] + r[3]) / 2))"; }
+face() { local r=($1); echo "$((r[0] + (r[2] - r[0]) / 4)) $((r[1] + (r[3] - r[1]) / 4))"; }
+
+# Desktop point (lower-left origin) to a point in the host window (top-left origin).
+xy() { local p=($1); echo "${p[0]} $((767 - p[1]))"; }
+
+# pixel PNG "X Y": RRGGBB at a window point of a picture of the desktop.
+pixel() {
+  local p=($2)
+  "$CONVERT" "$1" -format "%[hex:u.p{${p[0]},${p[1]}}]" info:
+}
+channels() { local h=$1; echo "$((16#${h:0:2})) $((16#${h:2:2})) $((16#${h:4:2}))"; }
+
+# ---- the X server and the program on it ----
+
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 400); do
+    [[ -s $work/display ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    sleep 0.05
+  done
+  [[ -s $work/display ]] || fail "Xvfb gave no display number within 20 s"
+  export DISPLAY=":$(head -1 "$work/display")"
+  unset WAYLAND_DISPLAY PM_HOST PM_SCRIPT PM_DESKTOP
+}
+
+start_app() {
+  PM_SCALE=$scale PM_DESKTOP=1024x768 "$prog" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  wid=$(timeout 15 xdotool search --sync --name "^${name}\$" | head -1) || true
+  [[ -n $wid ]] || fail "no window named $name appeared"
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  win_x=$X win_y=$Y
+  [[ $WIDTH == 1024 && $HEIGHT == 768 ]] || fail "the window is ${WIDTH}x${HEIGHT}, not 1024x768"
+}
+
+# shoot PNG: what the host window shows now, read from the root window of the server.
+shoot() {
+  "$IMPORT" -window root -crop "1024x768+${win_x}+${win_y}" +repage "$1"
+}
+
+same() { [[ $("$COMPARE" -metric AE "$1" "$2" null: 2>&1) == 0 ]]; }
+
+# wait_for REF.png WHAT: polls the screen until it shows exactly REF.png (up to 15 s).
+wait_for() {
+  local shot="$work/screen.png" deadline=$((SECONDS + 15))
+  while ((SECONDS < deadline)); do
+    shoot "$shot"
+    same "$shot" "$1" && return 0
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended while waiting for $2"
+    sleep 0.1
+  done
+  cp "$shot" "$work/actual-$(basename "$1")"
+  "$COMPARE" "$shot" "$1" "$work/diff-$(basename "$1")" 2>/dev/null || true
+  fail "the screen never showed $2 (see actual-$(basename "$1"), diff-$(basename "$1"))"
+}
+
+# click_at "X Y": mouse button 1 at a desktop point.
+click_at() {
+  local p
+  p=$(xy "$1")
+  xdotool mousemove --window "$wid" ${p} click 1
+}
+
+# wait_exit SECONDS: waits for the program to end; sets app_status.
+wait_exit() {
+  for _ in $(seq $(($1 * 20))); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end within $1 s"
+  app_status=0
+  wait "$app_pid" || app_status=$?
+  app_pid=
+}
+
+# expect_hue "X Y" red|green|blue|grey WHAT: the screen pixel has that hue.
+expect_hue() {
+  local hex c
+  hex=$(pixel "$work/screen.png" "$(xy "$1")")
+  c=($(channels "$hex"))
+  case $2 in
+    red) ((c[0] > c[1] && c[1] == c[2])) ;;
+    green) ((c[1] > c[0] && c[0] == c[2])) ;;
+    blue) ((c[2] > c[0] && c[0] == c[1])) ;;
+    grey) ((c[0] == c[1] && c[1] == c[2])) ;;
+  esac || fail "$3 at desktop ($1) is #$hex, not $2"
+}
+
+# ---- the cases ----
+
+headless "dump $work/layout.txt" "shot $work/start.png"
+[[ $(grep -c 'class="GradButton"' "$work/layout.txt") -eq 10 ]] || fail "the headless desktop has not 10 buttons"
+
+case $case in
+starts-and-draws)
+  start_xvfb
+  start_app
+  wait_for "$work/start.png" "the program's first frame"
+  # Each pair is tinted its colour, the About button the grey of the starting colour.
+  for id in 3 4; do expect_hue "$(face "$(button $id)")" red "red button $id"; done
+  for id in 5 6; do expect_hue "$(face "$(button $id)")" green "green button $id"; done
+  for id in 7 8; do expect_hue "$(face "$(button $id)")" blue "blue button $id"; done
+  expect_hue "$(face "$(button 9)")" grey "the About button"
+  ;;
+
+red-steps)
+  red_up=$(centre "$(button 4)")
+  about=$(face "$(button 9)")
+  status_rect=($(button 2))
+  headless "click $red_up" "click $red_up" "click $red_up" "shot $work/after.png"
+  start_xvfb
+  start_app
+  wait_for "$work/start.png" "the program's first frame"
+  cp "$work/screen.png" "$work/before.png"
+  before_about=$(pixel "$work/before.png" "$(xy "$about")")
+  for _ in 1 2 3; do click_at "$red_up"; done
+  wait_for "$work/after.png" "the desktop after three clicks on red >"
+  expect_hue "$about" red "the About button after three red steps"
+  [[ $(pixel "$work/screen.png" "$(xy "$about")") != "$before_about" ]] || fail "the About button kept its colour"
+  # The status bar's text changed: its picture differs from the one before the clicks.
+  crop="$((status_rect[2] - status_rect[0]))x$((status_rect[3] - status_rect[1]))+${status_rect[0]}+$((768 - status_rect[3]))"
+  "$CONVERT" "$work/before.png" -crop "$crop" +repage "$work/status-before.png"
+  "$CONVERT" "$work/screen.png" -crop "$crop" +repage "$work/status-after.png"
+  same "$work/status-before.png" "$work/status-after.png" && fail "the status bar did not change"
+  ;;
+
+about-dialog)
+  about=$(centre "$(button 9)")
+  headless "click $about" "dump $work/dialog.txt" "shot $work/dialog.png" "key space" "shot $work/closed.png"
+  ok=$(rect "$work/dialog.txt" 'class="GradButton" id=1 text="OK"')
+  start_xvfb
+  start_app
+  wait_for "$work/start.png" "the program's first frame"
+  click_at "$about"
+  wait_for "$work/dialog.png" "the About dialog"
+  # The OK button is on the screen where the dump says, in the control's own shading.
+  [[ $(pixel "$work/screen.png" "$(xy "$(face "$ok")")") == $(pixel "$work/start.png" "$(xy "$(face "$ok")")") ]] &&
+    fail "nothing new is drawn where the OK button should be"
+  xdotool windowfocus --sync "$wid" key space
+  wait_for "$work/closed.png" "the desktop with the dialog closed"
+  ;;
+
+scale-2)
+  # Everything twice as large, and still exactly the headless desktop's pixels.
+  red_up=$(centre "$(button 4)")
+  headless "click $red_up" "shot $work/after.png"
+  start_xvfb
+  start_app
+  wait_for "$work/start.png" "the program's first frame at scale 2"
+  r=($(button 4))
+  (((r[3] - r[1]) >= 36)) || fail "the red > button is $((r[3] - r[1])) pixels high at scale 2"
+  click_at "$red_up"
+  wait_for "$work/after.png" "the desktop after a click on red > at scale 2"
+  ;;
+
+alt-f4)
+  start_xvfb
+  start_app
+  wait_for "$work/start.png" "the program's first frame"
+  p=$(xy "$(centre "$(button 2)")")
+  xdotool mousemove --window "$wid" ${p} windowfocus --sync "$wid" key alt+F4
+  wait_exit 10
+  [[ $app_status -eq 0 ]] || fail "Alt+F4 ended the program with status $app_status"
+  [[ -z $(xdotool search --name "^${name}\$" 2>/dev/null) ]] || fail "the window is still there"
+  ;;
+
+lost-display)
+  start_xvfb
+  start_app
+  wait_for "$work/start.png" "the program's first frame"
+  kill -KILL "$xvfb_pid"
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=
+  wait_exit 10
+  [[ $app_status -eq 1 ]] || fail "a lost display ended the program with status $app_status, not 1"
+  [[ $(wc -l <"$work/app.err") -eq 1 ]] || fail "not one line on stderr"
+  grep -q "^$name: lost the display" "$work/app.err" || fail "stderr does not say that the display was lost"
+  ;;
+
+no-display)
+  rc=0
+  env -u DISPLAY -u WAYLAND_DISPLAY -u PM_HOST "$prog" >"$work/app.out" 2>"$work/app.err" || rc=$?
+  [[ $rc -eq 1 ]] || fail "without a display the program ended with status $rc, not 1"
+  expected="$name: no display found (set DISPLAY, or run with PM_HOST=headless to run without one)"
+  [[ $(cat "$work/app.err") == "$expected" ]] || fail "stderr is not the one line: $expected"
+  ;;
+
+*)
+  fail "no case $case"
+  ;;
+esac
+
+status=0
+echo "ok [$case]"

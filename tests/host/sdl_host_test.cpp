@@ -1,0 +1,475 @@
+// The SDL host on a real X server: what it shows, what input it hands on, how it sizes itself and
+// how it ends. Each test opens the host in this process on a private Xvfb, drives the server with
+// xdotool and reads pixels back through a second X connection.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <pm/pmwin.h>
+
+#include "pm/host/host.h"
+#include "xserver.h"
+
+namespace {
+
+using pm::Host;
+using pm::HostClient;
+using pm::InputEvent;
+using pm::Rect;
+using pm::Surface;
+using pm::test::XClient;
+using pm::test::XServer;
+
+// Records what the host gives the window system.
+class RecordingClient final : public HostClient {
+public:
+    std::vector<InputEvent> events;
+    std::vector<std::pair<int32_t, int32_t>> resizes;
+    int close_all_calls = 0;
+    int quit_calls = 0;
+    Surface desktop;
+    uint32_t resize_fill = 0x00336699;
+
+    void push_input(const InputEvent& ev) override { events.push_back(ev); }
+    const Surface& frame() override { return desktop; }
+    std::string dump_windows() override { return {}; }
+    void close_active() override {}
+    void close_all() override { ++close_all_calls; }
+    void quit() override { ++quit_calls; }
+    void resize_desktop(int32_t width, int32_t height) override {
+        resizes.emplace_back(width, height);
+        desktop.resize(width, height, resize_fill);
+    }
+};
+
+constexpr const char* k_settings[] = {"PM_SCALE", "PM_DESKTOP", "PM_EXIT_AFTER_FIRST_FRAME", "WAYLAND_DISPLAY",
+                                      "SDL_VIDEODRIVER"};
+
+class SdlHostTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_server = std::make_unique<XServer>();
+        std::string error;
+        // Room for a desktop of 1024x768 at scale 2.
+        if (!s_server->start(error, "2560x1600x24")) s_error = error;
+    }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(s_error.empty()) << s_error;
+        for (const char* name : k_settings) unsetenv(name);
+        setenv("DISPLAY", s_server->display().c_str(), 1);
+        m_x = std::make_unique<XClient>(s_server->display());
+        ASSERT_TRUE(m_x->ok());
+    }
+    void TearDown() override {
+        m_host.reset();
+        for (const char* name : k_settings) unsetenv(name);
+    }
+
+    // Opens the host, finds its window and gives the client a desktop of the host's size.
+    void open(uint32_t fill = 0x00808080) {
+        std::string error;
+        m_host = pm::make_sdl_host(error);
+        ASSERT_TRUE(m_host) << error;
+        m_window = m_x->find_window(program_invocation_short_name);
+        ASSERT_NE(m_window, 0u) << "no window named " << program_invocation_short_name;
+        m_client.desktop.resize(m_host->width(), m_host->height(), fill);
+    }
+    void present_all() {
+        const Rect all = m_client.desktop.bounds();
+        m_host->present(m_client.desktop, std::span<const Rect>(&all, 1));
+    }
+    void xdotool(const std::string& args) {
+        ASSERT_EQ(pm::test::run_with_display(s_server->display(), "xdotool " + args), 0) << "xdotool " << args;
+    }
+    std::string wid() const { return std::to_string(m_window); }
+
+    // Polls the host until done() holds, for at most a few seconds.
+    bool poll_until(const std::function<bool()>& done) {
+        for (int i = 0; i < 500; ++i) {
+            m_host->poll(m_client);
+            if (done()) return true;
+            SDL_Delay(10);
+        }
+        ADD_FAILURE() << "gave up waiting; the host gave:\n" << recorded();
+        return false;
+    }
+    std::string recorded() const {
+        static const char* const kinds[] = {"move", "down", "up", "keydown", "keyup"};
+        std::string out;
+        for (const InputEvent& e : m_client.events) {
+            char line[160];
+            std::snprintf(line, sizeof line, "  %s pos=%d,%d button=%d vk=0x%x ch=0x%x scan=0x%x mod=0x%x repeat=%d\n",
+                          kinds[int(e.kind)], e.pos.x, e.pos.y, e.button, e.vk, e.ch, e.scan, e.modifiers,
+                          int(e.repeat));
+            out += line;
+        }
+        return out;
+    }
+    const InputEvent* find(InputEvent::Kind kind, size_t from = 0) const {
+        for (size_t i = from; i < m_client.events.size(); ++i)
+            if (m_client.events[i].kind == kind) return &m_client.events[i];
+        return nullptr;
+    }
+    // The first move to p, from event number from on.
+    const InputEvent* find_move(pm::Point p, size_t from = 0) const {
+        for (size_t i = from; i < m_client.events.size(); ++i)
+            if (m_client.events[i].kind == InputEvent::Kind::MouseMove && m_client.events[i].pos == p)
+                return &m_client.events[i];
+        return nullptr;
+    }
+    // The first key event of the kind for the physical key with the given scan code.
+    const InputEvent* find_key(InputEvent::Kind kind, UCHAR scan) const {
+        for (const InputEvent& e : m_client.events)
+            if (e.kind == kind && e.scan == scan) return &e;
+        return nullptr;
+    }
+    // X pixel (top-left origin) of desktop pixel (x, y).
+    uint32_t shown(int32_t x, int32_t y) { return m_x->pixel(m_window, x, m_host->height() - 1 - y); }
+
+    static inline std::unique_ptr<XServer> s_server;
+    static inline std::string s_error;
+    std::unique_ptr<XClient> m_x;
+    std::unique_ptr<Host> m_host;
+    unsigned long m_window = 0;
+    RecordingClient m_client;
+};
+
+TEST_F(SdlHostTest, OpensADesktopOf1024x768AtScale1) {
+    open();
+    EXPECT_EQ(m_host->width(), 1024);
+    EXPECT_EQ(m_host->height(), 768);
+    EXPECT_EQ(m_host->scale(), 1);
+    const XClient::Geometry g = m_x->geometry(m_window);
+    EXPECT_EQ(g.width, 1024);
+    EXPECT_EQ(g.height, 768);
+}
+
+TEST_F(SdlHostTest, ScaleMultipliesTheDefaultDesktop) {
+    setenv("PM_SCALE", "2", 1);
+    open();
+    EXPECT_EQ(m_host->scale(), 2);
+    EXPECT_EQ(m_host->width(), 2048);
+    EXPECT_EQ(m_host->height(), 1536);
+    const XClient::Geometry g = m_x->geometry(m_window);
+    EXPECT_EQ(g.width, 2048);
+    EXPECT_EQ(g.height, 1536);
+}
+
+TEST_F(SdlHostTest, AGivenDesktopSizeIsInRealPixels) {
+    setenv("PM_SCALE", "2", 1);
+    setenv("PM_DESKTOP", "600x400", 1);
+    open();
+    EXPECT_EQ(m_host->scale(), 2);
+    EXPECT_EQ(m_host->width(), 600);
+    EXPECT_EQ(m_host->height(), 400);
+    const XClient::Geometry g = m_x->geometry(m_window);
+    EXPECT_EQ(g.width, 600);
+    EXPECT_EQ(g.height, 400);
+}
+
+TEST_F(SdlHostTest, NeverLargerThanTheScreen) {
+    const std::pair<const char*, const char*> cases[] = {{"PM_SCALE", "3"}, {"PM_DESKTOP", "4000x1000"},
+                                                         {"PM_DESKTOP", "1000x3000"}};
+    const std::pair<int32_t, int32_t> sizes[] = {{2560, 1600}, {2560, 1000}, {1000, 1600}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string(cases[i].first) + "=" + cases[i].second);
+        for (const char* n : k_settings) unsetenv(n);
+        setenv(cases[i].first, cases[i].second, 1);
+        open();
+        EXPECT_EQ(m_host->width(), sizes[i].first);
+        EXPECT_EQ(m_host->height(), sizes[i].second);
+        m_host.reset();
+    }
+}
+
+TEST_F(SdlHostTest, BadSettingsFailCleanly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"PM_SCALE", "0"},        {"PM_SCALE", "9"},      {"PM_SCALE", "two"}, {"PM_SCALE", "-1"},
+        {"PM_DESKTOP", "1024"},   {"PM_DESKTOP", "0x50"}, {"PM_DESKTOP", "x"}, {"PM_DESKTOP", "800x600x2"},
+    };
+    for (const auto& [name, value] : cases) {
+        SCOPED_TRACE(std::string(name) + "=" + value);
+        for (const char* n : k_settings) unsetenv(n);
+        setenv(name, value, 1);
+        std::string error;
+        EXPECT_EQ(pm::make_sdl_host(error), nullptr);
+        EXPECT_NE(error.find(name), std::string::npos) << error;
+        EXPECT_EQ(m_x->find_window(program_invocation_short_name), 0u) << "a window was left behind";
+    }
+}
+
+TEST_F(SdlHostTest, NoServerFailsCleanly) {
+    int n = 4242;
+    struct stat st{};
+    while (stat(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), &st) == 0) ++n;
+    setenv("DISPLAY", (":" + std::to_string(n)).c_str(), 1);
+    std::string error;
+    EXPECT_EQ(pm::make_sdl_host(error), nullptr);
+    EXPECT_NE(error.find("cannot open the display :" + std::to_string(n)), std::string::npos) << error;
+}
+
+TEST_F(SdlHostTest, PresentShowsTheDesktopTheRightWayUp) {
+    open();
+    Surface& d = m_client.desktop;
+    d.fill({0, 0, 1024, 384}, 0x00FF0000);    // bottom half red
+    d.fill({0, 384, 1024, 768}, 0x000000FF);  // top half blue
+    d.set_pixel(0, 0, 0x0000FF00);            // the lower-left corner green
+    d.set_pixel(1023, 767, 0x00FFFF00);       // the upper-right corner yellow
+    present_all();
+    EXPECT_EQ(m_x->pixel(m_window, 10, 10), 0x000000FFu);
+    EXPECT_EQ(m_x->pixel(m_window, 10, 700), 0x00FF0000u);
+    EXPECT_EQ(m_x->pixel(m_window, 0, 767), 0x0000FF00u);
+    EXPECT_EQ(m_x->pixel(m_window, 1023, 0), 0x00FFFF00u);
+    EXPECT_EQ(m_x->pixel(m_window, 1, 767), 0x00FF0000u);
+}
+
+TEST_F(SdlHostTest, PresentUpdatesOnlyTheDamage) {
+    open(0x00808080);
+    present_all();
+    const Rect a{100, 100, 200, 150};
+    const Rect b{500, 600, 520, 620};
+    m_client.desktop.fill(a, 0x00FFFFFF);
+    m_client.desktop.fill(b, 0x00FFFFFF);
+    m_host->present(m_client.desktop, std::span<const Rect>(&a, 1));
+    EXPECT_EQ(shown(100, 100), 0x00FFFFFFu);
+    EXPECT_EQ(shown(199, 149), 0x00FFFFFFu);
+    EXPECT_EQ(shown(200, 149), 0x00808080u);
+    EXPECT_EQ(shown(199, 150), 0x00808080u);
+    EXPECT_EQ(shown(510, 610), 0x00808080u) << "a rectangle outside the damage reached the screen";
+}
+
+TEST_F(SdlHostTest, DamageOutsideTheDesktopIsCut) {
+    open(0x00404040);
+    present_all();
+    m_client.desktop.fill({0, 0, 10, 10}, 0x00FF00FF);
+    const Rect damage[] = {{-50, -50, 10, 10}, {1000, 700, 5000, 5000}, {-10, 300, -1, 400}};
+    m_host->present(m_client.desktop, damage);
+    EXPECT_EQ(shown(0, 0), 0x00FF00FFu);
+    EXPECT_EQ(shown(9, 9), 0x00FF00FFu);
+    EXPECT_EQ(shown(1023, 767), 0x00404040u);
+}
+
+TEST_F(SdlHostTest, PointerPositionsHaveTheLowerLeftOrigin) {
+    open();
+    present_all();
+    xdotool("mousemove --window " + wid() + " 100 200");
+    ASSERT_TRUE(poll_until([&] { return find_move({100, 767 - 200}) != nullptr; }));
+}
+
+TEST_F(SdlHostTest, MouseButtonsArePmButtons) {
+    open();
+    present_all();
+    // SDL's left, right and middle buttons are X buttons 1, 3 and 2, and PM's 1, 2 and 3.
+    const std::pair<int, int> cases[] = {{1, 1}, {3, 2}, {2, 3}};
+    for (const auto& [xbutton, pmbutton] : cases) {
+        SCOPED_TRACE("X button " + std::to_string(xbutton));
+        m_client.events.clear();
+        xdotool("mousemove --window " + wid() + " 30 40 click " + std::to_string(xbutton));
+        ASSERT_TRUE(poll_until([&] { return find(InputEvent::Kind::ButtonUp) != nullptr; }));
+        const InputEvent* down = find(InputEvent::Kind::ButtonDown);
+        const InputEvent* up = find(InputEvent::Kind::ButtonUp);
+        ASSERT_NE(down, nullptr);
+        EXPECT_LT(down, up);
+        EXPECT_EQ(down->button, pmbutton);
+        EXPECT_EQ(up->button, pmbutton);
+        EXPECT_EQ(down->pos, (pm::Point{30, 767 - 40}));
+        EXPECT_EQ(up->pos, (pm::Point{30, 767 - 40}));
+    }
+}
+
+TEST_F(SdlHostTest, AReleaseOutsideTheWindowStillArrives) {
+    setenv("PM_DESKTOP", "400x300", 1);
+    open();
+    present_all();
+    const XClient::Geometry g = m_x->geometry(m_window);
+    ASSERT_GT(g.x, 20);
+    // Press inside, move to the left of the window on the root, release there.
+    xdotool("mousemove --window " + wid() + " 50 50 mousedown 1 mousemove 5 5 mouseup 1");
+    ASSERT_TRUE(poll_until([&] { return find(InputEvent::Kind::ButtonUp) != nullptr; }))
+        << "the release outside the window was lost";
+    const InputEvent* up = find(InputEvent::Kind::ButtonUp);
+    EXPECT_EQ(up->button, 1);
+    // Positions outside the window are not pinned to its edge while the mouse is captured.
+    EXPECT_EQ(up->pos.x, 5 - g.x);
+    EXPECT_EQ(up->pos.y, 299 - (5 - g.y));
+    // And after the release the capture is gone: moves outside are no longer reported.
+    const size_t n = m_client.events.size();
+    xdotool("mousemove 2 2");
+    xdotool("mousemove --window " + wid() + " 60 60");
+    ASSERT_TRUE(poll_until([&] { return find_move({60, 299 - 60}, n) != nullptr; }));
+    for (size_t i = n; i < m_client.events.size(); ++i)
+        EXPECT_GE(m_client.events[i].pos.x, 0) << "a move outside the window arrived after the release";
+}
+
+struct KeyCase {
+    const char* keys;  // xdotool key names
+    UCHAR scan;        // the scan code of the key the case is about
+    USHORT vk;
+    USHORT ch;
+    USHORT modifiers;
+};
+
+// Xvfb's keyboard is a US one.
+const KeyCase k_key_cases[] = {
+    {"space", 0x39, VK_SPACE, ' ', 0},
+    {"a", 0x1E, 0, 'a', 0},
+    {"shift+a", 0x1E, 0, 'A', KC_SHIFT},
+    {"ctrl+a", 0x1E, 0, 'a', KC_CTRL},
+    {"1", 0x02, 0, '1', 0},
+    {"shift+1", 0x02, 0, '!', KC_SHIFT},
+    {"slash", 0x35, 0, '/', 0},
+    {"Return", 0x1C, VK_NEWLINE, '\r', 0},
+    {"KP_Enter", 0x5A, VK_ENTER, '\r', 0},
+    {"Escape", 0x01, VK_ESC, 0x1B, 0},
+    {"Tab", 0x0F, VK_TAB, '\t', 0},
+    {"shift+Tab", 0x0F, VK_BACKTAB, '\t', KC_SHIFT},
+    {"BackSpace", 0x0E, VK_BACKSPACE, 0x08, 0},
+    {"alt+F4", 0x3E, VK_F4, 0, KC_ALT},
+    {"F12", 0x58, VK_F12, 0, 0},
+    {"Left", 0x63, VK_LEFT, 0, 0},
+    {"Home", 0x60, VK_HOME, 0, 0},
+    {"Next", 0x67, VK_PAGEDOWN, 0, 0},
+    {"Delete", 0x69, VK_DELETE, 0, 0},
+    {"Insert", 0x68, VK_INSERT, 0, 0},
+};
+
+TEST_F(SdlHostTest, KeysCarryVirtualKeyCharacterScanCodeAndModifiers) {
+    open();
+    present_all();
+    xdotool("mousemove --window " + wid() + " 10 10 windowfocus --sync " + wid());
+    for (const KeyCase& c : k_key_cases) {
+        SCOPED_TRACE(c.keys);
+        m_client.events.clear();
+        xdotool(std::string("key ") + c.keys);
+        ASSERT_TRUE(poll_until([&] { return find_key(InputEvent::Kind::KeyUp, c.scan) != nullptr; }));
+        const InputEvent* down = find_key(InputEvent::Kind::KeyDown, c.scan);
+        const InputEvent* up = find_key(InputEvent::Kind::KeyUp, c.scan);
+        ASSERT_NE(down, nullptr);
+        EXPECT_EQ(down->vk, c.vk);
+        EXPECT_EQ(down->ch, c.ch);
+        EXPECT_EQ(down->modifiers, c.modifiers);
+        EXPECT_FALSE(down->repeat);
+        EXPECT_EQ(up->vk, c.vk);
+        EXPECT_EQ(up->ch, c.ch);
+        // Each key is one press and one release: the character did not arrive a second time.
+        int downs = 0;
+        for (const InputEvent& e : m_client.events)
+            if (e.kind == InputEvent::Kind::KeyDown && (e.scan == c.scan || (c.ch && e.ch == c.ch))) ++downs;
+        EXPECT_EQ(downs, 1) << recorded();
+    }
+}
+
+TEST_F(SdlHostTest, AHeldKeyRepeats) {
+    open();
+    present_all();
+    xdotool("mousemove --window " + wid() + " 10 10 windowfocus --sync " + wid());
+    xdotool("keydown space");
+    const bool repeated = poll_until([&] {
+        int downs = 0;
+        for (const InputEvent& e : m_client.events)
+            if (e.kind == InputEvent::Kind::KeyDown && e.vk == VK_SPACE) ++downs;
+        return downs >= 3;
+    });
+    xdotool("keyup space");
+    ASSERT_TRUE(repeated) << "the server sent no repeats";
+    ASSERT_TRUE(poll_until([&] { return find(InputEvent::Kind::KeyUp) != nullptr; }));
+    bool first = true;
+    for (const InputEvent& e : m_client.events) {
+        if (e.kind != InputEvent::Kind::KeyDown) continue;
+        EXPECT_EQ(e.repeat, !first);
+        EXPECT_EQ(e.ch, ' ');
+        first = false;
+    }
+}
+
+TEST_F(SdlHostTest, ClosingTheWindowClosesEveryFrame) {
+    open();
+    present_all();
+    m_x->request_close(m_window);
+    ASSERT_TRUE(poll_until([&] { return m_client.close_all_calls > 0; }));
+    EXPECT_EQ(m_client.close_all_calls, 1);
+    EXPECT_EQ(m_client.quit_calls, 0);
+    // The window stays until the program is done with it.
+    EXPECT_NE(m_x->find_window(program_invocation_short_name), 0u);
+}
+
+TEST_F(SdlHostTest, ResizingTheWindowResizesTheDesktop) {
+    open(0x00808080);
+    present_all();
+    m_client.resize_fill = 0x00123456;
+    xdotool("windowsize " + wid() + " 640 480");
+    ASSERT_TRUE(poll_until([&] { return !m_client.resizes.empty(); }));
+    EXPECT_EQ(m_client.resizes.back(), (std::pair<int32_t, int32_t>{640, 480}));
+    EXPECT_EQ(m_host->width(), 640);
+    EXPECT_EQ(m_host->height(), 480);
+    // The resized desktop is on the screen at once, corners included.
+    EXPECT_EQ(m_x->pixel(m_window, 0, 0), 0x00123456u);
+    EXPECT_EQ(m_x->pixel(m_window, 639, 479), 0x00123456u);
+    // Positions follow the new height.
+    xdotool("mousemove --window " + wid() + " 10 20");
+    ASSERT_TRUE(poll_until([&] { return find_move({10, 479 - 20}) != nullptr; }));
+}
+
+TEST_F(SdlHostTest, ExitAfterFirstFrameQuitsOnceTheFrameIsShown) {
+    setenv("PM_EXIT_AFTER_FIRST_FRAME", "1", 1);
+    open();
+    m_host->poll(m_client);
+    EXPECT_EQ(m_client.quit_calls, 0) << "quit before anything was shown";
+    m_host->present(m_client.desktop, {});
+    m_host->poll(m_client);
+    EXPECT_EQ(m_client.quit_calls, 0) << "an empty present is no frame";
+    present_all();
+    m_host->wait(m_client);  // returns at once: the quit is what it gives
+    EXPECT_EQ(m_client.quit_calls, 1);
+    present_all();
+    m_host->poll(m_client);
+    EXPECT_EQ(m_client.quit_calls, 1);
+}
+
+TEST_F(SdlHostTest, ALostDisplayEndsTheProgramWithOneLineAndStatus1) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto body = [] {
+        XServer own;
+        std::string error;
+        if (!own.start(error)) std::_Exit(3);
+        setenv("DISPLAY", own.display().c_str(), 1);
+        std::unique_ptr<Host> host = pm::make_sdl_host(error);
+        if (!host) std::_Exit(4);
+        RecordingClient client;
+        client.desktop.resize(host->width(), host->height(), 0x00FF0000);
+        const Rect all = client.desktop.bounds();
+        host->present(client.desktop, std::span<const Rect>(&all, 1));
+        own.stop();
+        for (;;) {
+            host->wait(client);
+            host->present(client.desktop, std::span<const Rect>(&all, 1));
+        }
+    };
+    EXPECT_EXIT(body(), ::testing::ExitedWithCode(1), "^[^\n]*: lost the display :[0-9]+ [^\n]*\n$");
+}
+
+TEST_F(SdlHostTest, AWindowDestroyedFromOutsideEndsTheProgramWithOneLineAndStatus1) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto body = [this] {
+        open();
+        present_all();
+        m_x->destroy_window(m_window);
+        for (;;) {
+            m_host->poll(m_client);
+            present_all();
+            SDL_Delay(10);
+        }
+    };
+    EXPECT_EXIT(body(), ::testing::ExitedWithCode(1), "^[^\n]*: lost the display :[0-9]+ \\(X error [^\n]*\n$");
+}
+
+}  // namespace

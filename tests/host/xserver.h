@@ -1,0 +1,61 @@
+// A private X server for a test (Xvfb on a display number it picks itself), and a client
+// connection to it that finds windows, reads pixels back and sends window-manager messages.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace pm::test {
+
+class XServer {
+public:
+    XServer() = default;
+    ~XServer() { stop(); }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // Starts Xvfb with one screen of the given geometry; false and a reason when it cannot.
+    bool start(std::string& error, const std::string& screen = "1280x1024x24");
+    // Kills the server (by its process id) and reaps it.
+    void stop();
+    bool running() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
+    const std::string& display() const { return m_display; }  // ":N"
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+// A client connection to a display, for looking at what another client drew.
+class XClient {
+public:
+    explicit XClient(const std::string& display);
+    ~XClient();
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    bool ok() const { return m_display != nullptr; }
+    // The top-level window whose name is exactly name, 0 when there is none.
+    unsigned long find_window(const std::string& name);
+    struct Geometry {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    Geometry geometry(unsigned long window);
+    // A pixel of a window, 0x00RRGGBB, in the window's top-left coordinates.
+    uint32_t pixel(unsigned long window, int x, int y);
+    // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+    void request_close(unsigned long window);
+    // Destroys the window from this connection, as a misbehaving client could.
+    void destroy_window(unsigned long window);
+
+private:
+    void* m_display = nullptr;  // Display*
+};
+
+// Runs a shell command with DISPLAY set to display; returns its exit status.
+int run_with_display(const std::string& display, const std::string& command);
+
+}  // namespace pm::test
