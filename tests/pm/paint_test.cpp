@@ -3,6 +3,7 @@
 
 #include "support/desktop.h"
 #include "support/recorder.h"
+#include "pm/win/system.h"
 
 namespace pm::test {
 namespace {
@@ -62,6 +63,19 @@ TEST_F(PaintTest, TheDesktopPaintsItsBackground) {
     const uint32_t bg = uint32_t(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BACKGROUND, 0));
     EXPECT_EQ(desk.pixel(HWND_DESKTOP, 0, 0), bg);
     EXPECT_EQ(desk.pixel(HWND_DESKTOP, 199, 199), bg);
+}
+
+TEST_F(PaintTest, ResizingTheDesktopKeepsWindowsWhereTheyWereFromTheTop) {
+    HWND top = make(HWND_DESKTOP, 0x112233, 10, 150, 40, 40);  // 10 pixels below the top edge
+    desk.pump();
+    desk.sys().resize_desktop(120, 100);
+    SWP swp;
+    WinQueryWindowPos(top, &swp);
+    EXPECT_EQ(swp.y, 50) << "still 10 pixels below the top edge";
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 100);
+    desk.pump();
+    EXPECT_EQ(desk.pixel(top, 0, 0), 0x112233u);
+    EXPECT_EQ(desk.frame().width(), 120);
 }
 
 TEST_F(PaintTest, AChildIsCutByItsParent) {

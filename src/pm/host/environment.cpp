@@ -40,13 +40,15 @@ std::unique_ptr<Host> make_host_from_environment(std::string& error) {
     if (which && std::string(which) == "headless") {
         int32_t w = 1024, h = 768, scale = 1;
         if (const char* d = env("PM_DESKTOP"); d && !parse_size(d, w, h)) {
-            error = std::string("PM_DESKTOP=") + d + ": want WIDTHxHEIGHT, each from 1 to 8192";
+            error = std::string(program_invocation_short_name) + ": PM_DESKTOP=" + d +
+                    ": want WIDTHxHEIGHT, each from 1 to 8192";
             return nullptr;
         }
         if (const char* s = env("PM_SCALE")) {
             const std::string v = s;
             if (v.size() != 1 || v[0] < '1' || v[0] > '8') {
-                error = "PM_SCALE=" + v + ": want a whole number from 1 to 8";
+                error = std::string(program_invocation_short_name) + ": PM_SCALE=" + v +
+                        ": want a whole number from 1 to 8";
                 return nullptr;
             }
             scale = v[0] - '0';
@@ -67,7 +69,7 @@ std::unique_ptr<Host> make_host_from_environment(std::string& error) {
     if ((which && std::string(which) == "sdl") || (!which && (env("DISPLAY") || env("WAYLAND_DISPLAY"))))
         return make_sdl_host(error);
     if (which) {
-        error = std::string("PM_HOST=") + which + ": want headless or sdl";
+        error = std::string(program_invocation_short_name) + ": PM_HOST=" + which + ": want headless or sdl";
         return nullptr;
     }
     const char* prog = program_invocation_short_name;

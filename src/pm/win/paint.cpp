@@ -207,7 +207,25 @@ void System::resize_desktop(int32_t width, int32_t height) {
     set_sys_value(SV_CYSCREEN, height);
     set_sys_value(SV_CXFULLSCREEN, width);
     set_sys_value(SV_CYFULLSCREEN, height - sys_value(SV_CYTITLEBAR));
-    for (Window* t : m_desktop->children) update_surface(*this, t);
+    // Users see the desktop from its top-left corner: windows keep their distance from the top
+    // edge, so that a frame stays where it was on the screen (and in reach) as the desktop
+    // shrinks or grows. The window list keeps to the bottom and maximised frames fill the new
+    // desktop by themselves.
+    const int32_t dy = height - LONG(ocy);
+    std::vector<HWND> tops;
+    for (Window* t : m_desktop->children) tops.push_back(t->hwnd);
+    for (HWND h : tops) {
+        Window* t = window(h);
+        if (!t) continue;
+        if (dy && !(t->cls && t->cls->name == WC_WINDOWLIST) && !(t->style & WS_MAXIMIZED)) {
+            SWP swp{};
+            swp.fl = SWP_MOVE;
+            swp.x = t->rect.x0;
+            swp.y = t->rect.y0 + dy;
+            set_window_pos(*this, t, swp);
+        }
+        if ((t = window(h))) update_surface(*this, t);
+    }
     invalidate(*this, m_desktop, nullptr, false);
     damage(m_desktop->rect);
     send(*this, m_desktop, WM_SIZE, MPFROM2SHORT(ocx, ocy), MPFROM2SHORT(width, height));
