@@ -3,6 +3,8 @@
 
 #include "support/desktop.h"
 #include "support/recorder.h"
+#include "pm/host/headless.h"
+#include "pm/win/system.h"
 
 namespace pm::test {
 namespace {
@@ -185,6 +187,26 @@ TEST_F(InputTest, APressInTheActiveWindowTakesTheKeyboardBackFromAMenu) {
     desk.pump();
     const HWND focus = WinQueryFocus(HWND_DESKTOP);
     EXPECT_TRUE(WinIsChild(focus, top)) << "the keys come back to the active window";
+}
+
+}  // namespace
+}  // namespace pm::test
+
+namespace pm::test {
+namespace {
+
+TEST(PointerShape, TheHostShowsTheShapeTheProgramSet) {
+    Desktop desk(100, 100);
+    auto& host = static_cast<HeadlessHost&>(desk.sys().host());
+    desk.move(50, 50);  // the desktop's default processing sets the arrow
+    desk.pump();
+    desk.frame();
+    const HPOINTER arrow = WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE);
+    EXPECT_EQ(host.shown_pointer(), arrow);
+    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_SIZEWE, FALSE));
+    desk.frame();
+    EXPECT_EQ(host.shown_pointer(), WinQuerySysPointer(HWND_DESKTOP, SPTR_SIZEWE, FALSE));
+    EXPECT_NE(host.shown_pointer(), arrow);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@
 #include <random>
 #include <string>
 
-#include "host/host.h"
+#include "pm/host/host.h"
 #include "program.h"
 
 namespace soak {
@@ -72,6 +72,7 @@ private:
     void plan_drag(POINTL from, POINTL to, int moves);
     void plan_key(USHORT vk, USHORT ch, USHORT modifiers, int repeats = 0);
     HWND showing_menu() const;
+    RECTL list_entry() const;   // where a click switches to the program's window
 
     int64_t range(int64_t lo, int64_t hi);   // uniform, lo to hi inclusive
     bool chance(int percent) { return range(0, 99) < percent; }
@@ -87,6 +88,7 @@ private:
     Stats m_stats;
 
     // What the checks remember from one step to the next.
+    size_t m_desktop_windows = 0;  // with the program ended
     size_t m_windows = 0;          // with the dialog closed
     size_t m_dialog_windows = 0;   // with it open, once seen
     ULONG m_last_rgb = 0;
@@ -94,6 +96,8 @@ private:
     LONG m_line = 0;
     bool m_dialog_was_open = false;
     int m_unwinding = 0;
+    int m_bias[3] = {1, 1, 1};     // the way each component drifts (+1 up, -1 down)
+    uint64_t m_bias_until = 0;
 };
 
 }  // namespace soak

@@ -22,6 +22,8 @@ public:
     void wait(HostClient& client) override;
     void poll(HostClient&) override {}
     uint32_t now() override { return m_clock; }
+    void set_pointer(uint32_t key, const gpi::Pointer*) override { m_pointer_key = key; }
+    uint32_t shown_pointer() const { return m_pointer_key; }
 
     void advance(uint32_t ms) { m_clock += ms; }
     void set_script(Script script) { m_script = std::move(script); }
@@ -39,6 +41,7 @@ private:
     uint32_t m_clock = 1000;
     Point m_pointer;
     int m_presents = 0;
+    uint32_t m_pointer_key = 0;
     std::optional<Script> m_script;
     size_t m_next = 0;
     int m_after_end = 0;

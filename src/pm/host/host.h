@@ -15,6 +15,10 @@
 
 namespace pm {
 
+namespace gpi {
+class Pointer;
+}
+
 struct InputEvent {
     enum class Kind : uint8_t {
         MouseMove,   // pos
@@ -63,6 +67,12 @@ public:
     virtual void poll(HostClient& client) = 0;
     // The host's clock, in milliseconds; message times come from it.
     virtual uint32_t now() = 0;
+    // Shows the mouse pointer in this shape, or hides it when ptr is null. key names the shape
+    // (its handle) and stays the same for the same shape, so a host may keep what it made of it.
+    virtual void set_pointer(uint32_t key, const gpi::Pointer* ptr) {
+        (void)key;
+        (void)ptr;
+    }
 };
 
 // The host the environment asks for: PM_HOST=headless or sdl, else SDL when DISPLAY or

@@ -43,12 +43,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include <pm/pmwin.h>
 
 #include "host.h"
+#include "../gpi/pointer.h"
 #include "sdl_keys.h"
 
 namespace pm {
@@ -201,6 +204,7 @@ public:
     void wait(HostClient& client) override;
     void poll(HostClient& client) override;
     uint32_t now() override { return SDL_GetTicks(); }
+    void set_pointer(uint32_t key, const gpi::Pointer* ptr) override;
 
 private:
     // desktop_w and desktop_h are real pixels, or 0 for the default size at the scale.
@@ -234,7 +238,43 @@ private:
     bool m_quit_pending = false;
     std::array<HeldKey, SDL_NUM_SCANCODES> m_keys{};
     std::vector<SDL_Rect> m_rects;
+    struct CursorDeleter {
+        void operator()(SDL_Cursor* c) const { SDL_FreeCursor(c); }
+    };
+    std::map<uint32_t, std::unique_ptr<SDL_Cursor, CursorDeleter>> m_cursors;  // by pointer handle
 };
+
+// The window system's pointer shapes become the host window's cursor, made once per shape from
+// the pointer's own pixels. A cursor cannot invert what lies under it, so inverting pixels show
+// black.
+void SdlHost::set_pointer(uint32_t key, const gpi::Pointer* ptr) {
+    if (!ptr) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    auto it = m_cursors.find(key);
+    if (it == m_cursors.end()) {
+        const int w = ptr->width(), h = ptr->height();
+        SDL_Surface* img = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!img) return;
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(img->pixels) + size_t(h - 1 - y) * size_t(img->pitch));
+            for (int x = 0; x < w; ++x) {
+                switch (ptr->kind(x, y)) {
+                case gpi::Pointer::Kind::Transparent: row[x] = 0; break;
+                case gpi::Pointer::Kind::Color: row[x] = 0xFF000000u | ptr->color(x, y); break;
+                case gpi::Pointer::Kind::Invert: row[x] = 0xFF000000u; break;
+                }
+            }
+        }
+        SDL_Cursor* c = SDL_CreateColorCursor(img, ptr->hotspot().x, h - 1 - ptr->hotspot().y);
+        SDL_FreeSurface(img);
+        if (!c) return;
+        it = m_cursors.emplace(key, std::unique_ptr<SDL_Cursor, CursorDeleter>(c)).first;
+    }
+    SDL_SetCursor(it->second.get());
+    SDL_ShowCursor(SDL_ENABLE);
+}
 
 std::unique_ptr<Host> SdlHost::open(std::string& error) {
     int32_t scale = 0;

@@ -181,6 +181,10 @@ void System::composite(const Rect& r) {
 }
 
 void System::present() {
+    if (pointer_shape != m_shown_pointer) {
+        m_shown_pointer = pointer_shape;
+        m_host->set_pointer(pointer_shape, pointer(pointer_shape));
+    }
     damage_open_ps();
     if (m_damage.empty()) return;
     std::vector<Rect> rects(m_damage.rects().begin(), m_damage.rects().end());

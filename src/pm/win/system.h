@@ -162,6 +162,7 @@ private:
 
     Surface m_frame;
     Region m_damage;
+    HPOINTER m_shown_pointer = NULLHANDLE;  // the shape the host shows
 };
 
 // Makes a System for the calling thread with the given host; WinInitialize uses the host the
