@@ -5,25 +5,6 @@
 
 namespace pm::gpi {
 
-const uint32_t kDefaultColorTable[16] = {
-    0xFFFFFF,  // CLR_BACKGROUND (white)
-    0x0000FF,  // CLR_BLUE
-    0xFF0000,  // CLR_RED
-    0xFF00FF,  // CLR_PINK
-    0x00FF00,  // CLR_GREEN
-    0x00FFFF,  // CLR_CYAN
-    0xFFFF00,  // CLR_YELLOW
-    0x000000,  // CLR_NEUTRAL (black)
-    0x808080,  // CLR_DARKGRAY
-    0x000080,  // CLR_DARKBLUE
-    0x800000,  // CLR_DARKRED
-    0x800080,  // CLR_DARKPINK
-    0x008000,  // CLR_DARKGREEN
-    0x008080,  // CLR_DARKCYAN
-    0x808000,  // CLR_BROWN
-    0xCCCCCC,  // CLR_PALEGRAY
-};
-
 namespace {
 
 constexpr uint32_t kDefaultForeground = 0x000000;
@@ -50,7 +31,7 @@ void PresentationSpace::reset(Point origin, Region clip) {
 
     m_position = {};
     m_rgb_mode = false;
-    m_table.assign(std::begin(kDefaultColorTable), std::end(kDefaultColorTable));
+    m_table.assign(default_color_table().begin(), default_color_table().end());
     m_color = CLR_DEFAULT;
     m_color_rgb = kDefaultForeground;
     m_back_color = CLR_DEFAULT;
@@ -107,7 +88,7 @@ bool PresentationSpace::create_log_color_table(ULONG options, LONG format, LONG 
     if (options & ~ULONG(LCOL_RESET | LCOL_REALIZABLE | LCOL_PURECOLOR)) return false;
     std::vector<uint32_t> next;
     if (options & LCOL_RESET)
-        next.assign(std::begin(kDefaultColorTable), std::end(kDefaultColorTable));
+        next.assign(default_color_table().begin(), default_color_table().end());
     else
         next = m_table;
     auto put = [&next](LONG index, LONG rgb) {

@@ -40,6 +40,7 @@
 
 #include "../base/geometry.h"
 #include "../base/surface.h"
+#include "../res/color_pointer.h"
 
 namespace pm::gpi {
 
@@ -49,8 +50,8 @@ class Font;
 using SystemColorLookup = std::optional<uint32_t> (*)(LONG index);
 
 // The 16 colours of PM's default logical colour table, index 0 (CLR_BACKGROUND, white) to
-// 15 (CLR_PALEGRAY, 0xCCCCCC).
-extern const uint32_t kDefaultColorTable[16];
+// 15 (CLR_PALEGRAY, 0xCCCCCC): the same standard colours the pointer format uses.
+inline std::span<const uint32_t, 16> default_color_table() { return res::standard_pointer_colors(); }
 
 class PresentationSpace {
 public:

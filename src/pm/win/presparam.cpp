@@ -22,7 +22,7 @@ PresParam* find_own(Window* w, ULONG id) {
 }
 
 std::optional<uint32_t> index_to_rgb(System& sys, LONG index) {
-    if (index >= 0 && index < 16) return gpi::kDefaultColorTable[index];
+    if (index >= 0 && index < 16) return gpi::default_color_table()[size_t(index)];
     if (index == CLR_WHITE) return 0xFFFFFFu;
     if (index == CLR_BLACK || index == CLR_DEFAULT) return 0x000000u;
     if (index >= SYSCLR_FIRST && index <= SYSCLR_LAST) return uint32_t(sys.sys_color(index));
