@@ -21,24 +21,32 @@ std::string status_of(ULONG rgb) {
     return sz;
 }
 
+// Two hundred grow steps in a row. The client grows by a tenth each time until the frame reaches
+// the window system's size limit; from then on the frame keeps its size, and (since the step
+// asks for a frame a twentieth larger on each side, of which only the lower-left corner can be
+// had) it moves down and to the left, off the desktop. While the grow button is on the desktop
+// the step is a click on it, after that the command it would post.
 TEST(Limits, GrowingTwoHundredTimesStaysBoundedAndAnswers) {
     Program p;
     ASSERT_TRUE(p.start());
     const size_t heap_start = heap_bytes();
     const pm::Host& host = p.desk().sys().host();
+    const RECTL desktop{0, 0, host.width(), host.height()};
     // The largest surfaces there can be: the main window's and the composited desktop's, each
-    // no larger than the desktop, and some room for what the pixels of a larger one would be.
+    // no larger than the desktop, and some room besides.
     const size_t bound = heap_start + 2 * size_t(host.width()) * size_t(host.height()) * 4 + (4u << 20);
-    const POINTL grow = p.centre(p.button(IDB_GROW));
     LONG last_cx = 0, last_cy = 0;
-    int still = 0;
+    int at_limit = 0, clicks = 0;
     for (int i = 0; i < 200; ++i) {
         SCOPED_TRACE("grow " + std::to_string(i + 1));
-        // The client grows about its centre, so the grow button stays where it was.
-        const POINTL now = p.centre(p.button(IDB_GROW));
-        ASSERT_LE(std::abs(now.x - grow.x), 1);
-        ASSERT_LE(std::abs(now.y - grow.y), 1);
-        p.desk().click(now.x, now.y);
+        POINTL g = p.centre(p.button(IDB_GROW));
+        if (WinPtInRect(p.desk().hab(), const_cast<PRECTL>(&desktop), &g)) {
+            p.desk().click(g.x, g.y);
+            ++clicks;
+        } else {
+            WinPostMsg(p.client(), WM_COMMAND, MPFROMSHORT(IDB_GROW), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+            ASSERT_TRUE(p.desk().pump());
+        }
         SWP frame{}, client{};
         WinQueryWindowPos(p.frame(), &frame);
         WinQueryWindowPos(p.client(), &client);
@@ -48,29 +56,31 @@ TEST(Limits, GrowingTwoHundredTimesStaysBoundedAndAnswers) {
         ASSERT_EQ(client.cy, cyClient);
         ASSERT_GE(client.cx, last_cx);
         ASSERT_GE(client.cy, last_cy);
-        if (client.cx == last_cx && client.cy == last_cy) ++still;
+        if (client.cx == last_cx && client.cy == last_cy) ++at_limit;
         last_cx = client.cx;
         last_cy = client.cy;
         ASSERT_EQ(p.text(p.button(IDB_STATUS)), status_of(rgbCurrent));
+        ASSERT_TRUE(WinIsWindowEnabled(p.button(IDB_SHRINK)));
         const size_t heap = heap_bytes();
         ASSERT_LE(heap, bound) << "the heap grew from " << heap_start << " to " << heap << " bytes";
     }
-    // It reached the limit long before the two hundredth step and stayed there.
-    EXPECT_GT(still, 100);
+    // The limit came long before the two hundredth step.
+    EXPECT_GT(at_limit, 100);
+    EXPECT_GT(clicks, 10);
     EXPECT_GT(last_cx, host.width());
     EXPECT_GT(last_cy, host.height());
 
-    // It still answers: a colour step shows at once, and shrinking works again.
+    // It still answers the user: Alt+F10 maximises it back onto the desktop, where a click on
+    // red ">" steps the colour at once.
+    p.desk().key_down(VK_F10, 0, KC_ALT);
+    p.desk().key_up(VK_F10, 0, KC_ALT);
+    ASSERT_TRUE(p.desk().pump());
+    EXPECT_TRUE(WinQueryWindowULong(p.frame(), QWL_STYLE) & WS_MAXIMIZED);
     const ULONG rgb = rgbCurrent;
     p.click(p.button(IDB_REDUP));
     EXPECT_EQ(rgbCurrent, rgb + 0x010000);
     EXPECT_EQ(p.text(p.button(IDB_STATUS)), status_of(rgbCurrent));
-    EXPECT_TRUE(WinIsWindowEnabled(p.button(IDB_SHRINK)));
-    p.click(p.button(IDB_SHRINK));
-    SWP client{};
-    WinQueryWindowPos(p.client(), &client);
-    EXPECT_LT(client.cx, last_cx);
-    EXPECT_LT(client.cy, last_cy);
+    EXPECT_LE(heap_bytes(), bound);
 }
 
 class FailedCreation : public ::testing::Test {
@@ -151,13 +161,17 @@ TEST_F(FailedCreation, EachAllocationOfTheStartFailsThatPieceOnly) {
         EXPECT_LE(missing, 1);
         // With every button there, the failure was the status text: it keeps its creation text
         // until the first command writes it.
-        if (missing == 0) EXPECT_EQ(p.text(p.button(IDB_STATUS)), "Status Bar");
+        if (missing == 0) {
+            EXPECT_EQ(p.text(p.button(IDB_STATUS)), "Status Bar");
+        }
         EXPECT_EQ(cButtonBlocksLive, 2 * present);
         // The program goes on with what it has.
         WinSendMsg(p.client(), WM_COMMAND, MPFROMSHORT(IDB_GREENUP), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
         p.desk().pump();
         EXPECT_EQ(rgbCurrent, 0x00CCCDCCu);
-        if (p.button(IDB_STATUS)) EXPECT_EQ(p.text(p.button(IDB_STATUS)), status_of(rgbCurrent));
+        if (p.button(IDB_STATUS)) {
+            EXPECT_EQ(p.text(p.button(IDB_STATUS)), status_of(rgbCurrent));
+        }
         p.stop();
         EXPECT_EQ(cButtonBlocksLive, 0);
         EXPECT_EQ(p.window_count(), desktop_windows);

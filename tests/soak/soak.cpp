@@ -73,12 +73,11 @@ Soak::Soak(uint64_t seed) : m_rng(seed), m_seed(seed) {
         return;
     }
     m_app.stop();
-    const size_t desktop_windows = m_app.window_count();
+    m_desktop_windows = m_app.window_count();
     if (cButtonBlocksLive != 0) fail("a program run left button blocks behind");
     start_program();
     m_windows = m_app.window_count();
     m_stats.heap_start = m_stats.heap_peak = heap_bytes();
-    m_desktop_windows = desktop_windows;
 }
 
 Soak::~Soak() = default;

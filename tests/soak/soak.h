@@ -53,6 +53,8 @@ public:
     bool run(uint64_t events);
     const std::string& failure() const { return m_failure; }
     const Stats& stats() const { return m_stats; }
+    // The program under the soak, for a test that tampers with it behind the soak's back.
+    Program& program() { return m_app; }
 
     // Heap growth allowed over the start: room for the largest surfaces (the main window and the
     // dialog, each at most the size of the desktop) and for caches that fill once.

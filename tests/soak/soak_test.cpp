@@ -1,19 +1,26 @@
 // The soak: a seeded stream of random input events through the whole program, every invariant
-// checked after every event (soak.h). The number of events is the build's (SOAK_EVENTS, set in
-// tests/soak/CMakeLists.txt); PM_SOAK_EVENTS and PM_SOAK_SEED choose others, so that a failure,
-// which names its seed and step, can be run again alone:
+// checked after every event (soak.h). The number of events and the seed are the build's
+// (SOAK_EVENTS, SOAK_SEED, set in tests/soak/CMakeLists.txt); PM_SOAK_EVENTS and PM_SOAK_SEED
+// choose others, so that a failure, which names its seed and step, can be run again alone, with
+// PM_SOAK_TRACE=1 to see every event:
 //
-//   PM_SOAK_SEED=... PM_SOAK_EVENTS=... build-asan/bin/test_soak --gtest_filter=Soak.*
+//   PM_SOAK_SEED=... PM_SOAK_EVENTS=<step + 1> PM_SOAK_TRACE=1 build-asan/bin/test_soak --gtest_filter=Soak.Random*
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
+#include "buttons.h"
+#include "hsapp.h"
 #include "soak.h"
 
 #ifndef SOAK_EVENTS
 #define SOAK_EVENTS 100000
+#endif
+#ifndef SOAK_SEED
+#define SOAK_SEED 0x5EED2026
 #endif
 
 namespace {
@@ -24,7 +31,7 @@ uint64_t from_environment(const char* name, uint64_t fallback) {
 }
 
 TEST(Soak, RandomInputKeepsEveryInvariant) {
-    const uint64_t seed = from_environment("PM_SOAK_SEED", 0x5EED2026);
+    const uint64_t seed = from_environment("PM_SOAK_SEED", SOAK_SEED);
     const uint64_t events = from_environment("PM_SOAK_EVENTS", SOAK_EVENTS);
     soak::Soak s(seed);
     ASSERT_TRUE(s.failure().empty()) << s.failure();
@@ -48,6 +55,49 @@ TEST(Soak, RandomInputKeepsEveryInvariant) {
         EXPECT_GT(st.dialogs, events / 20000);
         EXPECT_GT(st.at_limits, 0u);
         EXPECT_GT(st.shrink_disabled, 0u);
+    }
+}
+
+// The checks catch what they are there to catch: each of these faults, made behind the soak's
+// back in the middle of a run, fails the very next step, and the failure names the seed.
+TEST(Soak, EachBrokenInvariantIsCaughtAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(soak::Program&)> tamper;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"status text", [](soak::Program& p) { WinSetWindowText(p.button(IDB_STATUS), "Red: 1 Green: 2 Blue: 3"); },
+         "the status bar reads"},
+        {"a step button disabled", [](soak::Program& p) { WinEnableWindow(p.button(IDB_GREENUP), FALSE); },
+         "button 6 is disabled"},
+        {"a jump of the colour",
+         [](soak::Program& p) {
+             // The status bar's own command writes the text (and the About button's colour) again.
+             const ULONG g = (rgbCurrent >> 8) & 0xFF;
+             rgbCurrent = (rgbCurrent & 0xFF00FFu) | (g < 128 ? g + 100 : g - 100) << 8;
+             WinSendMsg(p.client(), WM_COMMAND, MPFROMSHORT(IDB_STATUS), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+         },
+         "a component went from"},
+        {"About in another colour",
+         [](soak::Program& p) { WinSendMsg(p.button(IDB_ABOUT), GBM_SETCOLOR, MPFROMLONG(0x123456), 0); },
+         "the About button is not in the current colour"},
+        {"the shrink button", [](soak::Program& p) { WinEnableWindow(p.button(IDB_SHRINK), !WinIsWindowEnabled(p.button(IDB_SHRINK))); },
+         "the shrink button is"},
+        {"an extra window",
+         [](soak::Program& p) {
+             WinCreateWindow(p.client(), "#5", "", 0, 0, 0, 1, 1, p.client(), HWND_TOP, 99, nullptr, nullptr);
+         },
+         "windows with the dialog closed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        soak::Soak s(7);
+        ASSERT_TRUE(s.run(500)) << s.failure();
+        c.tamper(s.program());
+        EXPECT_FALSE(s.run(1));
+        EXPECT_NE(s.failure().find("seed=7 step=501: "), std::string::npos) << s.failure();
+        EXPECT_NE(s.failure().find(c.expected), std::string::npos) << s.failure();
     }
 }
 

@@ -210,13 +210,13 @@ std::unique_ptr<FontCache> FontCache::create(int32_t scale, std::string& error) 
     return cache;
 }
 
-const Font* FontCache::find(std::string_view spec) {
+const Font* FontCache::find(std::string_view name_size) {
     size_t i = 0;
-    while (i < spec.size() && std::isdigit(static_cast<unsigned char>(spec[i]))) ++i;
-    if (i == 0 || i > 4 || i + 1 >= spec.size() || spec[i] != '.') return nullptr;
+    while (i < name_size.size() && std::isdigit(static_cast<unsigned char>(name_size[i]))) ++i;
+    if (i == 0 || i > 4 || i + 1 >= name_size.size() || name_size[i] != '.') return nullptr;
     int32_t points = 0;
-    std::from_chars(spec.data(), spec.data() + i, points);
-    return font(spec.substr(i + 1), points);
+    std::from_chars(name_size.data(), name_size.data() + i, points);
+    return font(name_size.substr(i + 1), points);
 }
 
 const Font* FontCache::font(std::string_view face, int32_t points) {

@@ -1,0 +1,124 @@
+// The whole program's repaint, click and start-up costs, against BM_FillBaseline (pm_bench.cpp)
+// of the same size:
+//
+//   BM_PaintClient/WxH           the client of W x H invalidated with its ten buttons and
+//                                repainted, until the queue is idle; aim within 1.5x of
+//                                BM_FillBaseline/WxH at 1920x1080
+//   BM_PaintClientShown/WxH      the same and the desktop composited, as the host shows it
+//   BM_ClickRoundTrip            press and release on red ">", until every repaint it causes is
+//                                done and shown; aim under 30x BM_FillBaseline/300x200
+//   BM_StartupHeadless           WinInitialize to the program's first complete frame
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "buttons.h"
+#include "hsapp.h"
+#include "pm/win/system.h"
+#include "support/desktop.h"
+
+namespace {
+
+// The main window with a client of exactly cx x cy, on a desktop with room for it.
+struct SizedProgram {
+    SizedProgram(LONG cx, LONG cy) : desk(cx + 128, cy + 200) {
+        frame = CreateHueSamplerWindow(desk.hab(), &client);
+        desk.pump();
+        RECTL rcl{32, 64, 32 + cx, 64 + cy};
+        WinCalcFrameRect(frame, &rcl, FALSE);
+        WinSetWindowPos(frame, NULLHANDLE, rcl.xLeft, rcl.yBottom, rcl.xRight - rcl.xLeft, rcl.yTop - rcl.yBottom,
+                        SWP_MOVE | SWP_SIZE);
+        desk.pump();
+        desk.frame();
+        SWP swp{};
+        WinQueryWindowPos(client, &swp);
+        ok = frame && swp.cx == cx && swp.cy == cy;
+    }
+    ~SizedProgram() {
+        if (frame) WinDestroyWindow(frame);
+    }
+
+    pm::test::Desktop desk;
+    HWND frame = NULLHANDLE;
+    HWND client = NULLHANDLE;
+    bool ok = false;
+};
+
+template <LONG cx, LONG cy, bool shown>
+void BM_PaintClient(benchmark::State& state) {
+    SizedProgram p(cx, cy);
+    if (!p.ok) {
+        state.SkipWithError("the client cannot be given that size");
+        return;
+    }
+    for (auto _ : state) {
+        WinInvalidateRect(p.client, nullptr, TRUE);
+        p.desk.pump();
+        if (shown) benchmark::DoNotOptimize(p.desk.frame().pixel(40, 70));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * cx * cy);
+}
+BENCHMARK(BM_PaintClient<300, 200, false>)->Name("BM_PaintClient/300x200");
+BENCHMARK(BM_PaintClient<1920, 1080, false>)->Name("BM_PaintClient/1920x1080");
+BENCHMARK(BM_PaintClient<300, 200, true>)->Name("BM_PaintClientShown/300x200");
+BENCHMARK(BM_PaintClient<1920, 1080, true>)->Name("BM_PaintClientShown/1920x1080");
+
+void BM_ClickRoundTrip(benchmark::State& state) {
+    SizedProgram p(300, 200);
+    if (!p.ok) {
+        state.SkipWithError("the client cannot be given its size");
+        return;
+    }
+    const HWND up = WinWindowFromID(p.client, IDB_REDUP);
+    RECTL rcl;
+    WinQueryWindowRect(up, &rcl);
+    POINTL at{rcl.xRight / 2, rcl.yTop / 2};
+    WinMapWindowPoints(up, HWND_DESKTOP, &at, 1);
+    const ULONG start = rgbCurrent;
+    int64_t clicks = 0;
+    for (auto _ : state) {
+        if (((rgbCurrent >> 16) & 0xFF) == 0xFF) {
+            // Red is at the top and its ">" disabled: back down, untimed, as "<" would take it.
+            state.PauseTiming();
+            while (((rgbCurrent >> 16) & 0xFF) > ((start >> 16) & 0xFF))
+                WinSendMsg(p.client, WM_COMMAND, MPFROMSHORT(IDB_REDDOWN), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+            p.desk.pump();
+            p.desk.frame();
+            state.ResumeTiming();
+        }
+        const ULONG before = rgbCurrent;
+        p.desk.click(at.x, at.y);
+        benchmark::DoNotOptimize(p.desk.frame().pixel(at.x, at.y));
+        if (rgbCurrent == before) {
+            state.SkipWithError("a click on red \">\" did not step the colour");
+            break;
+        }
+        ++clicks;
+    }
+    state.counters["clicks"] = double(clicks);
+}
+BENCHMARK(BM_ClickRoundTrip);
+
+void BM_StartupHeadless(benchmark::State& state) {
+    setenv("PM_HOST", "headless", 1);
+    setenv("PM_DESKTOP", "1024x768", 1);
+    if (pm::System::current()) pm::terminate_current();
+    for (auto _ : state) {
+        const HAB hab = WinInitialize(0);
+        const HMQ hmq = WinCreateMsgQueue(hab, 0);
+        HWND client = NULLHANDLE;
+        const HWND frame = CreateHueSamplerWindow(hab, &client);
+        QMSG qmsg;
+        while (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &qmsg);
+        benchmark::DoNotOptimize(pm::System::current()->frame().pixel(512, 400));
+        state.PauseTiming();
+        if (!frame) state.SkipWithError("the program did not start");
+        WinDestroyWindow(frame);
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartupHeadless)->Unit(benchmark::kMillisecond);
+
+}  // namespace
