@@ -88,7 +88,7 @@ MRESULT EXPENTRY ButtonClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_SETWINDOWPARAMS: {
         PWNDPARAMS pwp = (PWNDPARAMS)PVOIDFROMMP(mp1);
 
-        if (!pbd || !(pwp->fsStatus & WPM_TEXT))
+        if (!pbd || !pwp || !(pwp->fsStatus & WPM_TEXT))
             break;
         /* The icon of a GBS_ICON button stays the one loaded at creation. */
         if (!ButtonSetText(pbd, pwp))
@@ -98,7 +98,7 @@ MRESULT EXPENTRY ButtonClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     }
 
     case WM_QUERYWINDOWPARAMS:
-        if (!pbd)
+        if (!pbd || !mp1)
             break;
         if (ButtonQueryParams(pbd, (PWNDPARAMS)PVOIDFROMMP(mp1)))
             return (MRESULT)TRUE;

@@ -172,6 +172,14 @@ TEST_F(Class, SetWindowParamsWithoutTextIsDefault) {
     EXPECT_FALSE(Invalid(hwnd));
 }
 
+TEST_F(Class, WindowParamsWithoutARecordOfThemGoToDefault) {
+    HWND hwnd = Create(0, "Same");
+    desk.pump();
+    EXPECT_EQ(WinSendMsg(hwnd, WM_SETWINDOWPARAMS, nullptr, 0), nullptr);
+    EXPECT_EQ(WinSendMsg(hwnd, WM_QUERYWINDOWPARAMS, nullptr, 0), nullptr);
+    EXPECT_EQ(Text(hwnd), "Same");
+}
+
 TEST_F(Class, TextSetFromItsOwnCopy) {
     // The record's own text, or a part of it, is copied before the old copy is released (and
     // scribbled over by the test hook).

@@ -170,14 +170,20 @@ void System::damage(const Rect& desktop_rect) {
 }
 
 void System::composite(const Rect& r) {
-    m_frame.blit(*m_desktop->surface, r, 0, 0);
-    for (auto it = m_desktop->children.rbegin(); it != m_desktop->children.rend(); ++it) {
-        Window* t = *it;
+    // Top-level windows are opaque: each pixel of r is copied once, from the topmost surface
+    // that holds it, and the desktop fills what none of them covers.
+    Region need(r);
+    for (Window* t : m_desktop->children) {
+        if (need.empty()) return;
         if (!t->visible_style() || !t->surface || t->surface->empty()) continue;
         const int32_t dx = t->rect.x0 - t->surface_origin.x;
         const int32_t dy = t->rect.y0 - t->surface_origin.y;
-        m_frame.blit(*t->surface, r.offset(-dx, -dy), dx, dy);
+        const Rect shown = t->surface->bounds().offset(dx, dy);
+        if (!shown.intersects(r)) continue;
+        for (const Rect& n : need.rects()) m_frame.blit(*t->surface, n.intersect(shown).offset(-dx, -dy), dx, dy);
+        need.subtract(shown);
     }
+    for (const Rect& n : need.rects()) m_frame.blit(*m_desktop->surface, n, 0, 0);
 }
 
 void System::present() {
