@@ -43,22 +43,26 @@ TEST(Region, ContainsAndBounds) {
     EXPECT_EQ(r.bounds(), (Rect{5, 0, 10, 10}));
 }
 
-TEST(HandleTable, StaleHandlesNeverReachTheNextObject) {
+TEST(HandleTable, StaleHandlesNeverReachALaterObject) {
     HandleTable<int, HandleKind::Window> t;
-    const uint32_t a = t.add(std::make_unique<int>(1));
-    ASSERT_NE(a, 0u);
-    EXPECT_GE(a, 0x10000u);  // never clashes with the small special handles
-    t.remove(a);
-    const uint32_t b = t.add(std::make_unique<int>(2));
-    EXPECT_EQ(a & 0xFFFF, b & 0xFFFF);  // the slot is reused ...
-    EXPECT_NE(a, b);                    // ... under a new generation
-    EXPECT_EQ(t.get(a), nullptr);
-    ASSERT_NE(t.get(b), nullptr);
-    EXPECT_EQ(*t.get(b), 2);
+    const uint32_t first = t.add(std::make_unique<int>(1));
+    ASSERT_NE(first, 0u);
+    EXPECT_GE(first, 0x10000u);  // never clashes with the small special handles
+    t.remove(first);
+    // Enough churn for every slot to run through all of its generations: the first handle must
+    // never come back, and slots are reused (the table does not grow without bound).
+    for (int i = 0; i < 1'200'000; ++i) {
+        const uint32_t h = t.add(std::make_unique<int>(i));
+        ASSERT_NE(h, 0u) << i;
+        ASSERT_NE(h, first) << "after " << i << " objects";
+        t.remove(h);
+    }
+    EXPECT_EQ(t.get(first), nullptr);
     // A handle of another kind is not taken for one of this table.
     HandleTable<int, HandleKind::PresentationSpace> other;
     const uint32_t c = other.add(std::make_unique<int>(3));
     EXPECT_EQ(t.get(c), nullptr);
+    EXPECT_NE(other.get(c), nullptr);
 }
 
 }  // namespace

@@ -37,8 +37,9 @@ TEST(Script, BadLinesNameFileAndLine) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"move 1\n", "s:1: 'move' wants two integer coordinates X Y"},
-        {"idle\nclick a b\n", "s:2: 'click' wants two integer coordinates X Y"},
+        {"move 1\n", "s:1: 'move' wants two integer coordinates X Y, each from -1048576 to 1048576"},
+        {"idle\nclick a b\n", "s:2: 'click' wants two integer coordinates X Y, each from -1048576 to 1048576"},
+        {"click 5 2000000\n", "s:1: 'click' wants two integer coordinates X Y, each from -1048576 to 1048576"},
         {"key hyper+f4\n", "s:1: unknown key 'hyper+f4'"},
         {"frobnicate\n", "s:1: unknown command 'frobnicate'"},
         {"shot\n", "s:1: 'shot' wants one file name"},

@@ -3,9 +3,14 @@
 // freed, so a stale handle never reaches the object that later reuses the slot; the kind bits
 // keep an HPS from ever being taken for an HWND. Index 0 is never used, so no handle is below
 // 0x10000 and the small special values (HWND_DESKTOP, HWND_TOP ...) never clash with one.
+//
+// Freed slots are reused oldest first, and only once a good number of them wait, so a slot comes
+// round again rarely; a slot whose generation would wrap is retired for good. A stale handle
+// therefore never becomes valid again.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -18,6 +23,7 @@ class HandleTable {
 public:
     static constexpr uint32_t kMaxIndex = 0xFFFF;
     static constexpr uint32_t kMaxGeneration = 0xFFF;
+    static constexpr size_t kReuseAfter = 256;  // freed slots that wait before one is reused
 
     // Tables of different worlds start their generations at different places, so that a handle
     // kept from an earlier world is not valid in a new one either.
@@ -29,11 +35,12 @@ public:
     // Returns 0 when the table is full.
     uint32_t add(std::unique_ptr<T> obj) {
         uint32_t index;
-        if (!m_free.empty()) {
-            index = m_free.back();
-            m_free.pop_back();
+        const bool full = m_slots.size() > kMaxIndex;
+        if (!m_free.empty() && (m_free.size() >= kReuseAfter || full)) {
+            index = m_free.front();
+            m_free.pop_front();
         } else {
-            if (m_slots.size() > kMaxIndex) return 0;
+            if (full) return 0;
             index = uint32_t(m_slots.size());
             m_slots.push_back(Slot{m_first_generation, nullptr});
         }
@@ -55,9 +62,11 @@ public:
         if (!get(handle)) return nullptr;
         Slot& s = m_slots[handle & 0xFFFF];
         std::unique_ptr<T> obj = std::move(s.object);
-        s.generation = s.generation % kMaxGeneration + 1;
-        m_free.push_back(handle & 0xFFFF);
         --m_count;
+        // Every generation has been used once the next one would be the slot's first again.
+        const uint32_t next = s.generation % kMaxGeneration + 1;
+        s.generation = next;
+        if (next != m_first_generation) m_free.push_back(handle & 0xFFFF);
         return obj;
     }
 
@@ -80,7 +89,7 @@ private:
 
     uint32_t m_first_generation;
     std::vector<Slot> m_slots;
-    std::vector<uint32_t> m_free;
+    std::deque<uint32_t> m_free;
     size_t m_count = 0;
 };
 

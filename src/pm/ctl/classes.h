@@ -3,12 +3,14 @@
 //
 // Every class here keeps the first eight bytes of its window words free for the program, as PM
 // does (QWL_USER of a frame, a static or a menu is the program's to use, also as a pointer), and
-// keeps its own instance record as a pointer at kQwpCtlData behind them.
+// keeps its own instance record with the window manager.
 #pragma once
 
 #include <string>
 
 #include <pm/pm.h>
+
+#include "../win/system.h"
 
 #include "../base/geometry.h"
 
@@ -29,9 +31,8 @@ MRESULT EXPENTRY StaticWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY WindowListWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // Window words of the classes above: QWL_USER (bytes 0 to 7, room for a pointer) is the
-// program's; the class's own record pointer follows.
-inline constexpr LONG kQwpCtlData = 8;
-inline constexpr ULONG kCtlWindowWords = 16;
+// program's. The class's own record is kept by the window manager, out of the program's reach.
+inline constexpr ULONG kCtlWindowWords = 8;
 
 // Messages the classes post to themselves. They lie below WM_USER, in the window system's own
 // range, and never reach a program's procedure except through a subclassed frame, which hands
@@ -43,11 +44,12 @@ inline constexpr ULONG WM_CTL_ACTIVATEOWNED = 0x0F81;  // frame: it is disabled;
 inline constexpr ULONG MMS_MINBUTTON = 0x0001;
 inline constexpr ULONG MMS_MAXBUTTON = 0x0002;
 
-// The window's own record, kept at kQwpCtlData.
+// The window's own record.
 template <class T>
 T* ctl_data(HWND hwnd) {
-    return static_cast<T*>(WinQueryWindowPtr(hwnd, kQwpCtlData));
+    return static_cast<T*>(window_class_data(hwnd));
 }
+inline void set_ctl_data(HWND hwnd, void* data) { set_window_class_data(hwnd, data); }
 
 // True when hwnd's class is the predefined or registered class `cls`.
 bool is_class(HWND hwnd, PCSZ cls);

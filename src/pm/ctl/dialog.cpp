@@ -220,7 +220,9 @@ ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
     st->modal = true;
 
     HWND owner_frame = top_level_of(WinQueryWindow(hwndDlg, QW_OWNER));
-    if (owner_frame == hwndDlg) owner_frame = NULLHANDLE;
+    // A dialog inside its owner's frame (parented to the client, say) must not lose its input
+    // with that frame: only an owner frame of its own is disabled while it runs.
+    if (owner_frame == hwndDlg || is_within(hwndDlg, owner_frame)) owner_frame = NULLHANDLE;
     const bool disabled = owner_frame && WinIsWindowEnabled(owner_frame);
     if (disabled) WinEnableWindow(owner_frame, FALSE);
     if (!st->dismissed) WinSetWindowPos(hwndDlg, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);

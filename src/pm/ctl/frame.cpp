@@ -103,7 +103,7 @@ MRESULT create_frame(HWND hwnd, const FRAMECDATA* fcd, const CREATESTRUCT* cs) {
     auto data = std::make_unique<FrameData>();
     data->flags = fcf;
     if (fcf & FCF_ICON) data->icon = WinLoadPointer(HWND_DESKTOP, hmod, idres);
-    WinSetWindowPtr(hwnd, kQwpCtlData, data.release());
+    set_ctl_data(hwnd, data.release());
     WinSetWindowBits(hwnd, QWL_STYLE, style_for_flags(fcf), style_for_flags(fcf));
 
     if (fcf & FCF_SYSMENU) create_system_menu(hwnd);
@@ -122,7 +122,7 @@ MRESULT create_frame(HWND hwnd, const FRAMECDATA* fcd, const CREATESTRUCT* cs) {
 
 void destroy_frame(HWND hwnd) {
     std::unique_ptr<FrameData> data(ctl_data<FrameData>(hwnd));
-    WinSetWindowPtr(hwnd, kQwpCtlData, nullptr);
+    set_ctl_data(hwnd, nullptr);
     if (!data) return;
     if (data->flags & FCF_TASKLIST) window_list_remove(hwnd);
     if (data->icon) WinDestroyPointer(data->icon);

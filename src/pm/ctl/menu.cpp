@@ -274,17 +274,21 @@ void close_popup(HWND popup, bool restore_focus) {
     d->showing = false;
     if (WinQueryCapture(HWND_DESKTOP) == popup) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
     const HWND owner = WinQueryWindow(popup, QW_OWNER);
+    // What the record says is taken now: the calls below send messages whose handlers may
+    // destroy the popup, and its record with it.
+    const HWND opener = d->opener;
+    const HWND focus = d->focus;
     // The focus goes back before the popup is hidden, so that it is never left on a hidden window.
     if (restore_focus && WinQueryFocus(HWND_DESKTOP) == popup) {
-        const HWND back = WinIsWindow(WinQueryAnchorBlock(popup), d->focus) && WinIsWindowVisible(d->focus)
-                              ? d->focus
+        const HWND back = WinIsWindow(WinQueryAnchorBlock(popup), focus) && WinIsWindowVisible(focus)
+                              ? focus
                               : top_level_of(owner);
         WinSetFocus(HWND_DESKTOP, back);
     }
     WinShowWindow(popup, FALSE);
-    if (MenuData* bar = d->opener ? ctl_data<MenuData>(d->opener) : nullptr) {
+    if (MenuData* bar = opener ? ctl_data<MenuData>(opener) : nullptr) {
         bar->open = -1;
-        WinInvalidateRect(d->opener, nullptr, FALSE);
+        WinInvalidateRect(opener, nullptr, FALSE);
     }
     WinSendMsg(owner, WM_MENUEND, MPFROMSHORT(WinQueryWindowUShort(popup, QWS_ID)), MPFROMHWND(popup));
 }
@@ -404,7 +408,7 @@ MRESULT insert_item(HWND hwnd, MenuData& d, const MENUITEM* mi, PCSZ text) {
 
 void destroy_menu(HWND hwnd) {
     std::unique_ptr<MenuData> d(ctl_data<MenuData>(hwnd));
-    WinSetWindowPtr(hwnd, kQwpCtlData, nullptr);
+    set_ctl_data(hwnd, nullptr);
     if (!d) return;
     if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
     for (const MenuItem& it : d->items)
@@ -463,7 +467,7 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     MenuData* d = ctl_data<MenuData>(hwnd);
     switch (msg) {
     case WM_CREATE:
-        WinSetWindowPtr(hwnd, kQwpCtlData, std::make_unique<MenuData>().release());
+        set_ctl_data(hwnd, std::make_unique<MenuData>().release());
         break;
     case WM_DESTROY:
         destroy_menu(hwnd);

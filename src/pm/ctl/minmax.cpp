@@ -88,11 +88,11 @@ MRESULT EXPENTRY MinMaxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     MinMaxData* d = ctl_data<MinMaxData>(hwnd);
     switch (msg) {
     case WM_CREATE:
-        WinSetWindowPtr(hwnd, kQwpCtlData, std::make_unique<MinMaxData>().release());
+        set_ctl_data(hwnd, std::make_unique<MinMaxData>().release());
         break;
     case WM_DESTROY:
         std::unique_ptr<MinMaxData>(d).reset();
-        WinSetWindowPtr(hwnd, kQwpCtlData, nullptr);
+        set_ctl_data(hwnd, nullptr);
         break;
     case WM_PAINT: {
         RECTL rcl;

@@ -129,14 +129,14 @@ MRESULT EXPENTRY StaticWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CREATE: {
         auto data = std::make_unique<StaticData>();
         d = data.get();
-        WinSetWindowPtr(hwnd, kQwpCtlData, data.release());
+        set_ctl_data(hwnd, data.release());
         load_icon(hwnd, *d);
         return 0;
     }
     case WM_DESTROY:
         if (d) release_icon(*d);
         std::unique_ptr<StaticData>(d).reset();
-        WinSetWindowPtr(hwnd, kQwpCtlData, nullptr);
+        set_ctl_data(hwnd, nullptr);
         break;
     case WM_SETWINDOWPARAMS: {
         const MRESULT r = WinDefWindowProc(hwnd, msg, mp1, mp2);

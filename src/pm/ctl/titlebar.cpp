@@ -39,11 +39,11 @@ void paint(HWND hwnd, HPS hps) {
 MRESULT EXPENTRY TitleBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE:
-        WinSetWindowPtr(hwnd, kQwpCtlData, std::make_unique<TitleBarData>().release());
+        set_ctl_data(hwnd, std::make_unique<TitleBarData>().release());
         break;
     case WM_DESTROY:
         std::unique_ptr<TitleBarData>(ctl_data<TitleBarData>(hwnd)).reset();
-        WinSetWindowPtr(hwnd, kQwpCtlData, nullptr);
+        set_ctl_data(hwnd, nullptr);
         break;
     case TBM_SETHILITE:
         if (TitleBarData* d = ctl_data<TitleBarData>(hwnd); d && d->hilite != (SHORT1FROMMP(mp1) != 0)) {

@@ -226,11 +226,11 @@ MRESULT EXPENTRY WindowListWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     ListData* d = list_data(hwnd);
     switch (msg) {
     case WM_CREATE:
-        WinSetWindowPtr(hwnd, kQwpCtlData, std::make_unique<ListData>().release());
+        set_ctl_data(hwnd, std::make_unique<ListData>().release());
         break;
     case WM_DESTROY:
         std::unique_ptr<ListData>(d).reset();
-        WinSetWindowPtr(hwnd, kQwpCtlData, nullptr);
+        set_ctl_data(hwnd, nullptr);
         break;
     case WM_PAINT: {
         RECTL rcl;

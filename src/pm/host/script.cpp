@@ -2,6 +2,7 @@
 #include "script.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -37,6 +38,8 @@ constexpr NamedKey kKeys[] = {
 constexpr UCHAR kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
                                    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 constexpr UCHAR kDigitScan[10] = {0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A};
+
+constexpr int32_t kMaxCoordinate = 1 << 20;
 
 bool parse_int(const std::string& s, int32_t& out) {
     const char* b = s.data();
@@ -107,15 +110,17 @@ std::optional<Script> parse_script(const std::string& path, const std::string& t
             if (optional && args == 0) return true;
             if (args != 2) return false;
             if (!parse_int(w[1], c.x) || !parse_int(w[2], c.y)) return false;
+            // Far beyond any desktop, and far from where pixel arithmetic could overflow.
+            if (std::abs(c.x) > kMaxCoordinate || std::abs(c.y) > kMaxCoordinate) return false;
             c.has_pos = true;
             return true;
         };
         if (op == "move" || op == "click" || op == "dblclick") {
             c.op = op == "move" ? ScriptCommand::Op::Move : op == "click" ? ScriptCommand::Op::Click : ScriptCommand::Op::DblClick;
-            if (!need_pos(false)) return fail("'" + op + "' wants two integer coordinates X Y");
+            if (!need_pos(false)) return fail("'" + op + "' wants two integer coordinates X Y, each from -1048576 to 1048576");
         } else if (op == "down" || op == "up") {
             c.op = op == "down" ? ScriptCommand::Op::Down : ScriptCommand::Op::Up;
-            if (!need_pos(true)) return fail("'" + op + "' wants no arguments or two integer coordinates X Y");
+            if (!need_pos(true)) return fail("'" + op + "' wants no arguments or two integer coordinates X Y, each from -1048576 to 1048576");
         } else if (op == "key" || op == "keydown" || op == "keyup" || op == "repeat") {
             c.op = op == "key" ? ScriptCommand::Op::Key : op == "keydown" ? ScriptCommand::Op::KeyDown
                  : op == "keyup" ? ScriptCommand::Op::KeyUp : ScriptCommand::Op::Repeat;

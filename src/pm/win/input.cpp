@@ -21,7 +21,7 @@ namespace pm {
 
 namespace {
 
-SHORT clamp_short(int32_t v) { return SHORT(std::clamp<int32_t>(v, -32768, 32767)); }
+SHORT clamp_short(int64_t v) { return SHORT(std::clamp<int64_t>(v, -32768, 32767)); }
 
 Window* deepest_at(Window* w, Point p /* in w's parent coordinates */) {
     if (!w->visible_style() || !w->rect.contains(p)) return nullptr;
@@ -87,15 +87,15 @@ bool route_input(System& sys, const InputEvent& ev, QMSG& out) {
             const System::LastPress& lp = sys.last_press;
             dblclk = lp.valid && lp.button == ev.button && lp.hwnd == target->hwnd &&
                      ev.time - lp.time <= uint32_t(sys.sys_value(SV_DBLCLKTIME)) &&
-                     std::abs(ev.pos.x - lp.pos.x) <= sys.sys_value(SV_CXDBLCLK) &&
-                     std::abs(ev.pos.y - lp.pos.y) <= sys.sys_value(SV_CYDBLCLK);
+                     std::abs(int64_t(ev.pos.x) - lp.pos.x) <= sys.sys_value(SV_CXDBLCLK) &&
+                     std::abs(int64_t(ev.pos.y) - lp.pos.y) <= sys.sys_value(SV_CYDBLCLK);
             // A double click ends a click sequence: a third press is a new first press.
             sys.last_press = {ev.button, ev.time, ev.pos, target->hwnd, !dblclk};
         }
         const Point o = origin_in_desktop(target);
         out.hwnd = target->hwnd;
         out.msg = is_move ? WM_MOUSEMOVE : button_message(ev, dblclk);
-        out.mp1 = MPFROM2SHORT(clamp_short(ev.pos.x - o.x), clamp_short(ev.pos.y - o.y));
+        out.mp1 = MPFROM2SHORT(clamp_short(int64_t(ev.pos.x) - o.x), clamp_short(int64_t(ev.pos.y) - o.y));
         out.mp2 = MPFROM2SHORT(0, sys.key_modifiers);
         return true;
     }

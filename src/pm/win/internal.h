@@ -49,6 +49,9 @@ bool post(System& sys, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // ---- windows ----
 void destroy_window(System& sys, Window* w);
+// Frees a window and its descendants without a message: the last resort of WinTerminate.
+void discard_window(System& sys, Window* w);
+int depth_of(const Window* w);
 bool set_window_pos(System& sys, Window* w, SWP swp);
 
 // ---- input ----

@@ -81,14 +81,16 @@ void invalidate_area(System& sys, Window* parent, const Rect& r) {
 
 void validate(Window* w, const Rect* r, bool descendants) {
     if (!w) return;
+    // Cut to the window first, so that moving the rectangle into a child's frame cannot overflow.
+    const Rect area = r ? r->intersect(w->local_rect()) : Rect{};
     if (r)
-        w->update.subtract(*r);
+        w->update.subtract(area);
     else
         w->update.clear();
     if (!descendants) return;
     for (Window* c : w->children) {
         if (r) {
-            Rect rc = r->offset(-c->rect.x0, -c->rect.y0);
+            Rect rc = area.offset(-c->rect.x0, -c->rect.y0);
             validate(c, &rc, true);
         } else {
             validate(c, nullptr, true);

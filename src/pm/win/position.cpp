@@ -8,7 +8,9 @@ namespace pm {
 
 namespace {
 
-constexpr LONG kFar = 1 << 24;  // positions beyond this are clamped, so sums never overflow
+LONG saturate(int64_t v) { return LONG(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+constexpr LONG kFar = kMaxWindowPosition;  // positions beyond this are clamped
 
 // Moves w within its siblings' z-order; true when its place changed.
 bool reorder(System& sys, Window* w, HWND behind) {
@@ -158,8 +160,8 @@ BOOL APIENTRY WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL prgptl, LON
     if (!from || !to) return FALSE;
     const Point a = origin_in_desktop(from), b = origin_in_desktop(to);
     for (LONG i = 0; i < cwpt; ++i) {
-        prgptl[i].x += a.x - b.x;
-        prgptl[i].y += a.y - b.y;
+        prgptl[i].x = saturate(int64_t(prgptl[i].x) + a.x - b.x);
+        prgptl[i].y = saturate(int64_t(prgptl[i].y) + a.y - b.y);
     }
     return TRUE;
 }
@@ -185,7 +187,7 @@ HWND APIENTRY WinWindowFromPoint(HWND hwnd, PPOINTL pptl, BOOL fChildren) {
     Window* w = sys ? sys->window(hwnd) : nullptr;
     if (!w || !pptl) return NULLHANDLE;
     const Point o = origin_in_desktop(w);
-    const Point p{pptl->x + o.x, pptl->y + o.y};
+    const Point p{saturate(int64_t(pptl->x) + o.x), saturate(int64_t(pptl->y) + o.y)};
     Window* hit = window_from_point(*sys, p);
     if (!hit || !WinIsChild(hit->hwnd, w->hwnd)) return NULLHANDLE;
     if (!fChildren)
@@ -231,19 +233,19 @@ BOOL APIENTRY WinEqualRect(HAB, const RECTL* a, const RECTL* b) {
 
 BOOL APIENTRY WinOffsetRect(HAB, PRECTL prcl, LONG cx, LONG cy) {
     if (!prcl) return FALSE;
-    prcl->xLeft += cx;
-    prcl->xRight += cx;
-    prcl->yBottom += cy;
-    prcl->yTop += cy;
+    prcl->xLeft = saturate(int64_t(prcl->xLeft) + cx);
+    prcl->xRight = saturate(int64_t(prcl->xRight) + cx);
+    prcl->yBottom = saturate(int64_t(prcl->yBottom) + cy);
+    prcl->yTop = saturate(int64_t(prcl->yTop) + cy);
     return TRUE;
 }
 
 BOOL APIENTRY WinInflateRect(HAB, PRECTL prcl, LONG cx, LONG cy) {
     if (!prcl) return FALSE;
-    prcl->xLeft -= cx;
-    prcl->xRight += cx;
-    prcl->yBottom -= cy;
-    prcl->yTop += cy;
+    prcl->xLeft = saturate(int64_t(prcl->xLeft) - cx);
+    prcl->xRight = saturate(int64_t(prcl->xRight) + cx);
+    prcl->yBottom = saturate(int64_t(prcl->yBottom) - cy);
+    prcl->yTop = saturate(int64_t(prcl->yTop) + cy);
     return TRUE;
 }
 

@@ -34,7 +34,8 @@ std::vector<HWND> affected_by(System& sys, Window* w, ULONG id) {
     std::vector<HWND> out{w->hwnd};
     sys.for_each_window([&](uint32_t h, const Window& x) {
         if (&x == w || find_presparam(&x, id)) return;
-        for (Window* o = window_owner(sys, &x); o; o = window_owner(sys, o)) {
+        int guard = 0;
+        for (Window* o = window_owner(sys, &x); o && guard < 1000; o = window_owner(sys, o), ++guard) {
             if (o == w) {
                 out.push_back(h);
                 return;

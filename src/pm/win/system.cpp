@@ -137,7 +137,14 @@ System::~System() {
     // holds; then the tables free presentation spaces and pointers.
     for (Window* root : {m_desktop, m_object}) {
         if (!root) continue;
-        while (!root->children.empty()) destroy_window(*this, root->children.front());
+        while (!root->children.empty()) {
+            Window* w = root->children.front();
+            const HWND h = w->hwnd;
+            destroy_window(*this, w);
+            // A window that would not go (its destruction already under way) goes unasked.
+            if (Window* still = window(h); still && !root->children.empty() && root->children.front() == still)
+                discard_window(*this, still);
+        }
     }
     t_current = previous == this ? nullptr : previous;
 }

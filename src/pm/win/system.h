@@ -34,6 +34,10 @@ inline constexpr int32_t kMaxWindowExtent = 0x7FFF;
 // Largest surface side: a top-level surface covers only its part inside the desktop, and the
 // desktop is never larger than this.
 inline constexpr int32_t kMaxSurfaceExtent = 8192;
+// Windows nest at most this deep, and positions are held within +-kMaxWindowPosition, so that a
+// window's origin on the desktop, a sum of positions along its ancestors, always fits 32 bits.
+inline constexpr int kMaxWindowDepth = 100;
+inline constexpr int32_t kMaxWindowPosition = 1 << 23;
 
 struct PsRecord {
     std::unique_ptr<gpi::PresentationSpace> ps;
@@ -164,6 +168,11 @@ private:
     Region m_damage;
     HPOINTER m_shown_pointer = NULLHANDLE;  // the shape the host shows
 };
+
+// The record a window-system class keeps for a window, out of reach of the program's window
+// words. Null for an invalid window.
+void* window_class_data(HWND hwnd);
+bool set_window_class_data(HWND hwnd, void* data);
 
 // Makes a System for the calling thread with the given host; WinInitialize uses the host the
 // environment asks for. NULLHANDLE with error set on failure.

@@ -117,18 +117,20 @@ void send_destroy(System& sys, Window* w) {
 void destroy_window(System& sys, Window* w) {
     if (!w || w->destroying || w == sys.desktop() || w == sys.object_window()) return;
     const HWND hwnd = w->hwnd;
+    // Giving back the focus sends WM_SETFOCUS, and WM_DESTROY runs the program's code: either
+    // may destroy or move windows, so nothing is trusted across them but handles.
+    release_input_in(sys, w, true);
+    w = sys.window(hwnd);
+    if (!w || w->destroying) return;
+    send_destroy(sys, w);
+    if (!(w = sys.window(hwnd))) return;
+    release_input_in(sys, w, true);
+    if (!(w = sys.window(hwnd))) return;
     Window* parent = w->parent;
     const Rect area = w->rect;
     const bool showing = is_showing(w);
     const bool top = is_top_level(w);
     const Point desk = origin_in_desktop(w);
-
-    release_input_in(sys, w, true);
-    send_destroy(sys, w);
-    w = sys.window(hwnd);
-    if (!w) return;
-    // Give back whatever a WM_DESTROY handler took meanwhile.
-    release_input_in(sys, w, true);
     unlink(w);
     free_tree(sys, w);
     if (showing && parent) {
@@ -137,6 +139,37 @@ void destroy_window(System& sys, Window* w) {
         else
             invalidate_area(sys, parent, area);
     }
+}
+
+void discard_window(System& sys, Window* w) {
+    unlink(w);
+    free_tree(sys, w);
+}
+
+int depth_of(const Window* w) {
+    int d = 0;
+    for (; w && w->parent; w = w->parent) ++d;
+    return d;
+}
+
+int height_of(const Window* w) {
+    int h = 0;
+    for (const Window* c : w->children) h = std::max(h, 1 + height_of(c));
+    return h;
+}
+
+void* window_class_data(HWND hwnd) {
+    System* sys = System::current();
+    Window* w = sys ? sys->window(hwnd) : nullptr;
+    return w ? w->class_data : nullptr;
+}
+
+bool set_window_class_data(HWND hwnd, void* data) {
+    System* sys = System::current();
+    Window* w = sys ? sys->window(hwnd) : nullptr;
+    if (!w) return false;
+    w->class_data = data;
+    return true;
 }
 
 }  // namespace pm
@@ -158,7 +191,7 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
     System* sys = sys_for_call();
     if (!sys || !pszClass) return NULLHANDLE;
     Window* parent = sys->window(hwndParent);
-    if (!parent || parent->destroying) return NULLHANDLE;
+    if (!parent || parent->destroying || depth_of(parent) >= kMaxWindowDepth) return NULLHANDLE;
     const WindowClass* cls = sys->find_class(pszClass);
     if (!cls || cls->name == WC_DESKTOP) return NULLHANDLE;
     if (hwndOwner && !sys->window(hwndOwner)) return NULLHANDLE;
@@ -170,7 +203,7 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
     win->parent = parent;
     win->owner = hwndOwner == HWND_DESKTOP ? NULLHANDLE : hwndOwner;
     const LONG lim = kMaxWindowExtent;
-    const LONG far = 1 << 24;
+    const LONG far = kMaxWindowPosition;
     x = std::clamp<LONG>(x, -far, far);
     y = std::clamp<LONG>(y, -far, far);
     win->rect = Rect::from_size(x, y, std::clamp<LONG>(cx, 0, lim), std::clamp<LONG>(cy, 0, lim));
@@ -283,7 +316,12 @@ BOOL APIENTRY WinSetOwner(HWND hwnd, HWND hwndNewOwner) {
     System* sys = sys_for_call();
     Window* w = sys ? sys->window(hwnd) : nullptr;
     if (!w || (hwndNewOwner && !sys->window(hwndNewOwner))) return FALSE;
-    w->owner = hwndNewOwner == HWND_DESKTOP ? NULLHANDLE : hwndNewOwner;
+    const HWND owner = hwndNewOwner == HWND_DESKTOP ? NULLHANDLE : hwndNewOwner;
+    // No window may come to own itself, however long the chain: keys and presentation
+    // parameters travel up owner chains.
+    for (Window* o = sys->window(owner); o; o = window_owner(*sys, o))
+        if (o == w) return FALSE;
+    w->owner = owner;
     return TRUE;
 }
 
@@ -291,10 +329,16 @@ BOOL APIENTRY WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw) {
     System* sys = sys_for_call();
     Window* w = sys ? sys->window(hwnd) : nullptr;
     Window* p = sys ? sys->window(hwndNewParent) : nullptr;
-    if (!w || !p || w == sys->desktop() || w == sys->object_window()) return FALSE;
+    if (!w || !p || w == sys->desktop() || w == sys->object_window() || w->destroying) return FALSE;
     for (Window* x = p; x; x = x->parent)
-        if (x == w) return FALSE;  // no window becomes its own descendant
+        if (x == w || x->destroying) return FALSE;  // no window becomes its own descendant or joins a dying tree
     if (w->parent == p) return TRUE;
+    if (depth_of(p) + 1 + height_of(w) > kMaxWindowDepth) return FALSE;
+    // The subtree draws on another surface from now on: its open presentation spaces go.
+    std::vector<HWND> subtree{w->hwnd};
+    for (size_t i = 0; i < subtree.size(); ++i)
+        for (Window* c : sys->window(subtree[i])->children) subtree.push_back(c->hwnd);
+    for (HWND h : subtree) sys->release_window_ps(h);
     const bool was_showing = is_showing(w);
     Window* old = w->parent;
     const Rect area = w->rect;

@@ -38,6 +38,7 @@ struct Window {
     std::vector<BYTE> words;             // window words, zero at creation
     std::vector<void*> pointer_words;    // pointer-sized copies of the words set as pointers
     std::vector<PresParam> presparams;
+    void* class_data = nullptr;          // the window system's own classes keep their record here
     Region update;                       // window coordinates
     bool erase = false;                  // the window system owes the update area a background
     bool created = false;                // WM_CREATE has returned successfully
