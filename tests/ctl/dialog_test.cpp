@@ -165,6 +165,17 @@ TEST_F(DialogTest, EnterPressesTheFocusedButtonElseTheDefaultOne) {
     EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, nullptr, NULLHANDLE, kDlgFocusStatic, nullptr), ULONG(TRUE));
 }
 
+TEST_F(DialogTest, ADialogInsideItsOwnersFrameKeepsItsInput) {
+    HWND client = NULLHANDLE;
+    const HWND frame = make_frame(0x00000C3B, &client, "Owner");
+    d.pump();
+    // Parented to the owner's client: disabling the owner's frame would take the dialog's
+    // input too, and nothing could end it.
+    stroke(d, VK_ESC);
+    EXPECT_EQ(WinDlgBox(client, client, nullptr, NULLHANDLE, kDlgTest, nullptr), ULONG(FALSE));
+    EXPECT_TRUE(WinIsWindowEnabled(frame));
+}
+
 TEST_F(DialogTest, TheOwnerGetsNoInputWhileTheDialogRunsAndComesBackAfter) {
     HWND client = NULLHANDLE;
     const HWND frame = make_frame(0x00000C3B, &client, "Owner");

@@ -226,6 +226,13 @@ ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
     const bool disabled = owner_frame && WinIsWindowEnabled(owner_frame);
     if (disabled) WinEnableWindow(owner_frame, FALSE);
     if (!st->dismissed) WinSetWindowPos(hwndDlg, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+    // A dialog inside another window is never activated itself, so its frame never hands it the
+    // keyboard: the modal loop does.
+    if (!is_within(WinQueryFocus(HWND_DESKTOP), hwndDlg)) {
+        const FrameData* fd = frame_data(hwndDlg);
+        HWND focus = fd && is_within(fd->focus, hwndDlg) ? fd->focus : first_tab_stop(hwndDlg);
+        WinSetFocus(HWND_DESKTOP, focus ? focus : hwndDlg);
+    }
 
     bool quit = false;
     for (;;) {
