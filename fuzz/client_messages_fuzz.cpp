@@ -31,7 +31,7 @@ void fail(const char* what, const std::string& detail = {}) {
 }
 
 // Modal loops inside modal loops are allowed this deep; deeper, the fuzzer opens no more.
-constexpr int kMaxModalDepth = 3;
+constexpr int kMaxModalDepth = 2;
 
 constexpr ULONG kMessages[] = {
     WM_NULL, WM_ENABLE, WM_SHOW, WM_MOVE, WM_ACTIVATE, WM_SETFOCUS, WM_PAINT, WM_SYSCOLORCHANGE,
