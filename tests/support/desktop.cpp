@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "pm/host/headless.h"
+#include "pm/host/script.h"
 #include "pm/win/system.h"
 
 namespace pm::test {
@@ -113,7 +114,7 @@ void Desktop::key_down(USHORT vk, USHORT ch, USHORT modifiers, bool repeat) {
     ev.kind = InputEvent::Kind::KeyDown;
     ev.vk = vk;
     ev.ch = ch;
-    ev.scan = scan_for(vk, ch);
+    ev.scan = scan_code_of(vk, ch);
     ev.modifiers = modifiers;
     ev.repeat = repeat;
     push(ev);
@@ -124,7 +125,7 @@ void Desktop::key_up(USHORT vk, USHORT ch, USHORT modifiers) {
     ev.kind = InputEvent::Kind::KeyUp;
     ev.vk = vk;
     ev.ch = ch;
-    ev.scan = scan_for(vk, ch);
+    ev.scan = scan_code_of(vk, ch);
     ev.modifiers = modifiers;
     push(ev);
 }
@@ -132,18 +133,5 @@ void Desktop::key_up(USHORT vk, USHORT ch, USHORT modifiers) {
 void Desktop::advance(uint32_t ms) { host_of(sys())->advance(ms); }
 
 void Desktop::at_idle(std::function<void()> action) { m_idle.push_back(std::move(action)); }
-
-UCHAR Desktop::scan_for(USHORT vk, USHORT ch) const {
-    switch (vk) {
-    case VK_SPACE: return 0x39;
-    case VK_NEWLINE: return 0x1C;
-    case VK_ENTER: return 0x1C;
-    case VK_ESC: return 0x01;
-    case VK_TAB:
-    case VK_BACKTAB: return 0x0F;
-    case VK_F4: return 0x3E;
-    }
-    return ch ? 0x1E : 0;
-}
 
 }  // namespace pm::test

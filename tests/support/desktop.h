@@ -60,7 +60,6 @@ public:
 
 private:
     void push(InputEvent ev);
-    UCHAR scan_for(USHORT vk, USHORT ch) const;
 
     HAB m_hab = NULLHANDLE;
     HMQ m_hmq = NULLHANDLE;

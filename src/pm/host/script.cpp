@@ -85,6 +85,20 @@ std::optional<KeySpec> parse_key(const std::string& text) {
     return std::nullopt;
 }
 
+UCHAR scan_code_of(USHORT vk, USHORT ch) {
+    if (vk == VK_BACKTAB) vk = VK_TAB;
+    if (vk == VK_ENTER) vk = VK_NEWLINE;
+    if (vk) {
+        for (const NamedKey& n : kKeys)
+            if (n.vk == vk) return n.scan;
+        return 0;
+    }
+    if (ch >= 'a' && ch <= 'z') return kLetterScan[ch - 'a'];
+    if (ch >= 'A' && ch <= 'Z') return kLetterScan[ch - 'A'];
+    if (ch >= '0' && ch <= '9') return kDigitScan[ch - '0'];
+    return 0;
+}
+
 std::optional<Script> parse_script(const std::string& path, const std::string& text, std::string& error) {
     Script script;
     script.path = path;

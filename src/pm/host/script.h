@@ -50,5 +50,7 @@ std::optional<Script> parse_script(const std::string& path, const std::string& t
 std::optional<Script> load_script(const std::string& path, std::string& error);
 // A key name as the script writes it ("space", "alt+f4"); nullopt when unknown.
 std::optional<KeySpec> parse_key(const std::string& name);
+// The PC keyboard scan code of the key that gives this virtual key or character; 0 when none.
+UCHAR scan_code_of(USHORT vk, USHORT ch);
 
 }  // namespace pm

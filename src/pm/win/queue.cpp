@@ -43,20 +43,16 @@ bool fetch(System& sys, QMSG& out, HWND filter, ULONG first, ULONG last, bool re
             return true;
         }
     }
-    for (;;) {
-        Window* w = next_window_to_paint(sys);
-        if (!w) return false;
-        QMSG m{};
-        m.hwnd = w->hwnd;
-        m.msg = WM_PAINT;
-        m.time = sys.host().now();
-        m.ptl = {sys.pointer_pos.x, sys.pointer_pos.y};
-        if (matches(m, filter, first, last)) {
-            out = m;
-            return true;
-        }
-        return false;
-    }
+    Window* w = next_window_to_paint(sys);
+    if (!w) return false;
+    QMSG m{};
+    m.hwnd = w->hwnd;
+    m.msg = WM_PAINT;
+    m.time = sys.host().now();
+    m.ptl = {sys.pointer_pos.x, sys.pointer_pos.y};
+    if (!matches(m, filter, first, last)) return false;
+    out = m;
+    return true;
 }
 
 }  // namespace
