@@ -1,6 +1,6 @@
 // Fonts: finding faces through fontconfig, opening them with FreeType at one pixel size, PM's
 // font metrics, and the per-font glyph cache. See font.h for the choices fixed here.
-#include "font.h"
+#include "pm/gpi/font.h"
 
 #include <algorithm>
 #include <cctype>
