@@ -6,9 +6,9 @@
 //   turns the browser's events into a queue of small records, and draws what this file hands it.
 //   This side is thin: it reads the records, translates keys (canvas_keys.cpp) and flips
 //   positions to PM's lower-left origin; the page knows nothing of the window system.
-// - Pixels: each damaged rectangle is converted from the desktop's bottom-up XRGB rows into
-//   top-down RGBA bytes in one reused buffer and drawn with putImageData, so the canvas shows
-//   exactly the desktop's pixels.
+// - Pixels: the scene is flattened into one desktop image (DesktopImage, scene.h); each damaged
+//   rectangle is converted from the image's bottom-up XRGB rows into top-down RGBA bytes in one
+//   reused buffer and drawn with putImageData, so the canvas shows exactly the desktop's pixels.
 // - Size and scale: the canvas has the page's size in device pixels (CSS pixels times
 //   devicePixelRatio), so one desktop pixel is one device pixel; the device scale is
 //   devicePixelRatio rounded to a whole number (at least 1), fixed at start.
@@ -28,9 +28,10 @@
 #include <string>
 #include <vector>
 
-#include "canvas_keys.h"
-#include "host.h"
-#include "../gpi/pointer.h"
+#include "pm/base/limits.h"
+#include "pm/host/canvas_keys.h"
+#include "pm/host/host.h"
+#include "pm/host/scene.h"
 
 extern "C" {
 // canvas_host.js
@@ -64,16 +65,15 @@ enum EventKind : int32_t {
     kDump = 7,    // the page's script asks for the window dump
 };
 constexpr size_t kRecordFields = 7;
-constexpr int32_t kMaxDesktop = 8192;
 
 class CanvasHost final : public Host {
 public:
     CanvasHost() {
         std::array<int32_t, 3> size{};
         pm_canvas_open(size.data());
-        m_width = std::clamp(size[0], 1, kMaxDesktop);
-        m_height = std::clamp(size[1], 1, kMaxDesktop);
-        m_scale = std::clamp(size[2], 1, 8);
+        m_width = std::clamp(size[0], 1, kMaxDesktopExtent);
+        m_height = std::clamp(size[1], 1, kMaxDesktopExtent);
+        m_scale = std::clamp(size[2], 1, kMaxDeviceScale);
         pm_canvas_resize(m_width, m_height);
     }
     ~CanvasHost() override { pm_canvas_close(); }
@@ -83,11 +83,11 @@ public:
     int32_t width() const override { return m_width; }
     int32_t height() const override { return m_height; }
     int32_t scale() const override { return m_scale; }
-    void present(const Surface& frame, std::span<const Rect> damage) override;
+    void present(const Scene& scene) override;
     void wait(HostClient& client) override;
     void poll(HostClient& client) override { drain(client); }
     uint32_t now() override { return uint32_t(int64_t(emscripten_get_now())); }
-    void set_pointer(uint32_t key, const gpi::Pointer* ptr) override;
+    void set_pointer(uint32_t key, const PointerImage* image) override;
 
 private:
     // Hands over every waiting record; true when one gave the client something to do.
@@ -99,6 +99,7 @@ private:
     int32_t m_width = 1;
     int32_t m_height = 1;
     int32_t m_scale = 1;
+    DesktopImage m_image;
     std::vector<uint32_t> m_rgba;
     std::set<uint32_t> m_cursors;  // the pointer shapes the page has made cursors of
 };
@@ -120,9 +121,10 @@ void CanvasHost::put(const Surface& frame, const Rect& r) {
     pm_canvas_put(reinterpret_cast<const uint8_t*>(m_rgba.data()), c.x0, m_height - c.y1, w, h);
 }
 
-void CanvasHost::present(const Surface& frame, std::span<const Rect> damage) {
-    if (damage.empty()) return;
-    for (const Rect& r : damage) put(frame, r);
+void CanvasHost::present(const Scene& scene) {
+    m_image.apply(scene);
+    if (scene.damage.empty()) return;
+    for (const Rect& r : scene.damage) put(m_image.surface(), r);
     pm_canvas_presented();
 }
 
@@ -171,16 +173,15 @@ bool CanvasHost::handle(const int32_t* r, const char* code, const char* key, Hos
         return true;
     }
     case kResize: {
-        const int32_t w = std::clamp(r[1], 1, kMaxDesktop), h = std::clamp(r[2], 1, kMaxDesktop);
+        const int32_t w = std::clamp(r[1], 1, kMaxDesktopExtent), h = std::clamp(r[2], 1, kMaxDesktopExtent);
         if (w == m_width && h == m_height) return false;
         m_width = w;
         m_height = h;
         client.resize_desktop(w, h);
-        // A canvas that changes size loses its pixels: the whole desktop goes back in at once.
+        // A canvas that changes size loses its pixels; the compositor damages the whole of a
+        // resized desktop, so the present puts all of it back at once.
         pm_canvas_resize(w, h);
-        const Surface& frame = client.frame();
-        put(frame, frame.bounds());
-        pm_canvas_presented();
+        client.present_now();
         return true;
     }
     case kDump:
@@ -192,37 +193,31 @@ bool CanvasHost::handle(const int32_t* r, const char* code, const char* key, Hos
 }
 
 // The page keeps one CSS cursor per pointer shape, made from the pointer's pixels the first time
-// the shape is shown. A cursor cannot invert what lies under it, so inverting pixels show black.
-void CanvasHost::set_pointer(uint32_t key, const gpi::Pointer* ptr) {
-    if (!ptr) {
+// the shape is shown.
+void CanvasHost::set_pointer(uint32_t key, const PointerImage* image) {
+    if (!image) {
         pm_canvas_hide_cursor();
         return;
     }
     if (m_cursors.insert(key).second) {
-        const int32_t w = ptr->width(), h = ptr->height();
+        const int32_t w = image->width, h = image->height;
         std::vector<uint32_t> rgba(size_t(w) * size_t(h));
         for (int32_t y = 0; y < h; ++y) {
             uint32_t* row = rgba.data() + size_t(h - 1 - y) * size_t(w);
             for (int32_t x = 0; x < w; ++x) {
-                const uint32_t c = ptr->color(x, y);
-                switch (ptr->kind(x, y)) {
-                case gpi::Pointer::Kind::Transparent: row[x] = 0; break;
-                case gpi::Pointer::Kind::Color:
-                    row[x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-                    break;
-                case gpi::Pointer::Kind::Invert: row[x] = 0xFF000000u; break;
-                }
+                const uint32_t c = image->pixel(x, y);  // 0xAARRGGBB
+                row[x] = (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
             }
         }
-        pm_canvas_make_cursor(key, reinterpret_cast<const uint8_t*>(rgba.data()), w, h, ptr->hotspot().x,
-                              h - 1 - ptr->hotspot().y, m_scale);
+        pm_canvas_make_cursor(key, reinterpret_cast<const uint8_t*>(rgba.data()), w, h, image->hotspot.x,
+                              h - 1 - image->hotspot.y, m_scale);
     }
     pm_canvas_use_cursor(key);
 }
 
 }  // namespace
 
-// In the browser the page is the only place pixels can go.
+// In the browser the page is the only place pixels can go, and there is no environment to ask.
 std::unique_ptr<Host> make_host_from_environment(std::string&) {
     return std::make_unique<CanvasHost>();
 }
