@@ -8,9 +8,10 @@
 //
 // The page's script gets Module.pm: frames (presents so far), idle (true while the program waits
 // with nothing queued), firstFrame (performance.now() when the first complete frame was on the
-// screen: the first time the program went idle after drawing), settled() (a promise for the next
-// moment the program is idle with nothing queued) and dumpWindows() (a promise for the window
-// tree, one line per window).
+// screen: the first time the program went idle after drawing), inputTime (the time stamp of the
+// last event queued), idleTime (performance.now() when the program last went idle: what it drew
+// is on the canvas by then), settled() (a promise for the next moment the program is idle with
+// nothing queued) and dumpWindows() (a promise for the window tree, one line per window).
 mergeInto(LibraryManager.library, {
   $PMCanvas: {
     canvas: null,
@@ -31,9 +32,10 @@ mergeInto(LibraryManager.library, {
       return [Math.max(1, Math.round(box.width * dpr)), Math.max(1, Math.round(box.height * dpr)), dpr];
     },
 
-    push: function(record, code, key) {
+    push: function(record, code, key, timeStamp) {
       PMCanvas.queue.push({record: record, code: code || '', key: key || ''});
       PMCanvas.api.idle = false;
+      PMCanvas.api.inputTime = timeStamp === undefined ? performance.now() : timeStamp;
       var wake = PMCanvas.wake;
       if (wake) {
         PMCanvas.wake = null;
@@ -70,7 +72,7 @@ mergeInto(LibraryManager.library, {
           if (!(PMCanvas.buttons & bit)) return;
           PMCanvas.buttons &= ~bit;
         }
-        PMCanvas.push([e.type === 'pointerdown' ? 2 : 3, p[0], p[1], b, 0, 0, t]);
+        PMCanvas.push([e.type === 'pointerdown' ? 2 : 3, p[0], p[1], b, 0, 0, t], '', '', e.timeStamp);
         e.preventDefault();
         return;
       }
@@ -79,7 +81,7 @@ mergeInto(LibraryManager.library, {
       if (e.buttons & 1) held |= 1 << 1;
       if (e.buttons & 2) held |= 1 << 2;
       if (e.buttons & 4) held |= 1 << 3;
-      PMCanvas.push([1, p[0], p[1], 0, 0, 0, t]);
+      PMCanvas.push([1, p[0], p[1], 0, 0, 0, t], '', '', e.timeStamp);
       for (var b2 = 1; b2 <= 3; ++b2) {
         var bit2 = 1 << b2;
         if ((held & bit2) && !(PMCanvas.buttons & bit2)) {
@@ -97,7 +99,7 @@ mergeInto(LibraryManager.library, {
       var mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
                  (e.getModifierState && e.getModifierState('NumLock') ? 8 : 0);
       PMCanvas.push([e.type === 'keydown' ? 4 : 5, 0, 0, 0, mods, e.repeat ? 1 : 0, Math.floor(e.timeStamp) | 0],
-                    e.code, e.key);
+                    e.code, e.key, e.timeStamp);
       // The browser keeps reloading and its developer tools; every other key is the program's
       // (space does not scroll, Tab does not leave the canvas, Alt does not open a menu).
       if (e.key !== 'F5' && e.key !== 'F12') e.preventDefault();
@@ -111,6 +113,7 @@ mergeInto(LibraryManager.library, {
     becameIdle: function() {
       var api = PMCanvas.api;
       api.idle = true;
+      api.idleTime = performance.now();
       if (api.firstFrame === null && api.frames > 0 && !PMCanvas.firstFramePending) {
         // The frame is complete now; it is on the screen at the next animation frame.
         PMCanvas.firstFramePending = true;
@@ -133,6 +136,8 @@ mergeInto(LibraryManager.library, {
       frames: 0,
       idle: false,
       firstFrame: null,
+      inputTime: 0,
+      idleTime: 0,
       ended: false,
       settled: function() {
         if (api.idle && PMCanvas.queue.length === 0) return Promise.resolve();
