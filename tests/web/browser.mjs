@@ -52,14 +52,15 @@ function findChromium() {
   }
 }
 
-// Headless chromium with a fresh profile; close() ends it and removes the profile.
-export async function launch() {
+// Headless chromium with a fresh profile, its page of the given size in CSS pixels and device
+// pixel ratio; close() ends it and removes the profile.
+export async function launch({ width = 800, height = 600, deviceScaleFactor = 1 } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'huesampler-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: findChromium(),
     headless: true,
-    viewport: { width: 800, height: 600 },
-    deviceScaleFactor: 1,
+    viewport: { width, height },
+    deviceScaleFactor,
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync'],
   });

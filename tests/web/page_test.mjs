@@ -9,7 +9,8 @@
 // a click on red ">" repaints the About button in the new colour (the whole canvas is the
 // headless shot after the same click) and the status bar reads "Red: 205 Green: 204 Blue: 204";
 // About opens its dialog and the space bar closes it (the modal loop waits for the browser);
-// the desktop follows the page's size.
+// the desktop follows the page's size; the pointer shape is the canvas's CSS cursor; at a device
+// pixel ratio of 2 the desktop is drawn at device scale 2, again as the headless host draws it.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -45,12 +46,12 @@ function find(windows, pred, what) {
 }
 
 // Runs the native program on the headless host with a script; returns the files it wrote.
-function headless(width, height, lines) {
+function headless(width, height, lines, scale = 1) {
   const dir = mkdtempSync(join(tmpdir(), 'huesampler-web-ref-'));
   const script = join(dir, 'script.txt');
   writeFileSync(script, lines.map((l) => l.replaceAll('$DIR', dir)).join('\n') + '\n');
   execFileSync(huesampler, [], {
-    env: { ...process.env, PM_HOST: 'headless', PM_DESKTOP: `${width}x${height}`, PM_SCALE: '1', PM_SCRIPT: script },
+    env: { ...process.env, PM_HOST: 'headless', PM_DESKTOP: `${width}x${height}`, PM_SCALE: String(scale), PM_SCRIPT: script },
     stdio: ['ignore', 'inherit', 'inherit'],
     timeout: 60000,
   });
@@ -169,11 +170,30 @@ try {
   const list = find(resized, (w) => w.cls === 'WC_WINDOWLIST', 'window list');
   check(list.rect[2] === 640, `the desktop is the page's new size (the window list spans ${list.rect[2]} pixels)`);
 
+  const cursor = await page.evaluate(() => getComputedStyle(document.getElementById('canvas')).cursor);
+  check(cursor.startsWith('url("data:image/png'), `the pointer is shown as the canvas's cursor (${cursor.slice(0, 40)}...)`);
+
   check(problems.length === 0, `no errors on the page${problems.length ? ': ' + problems.join('; ') : ''}`);
 } finally {
   await browser.close();
-  await server.close();
   if (refDir) rmSync(refDir, { recursive: true, force: true });
+}
+
+// devicePixelRatio 2: the canvas has twice the CSS size in device pixels, and the window system
+// lays everything out at scale 2.
+const dense = await launch({ width: 400, height: 300, deviceScaleFactor: 2 });
+let denseRef = null;
+try {
+  const { page, problems } = await openPage(dense.context, server.url);
+  const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  check(size[0] === 800 && size[1] === 600, `at devicePixelRatio 2 the canvas is ${size.join('x')} device pixels`);
+  denseRef = headless(800, 600, ['shot $DIR/scale2.png'], 2);
+  await compareCanvas(page, join(denseRef, 'scale2.png'), 'scale-2');
+  check(problems.length === 0, `no errors on the page${problems.length ? ': ' + problems.join('; ') : ''}`);
+} finally {
+  await dense.close();
+  await server.close();
+  if (denseRef) rmSync(denseRef, { recursive: true, force: true });
 }
 if (failures) {
   console.error(`${failures} check(s) failed`);
