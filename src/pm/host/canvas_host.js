@@ -23,6 +23,7 @@ mergeInto(LibraryManager.library, {
     cursors: {},
     settledWaiters: [],
     dumpWaiters: [],
+    firstFramePending: false,
     api: null,
 
     // Device pixels of the canvas's box, and the device scale.
@@ -94,6 +95,17 @@ mergeInto(LibraryManager.library, {
       }
     },
 
+    // The browser took the pointer away (a touch gesture it handles itself): every button that
+    // is held goes up where the pointer was.
+    cancel: function(e) {
+      var p = PMCanvas.position(e);
+      for (var b = 1; b <= 3; ++b) {
+        if (!(PMCanvas.buttons & (1 << b))) continue;
+        PMCanvas.buttons &= ~(1 << b);
+        PMCanvas.push([3, p[0], p[1], b, 0, 0, Math.floor(e.timeStamp) | 0], '', '', e.timeStamp);
+      }
+    },
+
     key: function(e) {
       if (e.isComposing) return;
       var mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
@@ -154,14 +166,8 @@ mergeInto(LibraryManager.library, {
     Module['pm'] = api;
     ['pointerdown', 'pointerup', 'pointermove', 'pointercancel'].forEach(function(type) {
       c.addEventListener(type, function(e) {
-        if (e.type === 'pointercancel') {
-          // The browser took the pointer (a touch gesture): every held button goes up.
-          for (var b = 1; b <= 3; ++b)
-            if (PMCanvas.buttons & (1 << b)) PMCanvas.pointer({type: 'pointerup', button: b === 1 ? 0 : b === 2 ? 2 : 1,
-              clientX: e.clientX, clientY: e.clientY, timeStamp: e.timeStamp, preventDefault: function() {}});
-          return;
-        }
-        PMCanvas.pointer(e);
+        if (e.type === 'pointercancel') PMCanvas.cancel(e);
+        else PMCanvas.pointer(e);
       });
     });
     c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
