@@ -8,11 +8,9 @@
 #include <string.h>
 
 #include "label.h"
+#include "look.h"
 #include "outline.h"
 #include "shade.h"
-
-#define CLR_GBTEXT          0x000000L
-#define CLR_GBTEXTDISABLED  0x888888L
 
 static void DrawRows(HPS hps, LONG cx, LONG cy, ULONG flStyle, ULONG clrBase, BOOL fPressed)
 {

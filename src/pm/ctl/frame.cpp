@@ -388,10 +388,8 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(TRUE);
     }
     case WM_PAINT: {
-        RECTL rcl;
-        const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rcl);
-        paint_frame(hwnd, hps);
-        WinEndPaint(hps);
+        const PaintScope scope(hwnd);
+        paint_frame(hwnd, scope.hps());
         return 0;
     }
     case WM_ERASEBACKGROUND:
