@@ -1,8 +1,9 @@
 // Which host the environment asks for.
 //   PM_HOST=headless   a desktop in memory: PM_DESKTOP=WxH (default 1024x768), PM_SCALE=N
 //                      (default 1), PM_SCRIPT=FILE (a script to play; see script.h)
-//   PM_HOST=sdl        a window on the user's screen (the default when DISPLAY or
-//                      WAYLAND_DISPLAY is set)
+//   PM_HOST=x11        a window on an X server, spoken to directly (the default when DISPLAY
+//                      is set)
+//   PM_HOST=sdl        a window through SDL2 (the default when only WAYLAND_DISPLAY is set)
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -66,10 +67,18 @@ std::unique_ptr<Host> make_host_from_environment(std::string& error) {
         }
         return host;
     }
+#ifdef PM_WITH_X11
+    if ((which && std::string(which) == "x11") || (!which && env("DISPLAY"))) return make_x11_host(error);
+#else
+    if (which && std::string(which) == "x11") {
+        error = std::string(program_invocation_short_name) + ": PM_HOST=x11: this build has no X11 host";
+        return nullptr;
+    }
+#endif
     if ((which && std::string(which) == "sdl") || (!which && (env("DISPLAY") || env("WAYLAND_DISPLAY"))))
         return make_sdl_host(error);
     if (which) {
-        error = std::string(program_invocation_short_name) + ": PM_HOST=" + which + ": want headless or sdl";
+        error = std::string(program_invocation_short_name) + ": PM_HOST=" + which + ": want headless, x11 or sdl";
         return nullptr;
     }
     const char* prog = program_invocation_short_name;

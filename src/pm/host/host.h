@@ -75,12 +75,15 @@ public:
     }
 };
 
-// The host the environment asks for: PM_HOST=headless or sdl, else SDL when DISPLAY or
-// WAYLAND_DISPLAY is set. On failure returns null and says why in error.
+// The host the environment asks for: PM_HOST=headless, x11 or sdl, else X11 when DISPLAY is set
+// and SDL when only WAYLAND_DISPLAY is. On failure returns null and says why in error.
 std::unique_ptr<Host> make_host_from_environment(std::string& error);
 
 std::unique_ptr<Host> make_headless_host(int32_t width, int32_t height, int32_t scale);
 // Null when SDL cannot open a window; error says why.
 std::unique_ptr<Host> make_sdl_host(std::string& error);
+// Null when the X server named by DISPLAY cannot be reached or cannot show the window; error
+// says why.
+std::unique_ptr<Host> make_x11_host(std::string& error);
 
 }  // namespace pm
