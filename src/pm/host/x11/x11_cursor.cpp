@@ -4,16 +4,14 @@
 // - A RENDER cursor is made from a 32-bit ARGB picture (premultiplied alpha: our pixels are
 //   either opaque or fully transparent, so premultiplying changes nothing). The picture and its
 //   pixmap go as soon as the cursor exists; the server keeps the cursor's own copy.
-// - A pointer pixel that inverts what lies under it cannot be shown by a cursor image; it shows
-//   black, as with the SDL host.
 // - What the server can do (RENDER 0.5 or later, and its ARGB32 picture format) is asked for as
 //   the host opens and read when the first pointer is set, so the question costs no wait.
-#include "x11_cursor.h"
+#include "pm/host/x11/x11_cursor.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
-#include "../../gpi/pointer.h"
 
 namespace pm::x11 {
 
@@ -77,9 +75,9 @@ xcb_cursor_t Cursors::make(const uint32_t* argb, int32_t width, int32_t height, 
     return cursor;
 }
 
-xcb_cursor_t Cursors::get(uint32_t key, const gpi::Pointer* ptr) {
+xcb_cursor_t Cursors::get(uint32_t key, const PointerImage* image) {
     if (!ready()) return XCB_NONE;
-    if (!ptr) {
+    if (!image) {
         if (!m_blank) {
             const uint32_t clear = 0;
             m_blank = make(&clear, 1, 1, 0, 0);
@@ -87,20 +85,13 @@ xcb_cursor_t Cursors::get(uint32_t key, const gpi::Pointer* ptr) {
         return m_blank;
     }
     if (auto it = m_cursors.find(key); it != m_cursors.end()) return it->second;
-    const int32_t w = ptr->width(), h = ptr->height();
-    // The pointer's rows are bottom-up, a cursor's top-down.
+    const int32_t w = image->width, h = image->height;
+    if (w <= 0 || h <= 0 || image->pixels.size() != size_t(w) * size_t(h)) return XCB_NONE;
+    // The image's rows are bottom-up, a cursor's top-down.
     std::vector<uint32_t> argb(size_t(w) * size_t(h));
-    for (int32_t y = 0; y < h; ++y) {
-        uint32_t* row = argb.data() + size_t(h - 1 - y) * size_t(w);
-        for (int32_t x = 0; x < w; ++x) {
-            switch (ptr->kind(x, y)) {
-            case gpi::Pointer::Kind::Transparent: row[x] = 0; break;
-            case gpi::Pointer::Kind::Color: row[x] = 0xFF000000u | ptr->color(x, y); break;
-            case gpi::Pointer::Kind::Invert: row[x] = 0xFF000000u; break;
-            }
-        }
-    }
-    const xcb_cursor_t cursor = make(argb.data(), w, h, ptr->hotspot().x, h - 1 - ptr->hotspot().y);
+    for (int32_t y = 0; y < h; ++y)
+        std::copy_n(image->pixels.data() + size_t(y) * size_t(w), size_t(w), argb.data() + size_t(h - 1 - y) * size_t(w));
+    const xcb_cursor_t cursor = make(argb.data(), w, h, image->hotspot.x, h - 1 - image->hotspot.y);
     m_cursors.emplace(key, cursor);
     return cursor;
 }

@@ -8,9 +8,7 @@
 #include <xcb/render.h>
 #include <xcb/xcb.h>
 
-namespace pm::gpi {
-class Pointer;
-}
+#include "pm/base/pointer_image.h"
 
 namespace pm::x11 {
 
@@ -25,9 +23,9 @@ public:
     // Asks the server what it can do, without waiting for the answer; call it early.
     void ask();
     // The cursor for the pointer shape with this key, made from its pixels the first time; a
-    // cursor that shows nothing for a null pointer. XCB_NONE (the server's own pointer) where
+    // cursor that shows nothing for a null image. XCB_NONE (the server's own pointer) where
     // the server has no colour cursors.
-    xcb_cursor_t get(uint32_t key, const gpi::Pointer* ptr);
+    xcb_cursor_t get(uint32_t key, const PointerImage* image);
 
 private:
     bool ready();

@@ -7,9 +7,12 @@
 //   The keyboard layout and the window's icon are loaded once the first frame is on the screen,
 //   or at the first key, whichever comes first (see Keyboard). There is no X input method:
 //   characters and compose sequences come from xkbcommon.
-// - Pixels go through a WindowImage: a shared-memory image for a local server, the connection
-//   otherwise. Only the damaged rectangles are copied and put. The image keeps the last frame,
-//   so an Expose is answered from it without asking the window system.
+// - Desktop mode: the scene is flattened straight into the window's image (each damaged pixel
+//   copied once, from the topmost surface that holds it), so the only desktop-sized memory is
+//   the image the server reads. The image is shared memory for a local server and goes over the
+//   connection otherwise (see WindowImage). Only the damaged rectangles are copied and put. The
+//   image keeps the last frame, so an Expose is answered from it without asking the window
+//   system.
 // - The desktop is bottom-up (row y is PM's y); the window is top-down. Desktop row y is window
 //   row height-1-y, and a pointer at window row r is desktop row height-1-r.
 // - Size and scale: the desktop is 1024x768 logical pixels times the device scale, or
@@ -56,12 +59,15 @@
 
 #include <pm/pmwin.h>
 
-#include "../host.h"
-#include "../../gpi/pointer.h"
-#include "x11_cursor.h"
-#include "x11_image.h"
-#include "x11_keyboard.h"
-#include "x11_keys.h"
+#include "pm/base/limits.h"
+#include "pm/gpi/pointer.h"
+#include "pm/host/host.h"
+#include "pm/host/scene.h"
+#include "pm/host/settings.h"
+#include "pm/host/x11/x11_cursor.h"
+#include "pm/host/x11/x11_image.h"
+#include "pm/host/x11/x11_keyboard.h"
+#include "pm/host/x11/x11_keys.h"
 
 namespace pm {
 
@@ -69,8 +75,6 @@ namespace {
 
 constexpr int32_t k_default_width = 1024;
 constexpr int32_t k_default_height = 768;
-constexpr int32_t k_max_scale = 8;
-constexpr int32_t k_max_desktop = 8192;  // PM_DESKTOP's limit either way, as for the headless host
 constexpr int32_t k_max_density_scale = 4;
 constexpr int32_t k_min_window_width = 160;
 constexpr int32_t k_min_window_height = 120;
@@ -180,16 +184,16 @@ class X11Host final : public Host {
 public:
     X11Host() = default;
     ~X11Host() override;
-    static std::unique_ptr<Host> open(std::string& error);
+    static std::unique_ptr<Host> open(const HostSettings& settings, std::string& error);
 
     int32_t width() const override { return m_width; }
     int32_t height() const override { return m_height; }
     int32_t scale() const override { return m_scale; }
-    void present(const Surface& frame, std::span<const Rect> damage) override;
+    void present(const Scene& scene) override;
     void wait(HostClient& client) override;
     void poll(HostClient& client) override;
     uint32_t now() override;
-    void set_pointer(uint32_t key, const gpi::Pointer* ptr) override;
+    void set_pointer(uint32_t key, const PointerImage* image) override;
 
 private:
     // desktop_w and desktop_h are real pixels, or 0 for the default size at the scale.
@@ -210,6 +214,7 @@ private:
     bool configure(const xcb_configure_notify_event_t& c, HostClient& client);
     void client_message(const xcb_client_message_event_t& m, HostClient& client);
     void expose(const Rect& r);
+    void compose(const Scene& scene, const Rect& r);
     void frame_shown();
     void sync();
     void check_connection();
@@ -256,30 +261,10 @@ uint32_t X11Host::now() {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start).count());
 }
 
-std::unique_ptr<Host> X11Host::open(std::string& error) {
-    int32_t scale = 0;
-    const char* env_scale = std::getenv("PM_SCALE");
-    if (env_scale && *env_scale) {
-        scale = parse_count(env_scale, k_max_scale);
-        if (scale == 0) {
-            error = std::string(program_name()) + ": PM_SCALE=" + env_scale + ": want a whole number from 1 to " +
-                    std::to_string(k_max_scale);
-            return nullptr;
-        }
-    }
-    int32_t desktop_w = 0;  // 0: the default size at the device scale
-    int32_t desktop_h = 0;
-    if (const char* d = std::getenv("PM_DESKTOP"); d && *d) {
-        std::string_view s(d);
-        const size_t x = s.find('x');
-        desktop_w = x == std::string_view::npos ? 0 : parse_count(s.substr(0, x), k_max_desktop);
-        desktop_h = x == std::string_view::npos ? 0 : parse_count(s.substr(x + 1), k_max_desktop);
-        if (desktop_w == 0 || desktop_h == 0) {
-            error = std::string(program_name()) + ": PM_DESKTOP=" + d + ": want WIDTHxHEIGHT, each from 1 to " +
-                    std::to_string(k_max_desktop);
-            return nullptr;
-        }
-    }
+std::unique_ptr<Host> X11Host::open(const HostSettings& settings, std::string& error) {
+    const int32_t scale = settings.scale.value_or(0);      // 0: from the desktop or the display
+    const int32_t desktop_w = settings.width.value_or(0);  // 0: the default size at the device scale
+    const int32_t desktop_h = settings.height.value_or(0);
 
     auto host = std::make_unique<X11Host>();
     int screen_number = 0;
@@ -304,8 +289,7 @@ std::unique_ptr<Host> X11Host::open(std::string& error) {
     }
     if (!host->find_visual(error)) return nullptr;
     if (!host->open_window(scale, desktop_w, desktop_h, error)) return nullptr;
-    const char* exit_first = std::getenv("PM_EXIT_AFTER_FIRST_FRAME");
-    host->m_exit_after_first_frame = exit_first && std::string_view(exit_first) == "1";
+    host->m_exit_after_first_frame = settings.exit_after_first_frame;
     return host;
 }
 
@@ -493,18 +477,11 @@ void X11Host::set_icon() {
     for (int32_t s : {1, 2}) {
         std::unique_ptr<gpi::Pointer> icon = gpi::make_system_pointer(SPTR_APPICON, s);
         if (!icon) continue;
-        const int32_t w = icon->width(), h = icon->height();
-        data.push_back(uint32_t(w));
-        data.push_back(uint32_t(h));
-        for (int32_t y = h - 1; y >= 0; --y) {
-            for (int32_t x = 0; x < w; ++x) {
-                switch (icon->kind(x, y)) {
-                case gpi::Pointer::Kind::Transparent: data.push_back(0); break;
-                case gpi::Pointer::Kind::Color: data.push_back(0xFF000000u | icon->color(x, y)); break;
-                case gpi::Pointer::Kind::Invert: data.push_back(0xFF000000u); break;
-                }
-            }
-        }
+        const PointerImage image = icon->image();
+        data.push_back(uint32_t(image.width));
+        data.push_back(uint32_t(image.height));
+        for (int32_t y = image.height - 1; y >= 0; --y)
+            for (int32_t x = 0; x < image.width; ++x) data.push_back(image.pixel(x, y));
     }
     if (data.empty()) return;
     xcb_change_property(m_c.get(), XCB_PROP_MODE_REPLACE, m_window, m_atoms[NET_WM_ICON], XCB_ATOM_CARDINAL, 32,
@@ -520,8 +497,8 @@ void X11Host::after_first_frame() {
     xcb_flush(m_c.get());
 }
 
-void X11Host::set_pointer(uint32_t key, const gpi::Pointer* ptr) {
-    const xcb_cursor_t cursor = m_cursors->get(key, ptr);
+void X11Host::set_pointer(uint32_t key, const PointerImage* image) {
+    const xcb_cursor_t cursor = m_cursors->get(key, image);
     xcb_change_window_attributes(m_c.get(), m_window, XCB_CW_CURSOR, &cursor);
 }
 
@@ -535,12 +512,39 @@ void X11Host::sync() {
     if (!r) check_connection();
 }
 
-void X11Host::present(const Surface& frame, std::span<const Rect> damage) {
-    if (damage.empty()) return;
+void X11Host::compose(const Scene& scene, const Rect& r) {
+    // Each pixel of r is copied once, from the topmost surface that holds it; the desktop (the
+    // first surface) fills what none of them covers.
+    Region need(r);
+    for (size_t i = scene.surfaces.size(); i-- > 1;) {
+        if (need.empty()) return;
+        const SceneSurface& t = scene.surfaces[i];
+        if (!t.visible || !t.surface || t.surface->empty()) continue;
+        const int32_t dx = t.rect.x0 - t.surface_origin.x;
+        const int32_t dy = t.rect.y0 - t.surface_origin.y;
+        const Rect shown = t.shown();
+        if (!shown.intersects(r)) continue;
+        for (const Rect& n : need.rects())
+            m_image->copy(*t.surface, n.intersect(shown).offset(-dx, -dy), dx, dy, scene.height);
+        need.subtract(shown);
+    }
+    const SceneSurface& desk = scene.surfaces.front();
+    if (desk.surface)
+        for (const Rect& n : need.rects()) m_image->copy(*desk.surface, n, 0, 0, scene.height);
+}
+
+void X11Host::present(const Scene& scene) {
+    if (scene.damage.empty() || scene.surfaces.empty()) return;
     m_puts.clear();
-    for (const Rect& r : damage) {
-        const Rect d = m_image->copy(frame, r);
-        if (!d.empty()) m_puts.push_back(d);
+    const Rect desktop{0, 0, scene.width, scene.height};
+    const Rect image{0, 0, m_image->width(), m_image->height()};
+    for (const Rect& r : scene.damage) {
+        const Rect d = r.intersect(desktop);
+        if (d.empty()) continue;
+        compose(scene, d);
+        // The same pixels in the window, whose rows count from the top.
+        const Rect w = Rect{d.x0, scene.height - d.y1, d.x1, scene.height - d.y0}.intersect(image);
+        if (!w.empty()) m_puts.push_back(w);
     }
     if (m_puts.empty()) return;
     for (const Rect& r : m_puts) m_image->put(m_window, m_gc, r);
@@ -675,9 +679,9 @@ bool X11Host::configure(const xcb_configure_notify_event_t& e, HostClient& clien
     m_height = e.height;
     if (!m_image->resize(m_width, m_height)) display_lost("no memory for the resized window");
     client.resize_desktop(m_width, m_height);
-    // The image is fresh memory, black until written: what the frame may not cover stays black.
-    const Surface& frame = client.frame();
-    m_image->copy(frame, frame.bounds());
+    // The whole new scene: the image is fresh memory, black until written, so what the scene
+    // might not cover stays black.
+    client.present_now();
     m_image->put(m_window, m_gc, {0, 0, m_width, m_height});
     xcb_flush(m_c.get());
     m_shown_once = true;
@@ -749,8 +753,8 @@ void X11Host::key(const xcb_key_press_event_t& k, bool down, HostClient& client)
 
 }  // namespace
 
-std::unique_ptr<Host> make_x11_host(std::string& error) {
-    return X11Host::open(error);
+std::unique_ptr<Host> make_x11_host(const HostSettings& settings, std::string& error) {
+    return X11Host::open(settings, error);
 }
 
 }  // namespace pm

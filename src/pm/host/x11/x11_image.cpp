@@ -12,7 +12,7 @@
 // - The window's visual is 24-bit TrueColor at 32 bits a pixel (the host checks that), whose
 //   pixel is 0x00RRGGBB: the window system's own pixels, byte-swapped for a server that wants
 //   the most significant byte first.
-#include "x11_image.h"
+#include "pm/host/x11/x11_image.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -99,25 +99,22 @@ void WindowImage::wait_until_read() {
     free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
 }
 
-Rect WindowImage::copy(const Surface& frame, const Rect& r) {
-    // Image row of frame row y: frame.height()-1-y. Cut r so that every row and column exists
-    // in both.
-    Rect c = r.intersect(frame.bounds());
-    c = c.intersect({0, frame.height() - m_height, m_width, frame.height()});
-    if (c.empty()) return {};
+void WindowImage::copy(const Surface& src, const Rect& r, int32_t dx, int32_t dy, int32_t desktop_height) {
+    // Desktop rectangle d holds image rows desktop_height-d.y1 to desktop_height-1-d.y0.
+    const Rect in_image{0, desktop_height - m_height, m_width, desktop_height};
+    const Rect d = r.intersect(src.bounds()).offset(dx, dy).intersect(in_image);
+    if (d.empty()) return;
     wait_until_read();
-    const int32_t top = frame.height() - c.y1;
-    const size_t n = size_t(c.width());
-    for (int32_t i = 0; i < c.height(); ++i) {
-        const uint32_t* src = frame.row(c.y1 - 1 - i) + c.x0;
-        uint32_t* dst = m_pixels + size_t(top + i) * size_t(m_width) + size_t(c.x0);
+    const size_t n = size_t(d.width());
+    for (int32_t y = d.y0; y < d.y1; ++y) {
+        const uint32_t* from = src.row(y - dy) + (d.x0 - dx);
+        uint32_t* to = m_pixels + size_t(desktop_height - 1 - y) * size_t(m_width) + size_t(d.x0);
         if (m_swap) {
-            for (size_t x = 0; x < n; ++x) dst[x] = swapped(src[x]);
+            for (size_t x = 0; x < n; ++x) to[x] = swapped(from[x]);
         } else {
-            std::memcpy(dst, src, n * 4);
+            std::memcpy(to, from, n * 4);
         }
     }
-    return {c.x0, top, c.x1, top + c.height()};
 }
 
 void WindowImage::put(xcb_drawable_t window, xcb_gcontext_t gc, const Rect& r) {

@@ -8,8 +8,8 @@
 
 #include <xcb/xcb.h>
 
-#include "../../base/geometry.h"
-#include "../../base/surface.h"
+#include "pm/base/geometry.h"
+#include "pm/base/surface.h"
 
 namespace pm::x11 {
 
@@ -32,11 +32,11 @@ public:
     // The shared segment's id on the server, 0 when there is none.
     uint32_t segment() const { return m_segment; }
 
-    // Copies the rectangle r of frame (bottom-up rows, as the window system keeps them) to the
-    // image, frame row y to image row frame.height()-1-y, cut to both. Returns the image
-    // rectangle it filled (top-down), empty when nothing was left. Waits first until the server
-    // has read what was put before.
-    Rect copy(const Surface& frame, const Rect& r);
+    // Copies the pixels of src inside r (src coordinates; rows bottom-up, as the window system
+    // keeps them) to the image, src pixel (x, y) to desktop pixel (x + dx, y + dy), where desktop
+    // row y is image row desktop_height-1-y. Cut to src and to the image. Waits first until the
+    // server has read what was put before.
+    void copy(const Surface& src, const Rect& r, int32_t dx, int32_t dy, int32_t desktop_height);
     // Sends the image rectangle r (top-down) to the window.
     void put(xcb_drawable_t window, xcb_gcontext_t gc, const Rect& r);
     // The server refused the shared segment: from now on pixels go over the connection. The

@@ -9,7 +9,7 @@
 //   pressed while another window had the focus.
 // - Compose sequences come from the compose table of the user's locale (LC_ALL, LC_CTYPE, LANG);
 //   a locale without one simply composes nothing.
-#include "x11_keyboard.h"
+#include "pm/host/x11/x11_keyboard.h"
 
 #include <cstdlib>
 #include <string>
@@ -21,7 +21,7 @@
 #include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon-x11.h>
 
-#include "x11_keys.h"
+#include "pm/host/x11/x11_keys.h"
 
 namespace pm::x11 {
 

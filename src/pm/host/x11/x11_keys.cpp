@@ -16,7 +16,7 @@
 // - Characters come from the key symbol too (xkbcommon's symbol-to-Unicode table), with the
 //   event's shift level but without X's control transformation, so ctrl+a still carries 'a'. The
 //   few keys whose character is fixed (space, Enter, Tab, Backspace, Escape) get it from the table.
-#include "x11_keys.h"
+#include "pm/host/x11/x11_keys.h"
 
 #include <array>
 
