@@ -386,7 +386,7 @@ bool X11Host::open_window(int32_t scale, int32_t desktop_w, int32_t desktop_h, s
         XCB_BACK_PIXMAP_NONE, 0, XCB_GRAVITY_NORTH_WEST,
         XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
             XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-            XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_FOCUS_CHANGE};
+            XCB_EVENT_MASK_POINTER_MOTION};
     if (m_visual != m_screen->root_visual) {
         m_colormap = xcb_generate_id(c);
         xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, m_colormap, m_screen->root, m_visual);
@@ -652,10 +652,6 @@ bool X11Host::handle(xcb_generic_event_t* ev, HostClient& client) {
     case XCB_KEY_RELEASE:
         key(*reinterpret_cast<const xcb_key_press_event_t*>(ev), type == XCB_KEY_PRESS, client);
         return true;
-    case XCB_FOCUS_IN:
-        // Keys come next: the layout must be there for them.
-        m_keyboard->open();
-        return false;
     default:
         m_keyboard->handle(ev);
         return false;
