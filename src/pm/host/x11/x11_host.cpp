@@ -34,9 +34,9 @@
 //   X error on our own requests, or our window destroyed by another client ends the process with
 //   one line on stderr and status 1.
 // - wait() blocks in xcb_wait_for_event, which sleeps on the connection: an idle program uses no
-//   CPU. PM_EXIT_AFTER_FIRST_FRAME=1 posts a quit once the first frame has reached the screen:
-//   the window is viewable (its first Expose), the frame is put, and the server has answered a
-//   request sent after it.
+//   CPU. A present returns once the server has run its puts (one round trip).
+//   PM_EXIT_AFTER_FIRST_FRAME=1 posts a quit once the first frame has reached the screen: the
+//   window is viewable (its first Expose), the frame is put, and the server has run the put.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -216,7 +216,6 @@ private:
     void expose(const Rect& r);
     void compose(const Scene& scene, const Rect& r);
     void frame_shown();
-    void sync();
     void check_connection();
     Point to_desktop(int32_t x, int32_t y) const { return {x, m_height - 1 - y}; }
 
@@ -506,12 +505,6 @@ void X11Host::check_connection() {
     if (xcb_connection_has_error(m_c.get())) display_lost("the X server closed the connection");
 }
 
-void X11Host::sync() {
-    Reply<xcb_get_input_focus_reply_t> r(
-        xcb_get_input_focus_reply(m_c.get(), xcb_get_input_focus(m_c.get()), nullptr));
-    if (!r) check_connection();
-}
-
 void X11Host::compose(const Scene& scene, const Rect& r) {
     // Each pixel of r is copied once, from the topmost surface that holds it; the desktop (the
     // first surface) fills what none of them covers.
@@ -548,7 +541,7 @@ void X11Host::present(const Scene& scene) {
     }
     if (m_puts.empty()) return;
     for (const Rect& r : m_puts) m_image->put(m_window, m_gc, r);
-    xcb_flush(m_c.get());
+    m_image->wait_until_read();
     check_connection();
     m_shown_once = true;
     frame_shown();
@@ -559,7 +552,7 @@ void X11Host::frame_shown() {
     // put that drew it.
     if (!m_exit_after_first_frame || !m_shown_once || !m_viewable) return;
     m_exit_after_first_frame = false;
-    sync();
+    m_image->wait_until_read();
     m_quit_pending = true;
 }
 

@@ -4,7 +4,9 @@
 // - Shared images use MIT-SHM 1.2: the memory is a memfd that is handed to the server over the
 //   connection's socket (so only for a local server, and no System V segment can be left behind
 //   by a crash). The server reads the pixels when it runs the put, so before the image is
-//   written again one round trip makes sure it has (the server runs requests in order).
+//   written again one round trip makes sure it has (the server runs requests in order). The
+//   host makes that round trip at the end of every present, so a present is on the screen when
+//   it returns (as with SDL's update) and the server never holds more than one frame of ours.
 // - The memory is a fresh mapping, not a zeroed buffer: its pages cost nothing until the first
 //   frame writes them, and that frame writes every one of them.
 // - Over the connection, a put of a rectangle narrower than the image packs its rows first, and
@@ -145,6 +147,7 @@ void WindowImage::put(xcb_drawable_t window, xcb_gcontext_t gc, const Rect& r) {
         xcb_put_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, uint16_t(c.width()), uint16_t(rows), int16_t(c.x0),
                       int16_t(y), 0, k_depth, uint32_t(uint64_t(rows) * row_bytes), reinterpret_cast<const uint8_t*>(data));
     }
+    m_read_pending = true;
 }
 
 }  // namespace pm::x11

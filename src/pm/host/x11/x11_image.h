@@ -39,12 +39,13 @@ public:
     void copy(const Surface& src, const Rect& r, int32_t dx, int32_t dy, int32_t desktop_height);
     // Sends the image rectangle r (top-down) to the window.
     void put(xcb_drawable_t window, xcb_gcontext_t gc, const Rect& r);
+    // Waits until the server has run every put so far (one round trip when one is pending).
+    void wait_until_read();
     // The server refused the shared segment: from now on pixels go over the connection. The
     // image keeps its pixels.
     void stop_sharing();
 
 private:
-    void wait_until_read();
     void release();
 
     xcb_connection_t* m_c;
@@ -55,7 +56,7 @@ private:
     uint32_t* m_pixels = nullptr;  // m_width * m_height, a shared or private mapping
     size_t m_bytes = 0;
     uint32_t m_segment = 0;
-    bool m_read_pending = false;  // a shared put the server may not have read yet
+    bool m_read_pending = false;  // a put the server may not have run yet
     std::vector<uint32_t> m_packed;  // rows of one rectangle, for the connection
 };
 
