@@ -135,9 +135,9 @@ int ignore_x_error(void*, void*) {
     return 0;
 }
 
-// While SDL takes its windows down, an X error is no news: SDL's wake-up messages may still be
-// on their way to a window it has just destroyed. Without this, Xlib's default handler would
-// end a program that is closing normally with status 1.
+// While SDL takes its windows down, an X error is no news (SDL can send an event to the window
+// it has just destroyed). Without this, Xlib's default handler would end a program that is
+// closing normally with status 1. SDL may still restore that handler itself on the way out.
 void quiet_x_errors() {
     using Handler = int (*)(void*, void*);
     using SetHandler = Handler (*)(Handler);
