@@ -83,8 +83,8 @@ deb)
   [[ -x $bin ]] || fail "the package has no /usr/bin/huesampler"
   while read -r lib; do
     # awk reads all of ldd's output: leaving early would end ldd with SIGPIPE, which pipefail
-    # makes this script's failure.
-    path=$(ldd "$bin" | awk -v l="$lib" '$1 == l && $2 == "=>" && !seen {print $3; seen = 1}')
+    # and set -e turn into a silent failure of the whole test.
+    path=$(ldd "$bin" | awk -v l="$lib" '$1 == l && $2 == "=>" && !found {print $3; found = 1}')
     [[ -n $path && $path != not ]] || fail "the program needs $lib, which is not on this machine"
     owner=$(owner_of "$path")
     [[ -n $owner ]] || fail "no Debian package owns $path"

@@ -46,11 +46,13 @@ pm::Scene desktop_scene(const Surface& desktop, std::span<const Rect> damage) {
 }
 
 // The hosts, with the settings the environment gives, as the window system makes them.
+#ifdef PM_WITH_SDL2
 std::unique_ptr<Host> make_sdl_host(std::string& error) {
     pm::HostSettings settings;
     if (!pm::parse_host_settings(settings, error)) return nullptr;
     return pm::make_sdl_host(settings, error);
 }
+#endif
 #ifdef PM_WITH_X11
 std::unique_ptr<Host> make_x11_host(std::string& error) {
     pm::HostSettings settings;
@@ -97,7 +99,9 @@ const HostKind k_hosts[] = {
 #ifdef PM_WITH_X11
     {"x11", &make_x11_host, "\\((X error |another client destroyed the window)[^\n]*\n$"},
 #endif
+#ifdef PM_WITH_SDL2
     {"sdl", &make_sdl_host, "\\(X error [^\n]*\n$"},
+#endif
 };
 
 void PrintTo(const HostKind& k, std::ostream* os) {

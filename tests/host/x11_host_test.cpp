@@ -152,6 +152,12 @@ TEST(X11HostTest, TheWindowTellsTheWindowManagerWhoItIs) {
     EXPECT_EQ(x.property(window, "_NET_WM_PID"), std::to_string(getpid()));
     EXPECT_NE(x.property(window, "WM_PROTOCOLS"), "");
     // The icon comes once the first frame is on the screen and the program waits for input.
+    pm::PointerImage icon;
+    icon.width = 32;
+    icon.height = 16;
+    icon.pixels.assign(32 * 16, 0xFF123456u);
+    host->set_icon(std::span<const pm::PointerImage>(&icon, 1));
+    EXPECT_EQ(x.property(window, "_NET_WM_ICON"), "") << "the icon came before the first frame";
     DesktopClient client;
     client.host = host.get();
     client.desktop.resize(host->width(), host->height(), 0x00808080);

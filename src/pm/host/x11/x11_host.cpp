@@ -22,8 +22,8 @@
 //   display's density, each in steps of 96 dpi (rounded, 1 to 4). Resizing the host window
 //   resizes the desktop.
 // - The window is a good citizen of the window manager: its name and class are the program's,
-//   it carries its process id and machine, the window system's application icon, a minimum size
-//   and a centred place, and takes part in WM_DELETE_WINDOW and _NET_WM_PING.
+//   it carries its process id and machine, the program's icon (set_icon), a minimum size and a
+//   centred place, and takes part in WM_DELETE_WINDOW and _NET_WM_PING.
 // - Mouse: X's buttons 1, 3 and 2 (left, right, middle) are PM's buttons 1, 2 and 3. While a
 //   button is held X grabs the pointer for the window by itself, so the release arrives even
 //   outside the window, at its true position.
@@ -60,7 +60,6 @@
 #include <pm/pmwin.h>
 
 #include "pm/base/limits.h"
-#include "pm/gpi/pointer.h"
 #include "pm/host/host.h"
 #include "pm/host/scene.h"
 #include "pm/host/settings.h"
@@ -194,6 +193,7 @@ public:
     void poll(HostClient& client) override;
     uint32_t now() override;
     void set_pointer(uint32_t key, const PointerImage* image) override;
+    void set_icon(std::span<const PointerImage> sizes) override;
 
 private:
     // desktop_w and desktop_h are real pixels, or 0 for the default size at the scale.
@@ -202,7 +202,7 @@ private:
     int32_t scale_from_desktop(xcb_get_property_cookie_t resources);
     Rect work_area(xcb_get_property_cookie_t cookie) const;
     void set_properties();
-    void set_icon();
+    void show_icon();
     void after_first_frame();
     // Handles one event; true when it gave the client something to do.
     bool handle(xcb_generic_event_t* ev, HostClient& client);
@@ -243,6 +243,7 @@ private:
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
     std::array<HeldKey, 256> m_keys{};
     std::vector<Rect> m_puts;
+    std::vector<uint32_t> m_icon;  // _NET_WM_ICON's value, set once the first frame is shown
 };
 
 X11Host::~X11Host() {
@@ -469,22 +470,25 @@ void X11Host::set_properties() {
     set(XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, size_hints);
 }
 
-void X11Host::set_icon() {
-    // The window system's application icon, at one and two times its size, as 32-bit ARGB rows
-    // from the top, each image led by its width and height.
-    std::vector<uint32_t> data;
-    for (int32_t s : {1, 2}) {
-        std::unique_ptr<gpi::Pointer> icon = gpi::make_system_pointer(SPTR_APPICON, s);
-        if (!icon) continue;
-        const PointerImage image = icon->image();
-        data.push_back(uint32_t(image.width));
-        data.push_back(uint32_t(image.height));
+void X11Host::set_icon(std::span<const PointerImage> sizes) {
+    // Each size as its width and height, then 32-bit ARGB rows from the top.
+    m_icon.clear();
+    for (const PointerImage& image : sizes) {
+        if (image.width <= 0 || image.height <= 0 || image.pixels.size() != size_t(image.width) * size_t(image.height))
+            continue;
+        m_icon.push_back(uint32_t(image.width));
+        m_icon.push_back(uint32_t(image.height));
         for (int32_t y = image.height - 1; y >= 0; --y)
-            for (int32_t x = 0; x < image.width; ++x) data.push_back(image.pixel(x, y));
+            for (int32_t x = 0; x < image.width; ++x) m_icon.push_back(image.pixel(x, y));
     }
-    if (data.empty()) return;
+    if (m_first_frame_done) show_icon();
+}
+
+void X11Host::show_icon() {
+    if (m_icon.empty()) return;
     xcb_change_property(m_c.get(), XCB_PROP_MODE_REPLACE, m_window, m_atoms[NET_WM_ICON], XCB_ATOM_CARDINAL, 32,
-                        uint32_t(data.size()), data.data());
+                        uint32_t(m_icon.size()), m_icon.data());
+    xcb_flush(m_c.get());
 }
 
 void X11Host::after_first_frame() {
@@ -492,7 +496,7 @@ void X11Host::after_first_frame() {
     if (m_first_frame_done) return;
     m_first_frame_done = true;
     m_keyboard->open();
-    set_icon();
+    show_icon();
     xcb_flush(m_c.get());
 }
 
