@@ -39,9 +39,9 @@
 #include <pm/pmgpi.h>
 #include <pm/pmwin.h>
 
-#include "../base/geometry.h"
-#include "../base/surface.h"
-#include "../res/color_pointer.h"
+#include "pm/base/geometry.h"
+#include "pm/base/surface.h"
+#include "pm/base/colors.h"
 
 namespace pm::gpi {
 
@@ -52,7 +52,7 @@ using SystemColorLookup = std::optional<uint32_t> (*)(LONG index);
 
 // The 16 colours of PM's default logical colour table, index 0 (CLR_BACKGROUND, white) to
 // 15 (CLR_PALEGRAY, 0xCCCCCC): the same standard colours the pointer format uses.
-inline std::span<const uint32_t, 16> default_color_table() { return res::standard_pointer_colors(); }
+inline std::span<const uint32_t, 16> default_color_table() { return standard_colors(); }
 
 // Span fills use 32-byte stores where the processor has them. Tests turn them off to check the
 // 16-byte path as well; returns whether they are now used.

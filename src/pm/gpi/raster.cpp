@@ -18,7 +18,7 @@
 #include <immintrin.h>
 #endif
 
-#include "ps.h"
+#include "pm/gpi/ps.h"
 
 namespace pm::gpi {
 
