@@ -1,6 +1,7 @@
 // Which host the environment asks for.
 //   PM_HOST=headless   a desktop in memory: PM_DESKTOP=WxH (default 1024x768), PM_SCALE=N
-//                      (default 1), PM_SCRIPT=FILE (a script to play; see script.h)
+//                      (default 1), PM_SCRIPT=FILE (a script to play; see script.h); without a
+//                      script it runs until SIGINT or SIGTERM closes it
 //   PM_HOST=sdl        a window on the user's screen (the default when DISPLAY or
 //                      WAYLAND_DISPLAY is set)
 #include <cerrno>
@@ -58,16 +59,25 @@ std::unique_ptr<Host> make_host_from_environment(std::string& error) {
             std::optional<Script> script = load_script(path, error);
             if (!script) {
                 // A script that cannot be had is the caller's mistake, not the program's.
-                std::fprintf(stderr, "%s\n", error.c_str());
+                std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
                 std::fflush(stderr);
                 std::_Exit(2);
             }
             host->set_script(std::move(*script));
+        } else if (!host->close_on_signals(error)) {
+            error = std::string(program_invocation_short_name) + ": " + error;
+            return nullptr;
         }
         return host;
     }
-    if ((which && std::string(which) == "sdl") || (!which && (env("DISPLAY") || env("WAYLAND_DISPLAY"))))
-        return make_sdl_host(error);
+    const bool have_display = env("DISPLAY") || env("WAYLAND_DISPLAY");
+    if (which && std::string(which) == "sdl" && !have_display && !env("SDL_VIDEODRIVER")) {
+        // Said here, before SDL is asked: its drivers print lines of their own when they fail.
+        error = std::string(program_invocation_short_name) +
+                ": PM_HOST=sdl, but no display is set (set DISPLAY or WAYLAND_DISPLAY, or use PM_HOST=headless)";
+        return nullptr;
+    }
+    if ((which && std::string(which) == "sdl") || (!which && have_display)) return make_sdl_host(error);
     if (which) {
         error = std::string(program_invocation_short_name) + ": PM_HOST=" + which + ": want headless or sdl";
         return nullptr;

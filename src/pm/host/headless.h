@@ -1,6 +1,9 @@
 // The headless host: a virtual desktop in memory. With a script it plays the script's lines one
-// at a time, each when the queue is idle; tests drive it through an idle callback instead.
+// at a time, each when the queue is idle; tests drive it through an idle callback instead. With
+// neither, nothing drives it but the signals that end a program (see close_on_signals).
 #pragma once
+
+#include <signal.h>
 
 #include <functional>
 #include <string>
@@ -14,6 +17,9 @@ namespace pm {
 class HeadlessHost final : public Host {
 public:
     HeadlessHost(int32_t width, int32_t height, int32_t scale);
+    ~HeadlessHost() override;
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
 
     int32_t width() const override { return m_width; }
     int32_t height() const override { return m_height; }
@@ -31,6 +37,12 @@ public:
     // from inside modal loops). Return false when there is nothing left to do.
     void set_idle(std::function<bool(HostClient&)> idle) { m_idle = std::move(idle); }
     int presents() const { return m_presents; }
+    // For a desktop that nothing else drives: SIGINT and SIGTERM are blocked and read from a
+    // signalfd in wait(), where the first is a close request to every frame, as a user closes a
+    // program, and any later one a quit. The first wait says on stderr that the program runs on
+    // a headless desktop and how to stop it. The signals stay blocked until the host goes. False,
+    // with error set, when the signalfd cannot be had.
+    bool close_on_signals(std::string& error);
 
 private:
     void run_step(HostClient& client, const ScriptCommand& cmd);
@@ -46,6 +58,10 @@ private:
     size_t m_next = 0;
     int m_after_end = 0;
     std::function<bool(HostClient&)> m_idle;
+    int m_signal_fd = -1;
+    sigset_t m_old_mask{};
+    int m_signals = 0;
+    bool m_announced = false;
 };
 
 }  // namespace pm

@@ -301,8 +301,12 @@ HAB APIENTRY WinInitialize(ULONG) {
     if (System::current()) return NULLHANDLE;
     std::string error;
     std::unique_ptr<Host> host = make_host_from_environment(error);
-    HAB hab = host ? initialize_with_host(std::move(host), error) : NULLHANDLE;
-    if (!hab) std::fprintf(stderr, "%s\n", error.c_str());
+    if (!host) {
+        std::fprintf(stderr, "%s\n", error.c_str());  // the host's errors name the program
+        return NULLHANDLE;
+    }
+    HAB hab = initialize_with_host(std::move(host), error);
+    if (!hab) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
     return hab;
 }
 
