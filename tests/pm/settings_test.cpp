@@ -52,6 +52,23 @@ TEST(HostSettingsTest, GoodValues) {
     EXPECT_TRUE(s.exit_after_first_frame);
 }
 
+// PM_HOST=sdl without a display is refused before SDL is asked; a driver the user names counts.
+TEST(HostSettingsTest, KnowsWhetherThereIsADisplay) {
+    const std::pair<Env, bool> cases[] = {
+        {{{"PM_HOST", "sdl"}}, false},
+        {{{"PM_HOST", "sdl"}, {"DISPLAY", ""}}, false},
+        {{{"PM_HOST", "sdl"}, {"DISPLAY", ":1"}}, true},
+        {{{"PM_HOST", "sdl"}, {"WAYLAND_DISPLAY", "wayland-0"}}, true},
+        {{{"PM_HOST", "sdl"}, {"SDL_VIDEODRIVER", "kmsdrm"}}, true},
+    };
+    for (const auto& [env, display] : cases) {
+        HostSettings s;
+        std::string error;
+        ASSERT_TRUE(parse(env, s, error)) << error;
+        EXPECT_EQ(s.display, display) << (env.size() > 1 ? std::next(env.begin())->first : "PM_HOST only");
+    }
+}
+
 TEST(HostSettingsTest, BadValuesNameTheVariable) {
     const std::pair<const char*, const char*> cases[] = {
         {"PM_HOST", "x11"},       {"PM_SCALE", "0"},      {"PM_SCALE", "9"},       {"PM_SCALE", "two"},
