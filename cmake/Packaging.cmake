@@ -8,7 +8,8 @@
 #                                          the font it uses
 include(GNUInstallDirs)
 
-if(NOT TARGET huesampler)
+# A browser build (scripts/web) is served as a page, not installed.
+if(NOT TARGET huesampler OR EMSCRIPTEN)
   return()
 endif()
 
