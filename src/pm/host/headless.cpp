@@ -1,6 +1,7 @@
 // The headless host: a desktop in memory, played by a script or driven by a test.
 #include "pm/host/headless.h"
 
+#include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -34,18 +35,9 @@ HeadlessHost::HeadlessHost(int32_t width, int32_t height, int32_t scale)
     : m_width(width), m_height(height), m_scale(scale) {}
 
 HeadlessHost::~HeadlessHost() {
-    if (m_signal_fd < 0) return;
-    ::close(m_signal_fd);
-    // A signal still pending is dropped with the fd's reason to exist; unblocking would deliver
-    // it with its default action, killing a program that is already ending cleanly.
-    sigset_t mine;
-    sigemptyset(&mine);
-    sigaddset(&mine, SIGINT);
-    sigaddset(&mine, SIGTERM);
-    const timespec none{0, 0};
-    while (sigtimedwait(&mine, nullptr, &none) > 0) {
-    }
-    sigprocmask(SIG_SETMASK, &m_old_mask, nullptr);
+    // The signals stay blocked: one that comes while the program ends must not kill a program
+    // that is ending cleanly, and the process's exit discards it.
+    if (m_signal_fd >= 0) ::close(m_signal_fd);
 }
 
 bool HeadlessHost::close_on_signals(std::string& error) {
@@ -55,14 +47,15 @@ bool HeadlessHost::close_on_signals(std::string& error) {
     sigaddset(&mine, SIGINT);
     sigaddset(&mine, SIGTERM);
     // Blocked first, so that a signal from now on waits in the fd instead of ending the process.
-    if (sigprocmask(SIG_BLOCK, &mine, &m_old_mask) != 0) {
+    sigset_t old;
+    if (sigprocmask(SIG_BLOCK, &mine, &old) != 0) {
         error = std::string("cannot block SIGINT and SIGTERM: ") + std::strerror(errno);
         return false;
     }
     m_signal_fd = signalfd(-1, &mine, SFD_CLOEXEC);
     if (m_signal_fd < 0) {
         error = std::string("cannot read signals: ") + std::strerror(errno);
-        sigprocmask(SIG_SETMASK, &m_old_mask, nullptr);
+        sigprocmask(SIG_SETMASK, &old, nullptr);
         return false;
     }
     return true;

@@ -3,8 +3,6 @@
 // neither, nothing drives it but the signals that end a program (see close_on_signals).
 #pragma once
 
-#include <signal.h>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,8 +46,9 @@ public:
     // For a desktop that nothing else drives: SIGINT and SIGTERM are blocked and read from a
     // signalfd in wait(), where the first is a close request to every frame, as a user closes a
     // program, and any later one a quit. The first wait says on stderr that the program runs on
-    // a headless desktop and how to stop it. The signals stay blocked until the host goes. False,
-    // with error set, when the signalfd cannot be had.
+    // a headless desktop and how to stop it. The signals stay blocked for the rest of the
+    // process, so that one during the program's last steps cannot kill it. False, with error
+    // set, when the signalfd cannot be had.
     bool close_on_signals(std::string& error);
 
 private:
@@ -69,7 +68,6 @@ private:
     std::function<bool(HostClient&)> m_idle;
     std::function<void(const Scene&)> m_present_observer;
     int m_signal_fd = -1;
-    sigset_t m_old_mask{};
     int m_signals = 0;
     bool m_announced = false;
 };
