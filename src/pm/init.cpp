@@ -1,0 +1,29 @@
+// The composition root: WinInitialize, the host from the environment, the system classes.
+#include "pm/init.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "pm/ctl/classes.h"
+#include "pm/win/system.h"
+
+namespace pm {
+
+HAB initialize(std::unique_ptr<Host> host, std::string& error) {
+    return initialize_with_host(std::move(host), error, ctl::register_system_classes);
+}
+
+}  // namespace pm
+
+HAB APIENTRY WinInitialize(ULONG) {
+    if (pm::System::current()) return NULLHANDLE;
+    std::string error;
+    std::unique_ptr<pm::Host> host = pm::make_host_from_environment(error);
+    if (!host) {
+        std::fprintf(stderr, "%s\n", error.c_str());  // the host's errors name the program
+        return NULLHANDLE;
+    }
+    const HAB hab = pm::initialize(std::move(host), error);
+    if (!hab) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
+    return hab;
+}
