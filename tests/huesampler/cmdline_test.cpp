@@ -218,6 +218,7 @@ const EnvCase kEnvCases[] = {
     {"NoDisplay", {}, 1, "no display found"},
     // SDL's drivers would print lines of their own; the program says it first, in one.
     {"SdlWithoutDisplay", {"PM_HOST=sdl"}, 1, "PM_HOST=sdl, but no display is set (set DISPLAY"},
+    {"X11WithoutDisplay", {"PM_HOST=x11"}, 1, "PM_HOST=x11, but DISPLAY is not set (set it"},
     {"UnknownHost", {"PM_HOST=vnc"}, 1, "PM_HOST=vnc"},
     {"BadDesktop", {"PM_HOST=headless", "PM_DESKTOP=0x0"}, 1, "PM_DESKTOP=0x0"},
     {"MissingScript", {"PM_HOST=headless", "PM_SCRIPT=/nonexistent/script"}, 2,

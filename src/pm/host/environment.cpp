@@ -41,6 +41,11 @@ std::unique_ptr<Host> make_host(const HostSettings& settings, std::string& error
         return host;
     }
     case HostSettings::Kind::X11:
+        if (!settings.x_display) {
+            error = std::string(program_name()) +
+                    ": PM_HOST=x11, but DISPLAY is not set (set it to the X display, or use PM_HOST=headless)";
+            return nullptr;
+        }
 #ifdef PM_WITH_X11
         return make_x11_host(settings, error);
 #else

@@ -28,6 +28,7 @@ struct HostSettings {
     std::string script;            // PM_SCRIPT, "" for none
     bool exit_after_first_frame = false;
     bool display = false;          // DISPLAY or WAYLAND_DISPLAY is set, or SDL_VIDEODRIVER names a driver
+    bool x_display = false;        // DISPLAY is set
 };
 
 // Reads the settings through get (std::getenv by default; an empty value counts as unset).
