@@ -52,6 +52,46 @@ TEST(HostSettingsTest, GoodValues) {
     EXPECT_TRUE(s.exit_after_first_frame);
 }
 
+// A display gives a window of its own to each top-level window unless PM_MODE=desktop asks for
+// the whole desktop in one; headless is always one desktop.
+TEST(HostSettingsTest, Mode) {
+    const struct Case {
+        Env env;
+        bool desktop_mode;
+    } cases[] = {
+        {{{"DISPLAY", ":0"}}, false},
+        {{{"DISPLAY", ":0"}, {"PM_MODE", "windows"}}, false},
+        {{{"DISPLAY", ":0"}, {"PM_MODE", "desktop"}}, true},
+        {{{"PM_HOST", "headless"}}, true},
+        {{{"PM_HOST", "headless"}, {"PM_MODE", "windows"}}, true},
+    };
+    for (const Case& c : cases) {
+        HostSettings s;
+        std::string error;
+        ASSERT_TRUE(parse(c.env, s, error)) << error;
+        EXPECT_EQ(s.desktop_mode, c.desktop_mode);
+    }
+    HostSettings s;
+    std::string error;
+    EXPECT_FALSE(parse({{"DISPLAY", ":0"}, {"PM_MODE", "window"}}, s, error));
+    EXPECT_NE(error.find("PM_MODE=window: want windows or desktop"), std::string::npos) << error;
+}
+
+TEST(HostSettingsTest, ScaleFromXftDpi) {
+    const std::pair<const char*, int32_t> cases[] = {
+        {"Xft.dpi:\t96\n", 1},
+        {"Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n", 2},
+        {"Xft.dpi: 144", 2},        // 1.5 rounds up
+        {"Xft.dpi:\t120.5\n", 1},
+        {"Xft.dpi:\t48\n", 1},     // never below 1
+        {"Xft.dpi:\t9999\n", 8},   // nor above the largest scale
+        {"Xft.dpi:\tlots\n", 0},
+        {"*.dpi:\t192\nXcursor.size:\t48\n", 0},
+        {"", 0},
+    };
+    for (const auto& [db, scale] : cases) EXPECT_EQ(scale_from_xft_dpi(db), scale) << db;
+}
+
 TEST(HostSettingsTest, BadValuesNameTheVariable) {
     const std::pair<const char*, const char*> cases[] = {
         {"PM_HOST", "x11"},       {"PM_SCALE", "0"},      {"PM_SCALE", "9"},       {"PM_SCALE", "two"},

@@ -4,7 +4,10 @@
 //   PM_HOST=sdl        a window on the user's screen (the default when DISPLAY or
 //                      WAYLAND_DISPLAY is set): PM_DESKTOP=WxH in real pixels (default
 //                      1024x768 times the scale), PM_SCALE=N (default: from the display's
-//                      density), PM_EXIT_AFTER_FIRST_FRAME=1 (quit once the first frame shows)
+//                      density), PM_EXIT_AFTER_FIRST_FRAME=1 (quit once the first frame shows),
+//                      PM_MODE=windows (the default: a window of its own for each top-level
+//                      window) or PM_MODE=desktop (the whole PM desktop in one window)
+//   Headless is always desktop mode; PM_MODE is checked but changes nothing there.
 // Sizes are 1 to kMaxDesktopExtent, scales 1 to kMaxDeviceScale (pm/base/limits.h).
 #pragma once
 
@@ -12,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pm {
 
@@ -23,11 +27,16 @@ struct HostSettings {
     std::optional<int32_t> scale;  // PM_SCALE, when set
     std::string script;            // PM_SCRIPT, "" for none
     bool exit_after_first_frame = false;
+    bool desktop_mode = false;     // PM_MODE=desktop: one host window holds the whole desktop
 };
 
 // Reads the settings through get (std::getenv by default; an empty value counts as unset).
 // False with error set, naming the variable, when a value is not one the host can use.
 bool parse_host_settings(HostSettings& out, std::string& error,
                          const std::function<const char*(const char*)>& get = {});
+
+// The device scale that the Xft.dpi line of an X resource database (the RESOURCE_MANAGER text)
+// asks for: 96 dpi a step, rounded, 1 to kMaxDeviceScale. 0 when it has no such line.
+int32_t scale_from_xft_dpi(std::string_view resources);
 
 }  // namespace pm

@@ -10,6 +10,7 @@
 #include "../gpi/pointer.h"
 #include "../gpi/ps.h"
 #include "internal.h"
+#include "pm/win/host_windows.h"
 
 namespace pm {
 
@@ -121,11 +122,14 @@ std::unique_ptr<System> System::create(std::unique_ptr<Host> host, std::string& 
         return raw;
     };
     sys->m_desktop = make_root(WC_DESKTOP, {0, 0, w, h}, WS_VISIBLE);
-    sys->m_desktop->surface = std::make_unique<Surface>(w, h);
+    // In windows mode the user's own desktop shows between the windows: ours is never drawn and
+    // keeps no pixels.
+    sys->m_desktop->surface = sys->windows_mode() ? std::make_unique<Surface>() : std::make_unique<Surface>(w, h);
     sys->m_object = make_root(WC_DESKTOP, {0, 0, 0, 0}, 0);
     sys->m_object->proc = WinDefWindowProc;
     sys->m_compositor.resize(w, h);
     invalidate(*sys, sys->m_desktop, nullptr, false);
+    give_host_program_icon(*sys);
     return sys;
 }
 
