@@ -77,19 +77,20 @@ TEST(HostSettingsTest, Mode) {
     EXPECT_NE(error.find("PM_MODE=window: want windows or desktop"), std::string::npos) << error;
 }
 
-TEST(HostSettingsTest, ScaleFromXftDpi) {
-    const std::pair<const char*, int32_t> cases[] = {
-        {"Xft.dpi:\t96\n", 1},
-        {"Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n", 2},
-        {"Xft.dpi: 144", 2},        // 1.5 rounds up
-        {"Xft.dpi:\t120.5\n", 1},
-        {"Xft.dpi:\t48\n", 1},     // never below 1
-        {"Xft.dpi:\t9999\n", 8},   // nor above the largest scale
+TEST(HostSettingsTest, ScaleFromTheDesktopsDensity) {
+    const std::pair<const char*, double> dbs[] = {
+        {"Xft.dpi:\t96\n", 96},
+        {"Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n", 192},
+        {"Xft.dpi: 144.5", 144.5},
         {"Xft.dpi:\tlots\n", 0},
         {"*.dpi:\t192\nXcursor.size:\t48\n", 0},
         {"", 0},
     };
-    for (const auto& [db, scale] : cases) EXPECT_EQ(scale_from_xft_dpi(db), scale) << db;
+    for (const auto& [db, dpi] : dbs) EXPECT_DOUBLE_EQ(xft_dpi(db), dpi) << db;
+    const std::pair<double, int32_t> scales[] = {
+        {96, 1}, {100, 1}, {143.9, 1}, {144, 2}, {192, 2}, {288, 3}, {48, 1}, {9999, 8}, {0, 0}, {-5, 0},
+    };
+    for (const auto& [dpi, scale] : scales) EXPECT_EQ(scale_from_dpi(dpi), scale) << dpi;
 }
 
 TEST(HostSettingsTest, BadValuesNameTheVariable) {

@@ -15,10 +15,18 @@ HeadlessHost* host_of(System& sys) { return static_cast<HeadlessHost*>(&sys.host
 
 }  // namespace
 
-Desktop::Desktop(int32_t width, int32_t height, int32_t scale) {
+Desktop::Desktop(int32_t width, int32_t height, int32_t scale) { start(make_headless_host(width, height, scale)); }
+
+Desktop::Desktop(int32_t width, int32_t height, const Rect& screen_work_area) {
+    auto host = std::make_unique<HeadlessHost>(width, height, 1);
+    host->set_windows_mode(screen_work_area);
+    start(std::move(host));
+}
+
+void Desktop::start(std::unique_ptr<Host> host) {
     if (System::current()) terminate_current();
     std::string error;
-    m_hab = initialize_with_host(make_headless_host(width, height, scale), error);
+    m_hab = initialize_with_host(std::move(host), error);
     if (!m_hab) {
         ADD_FAILURE() << "cannot make a headless desktop: " << error;
         return;
@@ -43,6 +51,8 @@ Desktop::~Desktop() {
 }
 
 System& Desktop::sys() const { return *System::current(); }
+
+HostClient& Desktop::client() const { return *System::current(); }
 
 bool Desktop::pump() {
     QMSG qmsg;
@@ -92,6 +102,15 @@ void Desktop::press(int32_t x, int32_t y, int button) {
     ev.kind = InputEvent::Kind::ButtonDown;
     ev.pos = {x, y};
     ev.button = uint8_t(button);
+    push(ev);
+}
+
+void Desktop::press_in(HWND top, int32_t x, int32_t y, int button) {
+    InputEvent ev;
+    ev.kind = InputEvent::Kind::ButtonDown;
+    ev.pos = {x, y};
+    ev.button = uint8_t(button);
+    ev.window = top;
     push(ev);
 }
 

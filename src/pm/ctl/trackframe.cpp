@@ -92,11 +92,7 @@ BOOL track_frame(HWND frame, ULONG flags) {
         }
         if (!WinIsWindow(hab, frame)) return FALSE;
         bool stepped_by_key = false;
-        // The release ends a mouse track where it happens: a host may report the last steps
-        // of a fast drag only with the release.
-        const bool release = q.msg == WM_BUTTON1UP && !keyboard;
-        if (release) done = true;
-        switch (release ? ULONG(WM_MOUSEMOVE) : q.msg) {
+        switch (q.msg) {
         case WM_MOUSEMOVE: {
             POINTL p{SHORT(SHORT1FROMMP(q.mp1)), SHORT(SHORT2FROMMP(q.mp1))};
             WinMapWindowPoints(q.hwnd, HWND_DESKTOP, &p, 1);
@@ -112,7 +108,8 @@ BOOL track_frame(HWND frame, ULONG flags) {
             show_pointer(edges, keyboard);
             break;
         }
-        case WM_BUTTON1UP:  // ends a keyboard track only with a press
+        case WM_BUTTON1UP:
+            if (!keyboard) done = true;
             break;
         case WM_BUTTON1DOWN:
         case WM_BUTTON2DOWN:

@@ -25,8 +25,8 @@
 // - Size and scale: the desktop is 1024x768 logical pixels times the device scale, or
 //   PM_DESKTOP=WxH real pixels (as for the headless host), never larger than the screen's usable
 //   area; the window system lays everything out in real pixels. The scale is PM_SCALE when set,
-//   else the display density in steps of 96 dpi (rounded, at least 1; 1 where the display gives
-//   none, as Xvfb does). Where SDL's window sizes are points rather than pixels (Wayland with a
+//   else the desktop's own setting (GDK_SCALE, Xft.dpi), else the display's density, in steps of
+//   96 dpi (rounded, at least 1): a 192-dpi X screen gives 2 (choose_scale). Where SDL's window sizes are points rather than pixels (Wayland with a
 //   scaled output), the window is sized in points so that its surface has the pixels. Resizing
 //   the host window resizes the desktop.
 // - Mouse: SDL's left, right and middle buttons are PM's buttons 1, 2 and 3. While any button is
@@ -74,7 +74,6 @@ namespace {
 
 constexpr int32_t k_default_width = 1024;
 constexpr int32_t k_default_height = 768;
-constexpr int32_t k_max_dpi_scale = 4;
 constexpr int k_min_window_width = 160;
 constexpr int k_min_window_height = 120;
 
@@ -121,6 +120,7 @@ GetErrorText g_x_error_text = nullptr;
 // reports such a loss only as an error on the next request that names the window.
 std::vector<unsigned long> g_native_xids;
 std::vector<unsigned long> g_gone_xids;
+bool g_closing = false;  // SDL's video is being shut down
 
 bool names_native_window(const XErrorEventLayout& e) {
     constexpr unsigned char k_bad_window = 3, k_bad_drawable = 9;
@@ -135,6 +135,9 @@ bool names_native_window(const XErrorEventLayout& e) {
 // as for a lost display, in one line.
 int on_x_error(void* display, void* event) {
     const auto* e = static_cast<const XErrorEventLayout*>(event);
+    // While SDL takes its windows and connections down, an error for a request that met a window
+    // already gone (a wake-up SDL sent it from its second connection) says nothing of ours.
+    if (g_closing) return 0;
     if (names_native_window(*e)) {
         if (std::find(g_gone_xids.begin(), g_gone_xids.end(), e->resourceid) == g_gone_xids.end())
             g_gone_xids.push_back(e->resourceid);
@@ -193,6 +196,7 @@ public:
     }
     ~SdlVideo() {
         if (!m_ok) return;
+        g_closing = true;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
@@ -242,32 +246,22 @@ void store_row(SDL_Surface* s, int row, int x, const uint32_t* src, int n) {
     }
 }
 
-// The desktop's own device scale, where it says one: GDK_SCALE, else Xft.dpi of the X resource
-// database in steps of 96 dpi. 0 when it says none.
-int32_t desktop_scale_setting() {
+// The device scale when PM_SCALE sets none: the desktop's own setting (GDK_SCALE, else Xft.dpi
+// of the X resource database), else the display's density (the X screen's, else what SDL knows
+// of the display), in steps of 96 dpi; 1 where nothing says more.
+int32_t choose_scale() {
     if (const char* g = std::getenv("GDK_SCALE"); g && *g) {
         char* end = nullptr;
         const long v = std::strtol(g, &end, 10);
         if (end && !*end && v >= 1 && v <= kMaxDeviceScale) return int32_t(v);
     }
-    // SDL has libX11 loaded already on X11; the resource database is a string on the root window
-    // that Xlib reads at XOpenDisplay.
-    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!lib) return 0;
-    using Open = void* (*)(const char*);
-    using Close = int (*)(void*);
-    using Resources = char* (*)(void*);
-    auto open = reinterpret_cast<Open>(dlsym(lib, "XOpenDisplay"));
-    auto close = reinterpret_cast<Close>(dlsym(lib, "XCloseDisplay"));
-    auto resources = reinterpret_cast<Resources>(dlsym(lib, "XResourceManagerString"));
-    int32_t scale = 0;
-    if (open && close && resources)
-        if (void* dpy = open(nullptr)) {
-            if (const char* db = resources(dpy)) scale = scale_from_xft_dpi(db);
-            close(dpy);
-        }
-    dlclose(lib);
-    return scale;
+    const sdl::X11Density x = sdl::x11_density();
+    if (const int32_t s = scale_from_dpi(x.xft_dpi)) return s;
+    if (const int32_t s = scale_from_dpi(x.screen_dpi)) return s;
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0)
+        if (const int32_t s = scale_from_dpi(ddpi)) return s;
+    return 1;
 }
 
 // What a key-down gave, kept for its key-up.
@@ -352,6 +346,7 @@ private:
     std::vector<NativeWindow> m_natives;
     uint32_t m_top = 0;                             // the frame we last raised
     bool m_focus_lost = false;                      // a window of ours lost the keyboard
+    Point m_last_pos;                               // the pointer as last reported
     std::unique_ptr<SDL_Surface, SurfaceDeleter> m_icon;
 };
 
@@ -411,13 +406,7 @@ bool SdlHost::open_screen(int32_t scale, std::string& error) {
                 SDL_GetError() + ")";
         return false;
     }
-    if (scale == 0) scale = desktop_scale_setting();
-    if (scale == 0) {
-        float ddpi = 0;
-        scale = 1;
-        if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
-            scale = std::clamp(int32_t(std::lround(ddpi / 96.0f)), 1, k_max_dpi_scale);
-    }
+    if (scale == 0) scale = choose_scale();
     m_scale = std::clamp(scale, 1, kMaxDeviceScale);
     m_width = std::min(bounds.w, kMaxDesktopExtent);
     m_height = std::min(bounds.h, kMaxDesktopExtent);
@@ -619,12 +608,7 @@ void SdlHost::present_windows(const Scene& scene) {
 
 bool SdlHost::open_window(int32_t scale, bool scale_from_env, int32_t desktop_w, int32_t desktop_h,
                           std::string& error) {
-    if (!scale_from_env) {
-        float ddpi = 0;
-        scale = 1;
-        if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
-            scale = std::clamp(int32_t(std::lround(ddpi / 96.0f)), 1, k_max_dpi_scale);
-    }
+    if (!scale_from_env) scale = choose_scale();
     m_scale = scale;
     const int want_w = desktop_w > 0 ? desktop_w : k_default_width * scale;
     const int want_h = desktop_h > 0 ? desktop_h : k_default_height * scale;
@@ -867,6 +851,7 @@ bool SdlHost::handle(const SDL_Event& e, HostClient& client) {
             if (!n) return false;
             ev.window = n->id;
             ev.pos = m_buttons ? pointer_on_screen() : to_desktop_from(n->window.get(), e.motion.x, e.motion.y);
+            m_last_pos = ev.pos;
         }
         client.push_input(ev);
         return true;
@@ -949,6 +934,17 @@ bool SdlHost::mouse_button(const SDL_MouseButtonEvent& b, HostClient& client) {
     } else {
         ev.pos = pointer_on_screen();
     }
+    // X may fold the last motion of a fast drag into the release: the window system sees the
+    // pointer arrive where the button comes up before it comes up.
+    if (m_windows_mode && ev.pos != m_last_pos) {
+        InputEvent move;
+        move.kind = InputEvent::Kind::MouseMove;
+        move.pos = ev.pos;
+        move.window = ev.window;
+        move.time = b.timestamp;
+        client.push_input(move);
+    }
+    m_last_pos = ev.pos;
     ev.button = button;
     ev.time = b.timestamp;
     client.push_input(ev);

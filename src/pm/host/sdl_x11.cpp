@@ -3,6 +3,8 @@
 // its own and SDL stays free to pick its video driver.
 #include "pm/host/sdl_x11.h"
 
+#include "pm/host/settings.h"
+
 #include <dlfcn.h>
 
 #include <SDL.h>
@@ -40,6 +42,28 @@ bool x11_sync(void* display) {
     if (!display || !sync) return false;
     sync(static_cast<Display*>(display), 0);
     return true;
+}
+
+X11Density x11_density() {
+    X11Density d;
+    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib) return d;
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(lib, "XOpenDisplay"));
+    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XCloseDisplay"));
+    auto resources = reinterpret_cast<char* (*)(Display*)>(dlsym(lib, "XResourceManagerString"));
+    auto width = reinterpret_cast<int (*)(Display*, int)>(dlsym(lib, "XDisplayWidth"));
+    auto width_mm = reinterpret_cast<int (*)(Display*, int)>(dlsym(lib, "XDisplayWidthMM"));
+    auto screen = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XDefaultScreen"));
+    // A connection of our own for a moment: SDL keeps its display to itself until a window exists.
+    if (open && close && resources && width && width_mm && screen)
+        if (Display* dpy = open(nullptr)) {
+            if (const char* db = resources(dpy)) d.xft_dpi = xft_dpi(db);
+            const int s = screen(dpy), mm = width_mm(dpy, s);
+            if (mm > 0) d.screen_dpi = width(dpy, s) * 25.4 / mm;
+            close(dpy);
+        }
+    dlclose(lib);
+    return d;
 }
 
 }  // namespace pm::sdl

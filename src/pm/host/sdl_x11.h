@@ -14,4 +14,13 @@ void* x11_display(SDL_Window* window);
 // error handler now; false when display is null.
 bool x11_sync(void* display);
 
+// What the X server says of the screen's density, for the device scale: the Xft.dpi line of its
+// resource database (the desktop's own setting) and the core screen's pixels per inch. Each is
+// 0 where the server says nothing (or there is no X display).
+struct X11Density {
+    double xft_dpi = 0;
+    double screen_dpi = 0;
+};
+X11Density x11_density();
+
 }  // namespace pm::sdl

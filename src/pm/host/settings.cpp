@@ -86,7 +86,7 @@ bool parse_host_settings(HostSettings& out, std::string& error,
     return true;
 }
 
-int32_t scale_from_xft_dpi(std::string_view db) {
+double xft_dpi(std::string_view db) {
     // One resource a line: "Xft.dpi:\t192". Values may be fractional ("144.5").
     while (!db.empty()) {
         const size_t eol = db.find('\n');
@@ -114,11 +114,15 @@ int32_t scale_from_xft_dpi(std::string_view db) {
                 break;
             }
         }
-        if (!digits || dpi <= 0) return 0;
-        const int32_t scale = int32_t(dpi / 96.0 + 0.5);
-        return scale < 1 ? 1 : scale > kMaxDeviceScale ? kMaxDeviceScale : scale;
+        return digits ? dpi : 0;
     }
     return 0;
+}
+
+int32_t scale_from_dpi(double dpi) {
+    if (!(dpi > 0)) return 0;
+    const double steps = dpi / 96.0 + 0.5;
+    return steps < 1 ? 1 : steps >= kMaxDeviceScale ? kMaxDeviceScale : int32_t(steps);
 }
 
 }  // namespace pm

@@ -35,8 +35,11 @@ struct HostSettings {
 bool parse_host_settings(HostSettings& out, std::string& error,
                          const std::function<const char*(const char*)>& get = {});
 
-// The device scale that the Xft.dpi line of an X resource database (the RESOURCE_MANAGER text)
-// asks for: 96 dpi a step, rounded, 1 to kMaxDeviceScale. 0 when it has no such line.
-int32_t scale_from_xft_dpi(std::string_view resources);
+// The Xft.dpi value of an X resource database (the RESOURCE_MANAGER text): the density that the
+// user's desktop asks programs to draw for. 0 when it has no such line or no number in it.
+double xft_dpi(std::string_view resources);
+// The device scale for a density: 96 dpi a step, rounded, 1 to kMaxDeviceScale; 0 for a density
+// of 0 or less (none known).
+int32_t scale_from_dpi(double dpi);
 
 }  // namespace pm
