@@ -5,6 +5,7 @@
 
 #include "pm/host/headless.h"
 #include "pm/host/script.h"
+#include "pm/init.h"
 #include "pm/win/system.h"
 
 namespace pm::test {
@@ -26,7 +27,7 @@ Desktop::Desktop(int32_t width, int32_t height, const Rect& screen_work_area) {
 void Desktop::start(std::unique_ptr<Host> host) {
     if (System::current()) terminate_current();
     std::string error;
-    m_hab = initialize_with_host(std::move(host), error);
+    m_hab = initialize(std::move(host), error);
     if (!m_hab) {
         ADD_FAILURE() << "cannot make a headless desktop: " << error;
         return;
