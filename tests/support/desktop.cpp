@@ -6,15 +6,10 @@
 #include "pm/host/headless.h"
 #include "pm/host/script.h"
 #include "pm/init.h"
-#include "pm/win/system.h"
+#include "pm/win/testing.h"
+#include "support/recorder.h"
 
 namespace pm::test {
-
-namespace {
-
-HeadlessHost* host_of(System& sys) { return static_cast<HeadlessHost*>(&sys.host()); }
-
-}  // namespace
 
 Desktop::Desktop(int32_t width, int32_t height, int32_t scale) { start(make_headless_host(width, height, scale)); }
 
@@ -24,16 +19,18 @@ Desktop::Desktop(int32_t width, int32_t height, const Rect& screen_work_area) {
     start(std::move(host));
 }
 
-void Desktop::start(std::unique_ptr<Host> host) {
-    if (System::current()) terminate_current();
+void Desktop::start(std::unique_ptr<Host> world_host) {
+    if (pm::testing::has_world()) pm::testing::end_world();
     std::string error;
-    m_hab = initialize(std::move(host), error);
+    m_hab = initialize(std::move(world_host), error);
     if (!m_hab) {
         ADD_FAILURE() << "cannot make a headless desktop: " << error;
         return;
     }
     m_hmq = WinCreateMsgQueue(m_hab, 0);
-    host_of(sys())->set_idle([this](HostClient&) {
+    // Message sequences are recorded through the world's message spy.
+    pm::testing::set_message_spy(record_spied_message);
+    host().set_idle([this](HostClient&) {
         if (m_idle.empty()) {
             ADD_FAILURE() << "the program waits for input and the test gave it none";
             return false;
@@ -51,9 +48,8 @@ Desktop::~Desktop() {
     WinTerminate(m_hab);
 }
 
-System& Desktop::sys() const { return *System::current(); }
-
-HostClient& Desktop::client() const { return *System::current(); }
+HeadlessHost& Desktop::host() const { return static_cast<HeadlessHost&>(pm::testing::host()); }
+HostClient& Desktop::client() const { return pm::testing::client(); }
 
 bool Desktop::pump() {
     QMSG qmsg;
@@ -67,8 +63,8 @@ bool Desktop::pump() {
 }
 
 const Surface& Desktop::frame() {
-    sys().present();
-    return host_of(sys())->desktop();
+    client().present_now();
+    return host().desktop();
 }
 
 POINTL Desktop::to_desktop(HWND hwnd, int32_t x, int32_t y) const {
@@ -85,9 +81,9 @@ uint32_t Desktop::pixel(HWND hwnd, int32_t x, int32_t y) {
 }
 
 void Desktop::push(InputEvent ev) {
-    host_of(sys())->advance(1);
-    ev.time = sys().host().now();
-    sys().push_input(ev);
+    host().advance(1);
+    ev.time = host().now();
+    client().push_input(ev);
 }
 
 void Desktop::move(int32_t x, int32_t y) {
@@ -153,10 +149,10 @@ void Desktop::key_up(USHORT vk, USHORT ch, USHORT modifiers) {
     push(ev);
 }
 
-void Desktop::advance(uint32_t ms) { host_of(sys())->advance(ms); }
+void Desktop::advance(uint32_t ms) { host().advance(ms); }
 
 void Desktop::on_present(std::function<void(const Scene&)> observer) {
-    host_of(sys())->set_present_observer(std::move(observer));
+    host().set_present_observer(std::move(observer));
 }
 
 void Desktop::at_idle(std::function<void()> action) { m_idle.push_back(std::move(action)); }

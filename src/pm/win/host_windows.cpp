@@ -46,11 +46,11 @@ void System::close_window(uint32_t id) {
 
 void System::window_activated(uint32_t id) {
     if (id == 0) {
-        Window* top = top_level_of(window(focus));
-        Window* a = window(active);
+        Window* top = top_level_of(window(m_input.focus));
+        Window* a = window(m_input.active);
         if (is_menu(top)) set_focus(*this, a ? a->hwnd : NULLHANDLE);
-        if ((a = window(active))) {
-            active = NULLHANDLE;
+        if ((a = window(m_input.active))) {
+            m_input.active = NULLHANDLE;
             send(*this, a, WM_ACTIVATE, MPFROMLONG(FALSE), MPFROMHWND(NULLHANDLE));
         }
         return;
