@@ -2,7 +2,9 @@
 # HueSampler in windows mode on a real X server: a window of its own for each top-level PM
 # window, on a private Xvfb, with no window manager or under Debian's openbox.
 #
-#   windows_x11.sh PROGRAM CASE none|openbox
+#   windows_x11.sh PROGRAM CASE none|openbox [HOST]
+#
+# HOST is the display host (PM_HOST), sdl by default.
 #
 # The headless desktop, run at the screen's size and scale, says where each top-level window is
 # (its dump, lower-left origin) and what it shows (its shot): each host window must be there,
@@ -13,7 +15,7 @@ set -euo pipefail
 prog=$1
 case=$2
 wm=$3
-name=$(basename "$prog")
+host=${4:-sdl}
 screen_w=1280 screen_h=1024
 scale=1 dpi=96
 [[ $case == scale-2 ]] && scale=2 dpi=192
@@ -34,7 +36,7 @@ if [[ $wm == openbox ]]; then
 fi
 
 work=$(mktemp -d)
-out="$PWD/x11-output/windows-$case-$wm"
+out="$PWD/x11-output/windows-$host-$case-$wm"
 pids=()
 app_pid=
 status=1
@@ -51,7 +53,7 @@ cleanup() {
 trap cleanup EXIT
 
 fail() {
-  echo "FAIL [windows $case, $wm]: $*" >&2
+  echo "FAIL [windows $host $case, $wm]: $*" >&2
   if [[ -s $work/app.err ]]; then echo "--- program's stderr:" >&2; cat "$work/app.err" >&2; fi
   exit 1
 }
@@ -118,7 +120,7 @@ start_x() {
 }
 
 start_app() {
-  "$prog" >"$work/app.out" 2>"$work/app.err" &
+  PM_HOST=$host "$prog" >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
   wid=$(timeout 15 xdotool search --sync --name "^HueSampler\$" | head -1) || true
   [[ -n $wid ]] || fail "no window named HueSampler appeared"
@@ -239,4 +241,4 @@ close)
 esac
 
 status=0
-echo "ok [windows $case, $wm]"
+echo "ok [windows $host $case, $wm]"

@@ -25,7 +25,7 @@
 // - Size and scale: the desktop is 1024x768 logical pixels times the device scale, or
 //   PM_DESKTOP=WxH real pixels (as for the headless host), never larger than the screen's usable
 //   area; the window system lays everything out in real pixels. The scale is PM_SCALE when set,
-//   else the desktop's own setting (GDK_SCALE, Xft.dpi), else the display's density, in steps of
+//   else the desktop's own setting (Xft.dpi, GDK_SCALE), else the display's density, in steps of
 //   96 dpi (rounded, at least 1): a 192-dpi X screen gives 2 (choose_scale). Where SDL's window sizes are points rather than pixels (Wayland with a
 //   scaled output), the window is sized in points so that its surface has the pixels. Resizing
 //   the host window resizes the desktop.
@@ -246,17 +246,17 @@ void store_row(SDL_Surface* s, int row, int x, const uint32_t* src, int n) {
     }
 }
 
-// The device scale when PM_SCALE sets none: the desktop's own setting (GDK_SCALE, else Xft.dpi
-// of the X resource database), else the display's density (the X screen's, else what SDL knows
+// The device scale when PM_SCALE sets none: the desktop's own setting (Xft.dpi of the X resource
+// database, else GDK_SCALE), else the display's density (the X screen's, else what SDL knows
 // of the display), in steps of 96 dpi; 1 where nothing says more.
 int32_t choose_scale() {
+    const sdl::X11Density x = sdl::x11_density();
+    if (const int32_t s = scale_from_dpi(x.xft_dpi)) return s;
     if (const char* g = std::getenv("GDK_SCALE"); g && *g) {
         char* end = nullptr;
         const long v = std::strtol(g, &end, 10);
         if (end && !*end && v >= 1 && v <= kMaxDeviceScale) return int32_t(v);
     }
-    const sdl::X11Density x = sdl::x11_density();
-    if (const int32_t s = scale_from_dpi(x.xft_dpi)) return s;
     if (const int32_t s = scale_from_dpi(x.screen_dpi)) return s;
     float ddpi = 0;
     if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0)
@@ -286,7 +286,7 @@ public:
     void set_pointer(uint32_t key, const PointerImage* image) override;
     HostMode mode() const override { return m_windows_mode ? HostMode::Windows : HostMode::Desktop; }
     Rect work_area() const override { return m_work_area; }
-    void set_icon(const PointerImage& icon) override;
+    void set_icon(std::span<const PointerImage> sizes) override;
 
 private:
     // desktop_w and desktop_h are real pixels, or 0 for the default size at the scale.
@@ -421,14 +421,18 @@ bool SdlHost::open_screen(int32_t scale, std::string& error) {
     return true;
 }
 
-void SdlHost::set_icon(const PointerImage& icon) {
-    // Twice the art's size, pixel for pixel: sharp in the task bars that ask for 48 or 64.
-    const int f = 2, w = icon.width * f, h = icon.height * f;
+void SdlHost::set_icon(std::span<const PointerImage> sizes) {
+    // SDL takes one image: the largest, which window managers scale down best.
+    const PointerImage* icon = nullptr;
+    for (const PointerImage& p : sizes)
+        if (!icon || p.width > icon->width) icon = &p;
+    if (!icon || icon->width <= 0 || icon->height <= 0) return;
+    const int w = icon->width, h = icon->height;
     m_icon.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!m_icon) return;
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(m_icon->pixels) + size_t(h - 1 - y) * size_t(m_icon->pitch));
-        for (int x = 0; x < w; ++x) row[x] = icon.pixel(x / f, y / f);
+        for (int x = 0; x < w; ++x) row[x] = icon->pixel(x, y);
     }
     if (m_window) SDL_SetWindowIcon(m_window.get(), m_icon.get());
 }

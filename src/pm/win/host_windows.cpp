@@ -16,9 +16,6 @@
 #include "pm/win/host_windows.h"
 
 #include "internal.h"
-#include "pm/res/resources.h"
-#include "pm/res/color_pointer.h"
-#include "pm/gpi/pointer.h"
 
 namespace pm {
 
@@ -84,15 +81,6 @@ Rect screen_work_area() {
     const Rect desk = sys->desktop()->rect;
     const Rect r = sys->host().work_area().intersect(desk);
     return r.empty() ? desk : r;
-}
-
-void give_host_program_icon(System& sys) {
-    const std::optional<std::span<const uint8_t>> data = res::find_resource(RT_POINTER, kProgramIconId);
-    if (!data) return;
-    const std::optional<res::ColorPointer> art = res::decode_color_pointer(*data);
-    if (!art) return;
-    // The art at its own size: the host scales it to the sizes its task bar asks for.
-    if (const std::unique_ptr<gpi::Pointer> icon = gpi::Pointer::from_image(*art, 1)) sys.host().set_icon(icon->image());
 }
 
 }  // namespace pm

@@ -8,8 +8,6 @@
 
 namespace pm {
 
-class System;
-
 // The pointer resource that is the program's icon, as a shell takes it: the host puts it on the
 // program's native windows so that task bars and window switchers show it.
 inline constexpr ULONG kProgramIconId = 1;
@@ -20,7 +18,5 @@ bool desktop_is_screen();
 // Where a maximised frame goes: the screen less the user's panels in windows mode, the whole
 // desktop otherwise (desktop coordinates).
 Rect screen_work_area();
-// Hands the host the program's icon, when the program has one.
-void give_host_program_icon(System& sys);
 
 }  // namespace pm

@@ -10,7 +10,6 @@
 #include "pm/gpi/pointer.h"
 #include "pm/gpi/ps.h"
 #include "pm/win/internal.h"
-#include "pm/win/host_windows.h"
 
 namespace pm {
 
@@ -130,7 +129,6 @@ std::unique_ptr<System> System::create(std::unique_ptr<Host> host, std::string& 
     sys->m_object->proc = WinDefWindowProc;
     sys->m_compositor.resize(w, h);
     invalidate(*sys, sys->m_desktop, nullptr, false);
-    give_host_program_icon(*sys);
     return sys;
 }
 
