@@ -1,6 +1,7 @@
 // The composition root: WinInitialize, the host from the environment, the system classes.
 #include "pm/init.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -40,8 +41,12 @@ HAB APIENTRY WinInitialize(ULONG) {
     if (pm::System::current()) return NULLHANDLE;
     std::string error;
     std::unique_ptr<pm::Host> host = pm::make_host_from_environment(error);
-    if (host) host->set_icon(pm::program_icon());
-    const HAB hab = host ? pm::initialize(std::move(host), error) : NULLHANDLE;
-    if (!hab) std::fprintf(stderr, "%s\n", error.c_str());
+    if (!host) {
+        std::fprintf(stderr, "%s\n", error.c_str());  // the host's errors name the program
+        return NULLHANDLE;
+    }
+    host->set_icon(pm::program_icon());
+    const HAB hab = pm::initialize(std::move(host), error);
+    if (!hab) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
     return hab;
 }
