@@ -51,6 +51,19 @@ Window* window_from_point(System& sys, Point p) {
     return d;
 }
 
+namespace {
+
+// The window under p inside the top-level window that the host says the pointer is in; the
+// desktop when that window is gone or p lies outside it.
+Window* window_from_point_in(System& sys, uint32_t top, Point p) {
+    Window* t = sys.window(top);
+    if (!t || t->parent != sys.desktop()) return sys.desktop();
+    Window* hit = deepest_at(t, p);
+    return hit ? hit : sys.desktop();
+}
+
+}  // namespace
+
 Route route_input(const RouteFacts& f) {
     using Event = RouteFacts::Event;
     if (!f.has_target) return {RouteAction::Drop, false};
@@ -77,7 +90,7 @@ bool route_event(System& sys, const InputEvent& ev, QMSG& out) {
         Window* target = sys.window(sys.input().capture);
         if (!target) {
             sys.input().capture = NULLHANDLE;
-            target = window_from_point(sys, ev.pos);
+            target = ev.window ? window_from_point_in(sys, ev.window, ev.pos) : window_from_point(sys, ev.pos);
         }
         const bool is_move = ev.kind == InputEvent::Kind::MouseMove;
         const bool press = ev.kind == InputEvent::Kind::ButtonDown;
