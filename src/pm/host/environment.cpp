@@ -60,7 +60,7 @@ std::unique_ptr<Host> make_host_from_environment(std::string& error) {
                 // A script that cannot be had is the caller's mistake, not the program's.
                 std::fprintf(stderr, "%s\n", error.c_str());
                 std::fflush(stderr);
-                std::_Exit(2);
+                std::_Exit(kExitBadScript);
             }
             host->set_script(std::move(*script));
         }

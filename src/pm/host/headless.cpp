@@ -7,6 +7,8 @@
 
 #include <pm/pmwin.h>
 
+#include "../base/message_text.h"
+#include "../base/output_file.h"
 #include "png.h"
 
 namespace pm {
@@ -18,16 +20,30 @@ namespace {
 constexpr uint32_t kStepMs = 1000;
 constexpr uint32_t kDblClickGapMs = 20;
 
-[[noreturn]] void script_failure(const std::string& path, int line, const std::string& what) {
-    std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), line, what.c_str());
+[[noreturn]] void script_failure(const std::string& path, uint32_t line, const std::string& what) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s:%u: %s\n", message_text(path, 4096).c_str(), unsigned(line), what.c_str());
     std::fflush(stderr);
-    std::_Exit(2);
+    std::_Exit(kExitBadScript);
 }
 
 }  // namespace
 
 HeadlessHost::HeadlessHost(int32_t width, int32_t height, int32_t scale)
     : m_width(width), m_height(height), m_scale(scale) {}
+
+HeadlessHost::~HeadlessHost() {
+    // The program ended (a quit, a close, a key that closed it) with lines still to come: what
+    // they were to do never happened, and the run must not pass for a whole one.
+    if (m_script && m_next < m_script->commands.size()) {
+        const ScriptCommand& first = m_script->commands[m_next];
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s:%u: not run: the program ended before this line\n",
+                     message_text(m_script->path, 4096).c_str(), unsigned(first.line));
+        std::fflush(stderr);
+        std::_Exit(kExitLinesNotRun);
+    }
+}
 
 void HeadlessHost::wait(HostClient& client) {
     if (m_idle) {
@@ -54,7 +70,7 @@ void HeadlessHost::wait(HostClient& client) {
     default:
         std::fprintf(stderr, "%s: the program did not end after the last line of its script\n",
                      m_script->path.c_str());
-        std::_Exit(3);
+        std::_Exit(kExitDidNotEnd);
     }
 }
 
@@ -147,14 +163,16 @@ void HeadlessHost::run_step(HostClient& client, const ScriptCommand& cmd) {
         break;
     case Op::Shot: {
         std::string error;
-        if (!write_png(client.frame(), cmd.file, error))
-            script_failure(m_script->path, cmd.line, "cannot write " + cmd.file + ": " + error);
+        const char* file = m_script->file(cmd);
+        if (!write_png(client.frame(), file, error))
+            script_failure(m_script->path, cmd.line, "cannot write " + message_text(file, 4096) + ": " + error);
         break;
     }
     case Op::Dump: {
         std::string error;
-        if (!write_file_atomic(cmd.file, client.dump_windows(), error))
-            script_failure(m_script->path, cmd.line, "cannot write " + cmd.file + ": " + error);
+        const char* file = m_script->file(cmd);
+        if (!write_file_atomic(file, client.dump_windows(), error))
+            script_failure(m_script->path, cmd.line, "cannot write " + message_text(file, 4096) + ": " + error);
         break;
     }
     case Op::Close:
