@@ -1,5 +1,5 @@
 // The headless host: a desktop in memory, played by a script or driven by a test.
-#include "headless.h"
+#include "pm/host/headless.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,9 +7,9 @@
 
 #include <pm/pmwin.h>
 
-#include "../base/message_text.h"
-#include "../base/output_file.h"
-#include "png.h"
+#include "pm/base/message_text.h"
+#include "pm/base/output_file.h"
+#include "pm/host/png.h"
 
 namespace pm {
 
@@ -164,7 +164,8 @@ void HeadlessHost::run_step(HostClient& client, const ScriptCommand& cmd) {
     case Op::Shot: {
         std::string error;
         const char* file = m_script->file(cmd);
-        if (!write_png(client.frame(), file, error))
+        client.present_now();
+        if (!write_png(m_image.surface(), file, error))
             script_failure(m_script->path, cmd.line, "cannot write " + message_text(file, 4096) + ": " + error);
         break;
     }

@@ -1,7 +1,8 @@
 // The SDL2 host: the desktop in one window on the user's screen.
 //
 // Implementation notes:
-// - Pixels go through SDL's software window surface (SDL_GetWindowSurface). SDL's default path
+// - Desktop mode: the scene is flattened into one desktop image (DesktopImage), whose damaged
+//   rectangles are copied into the window. Pixels go through SDL's software window surface (SDL_GetWindowSurface). SDL's default path
 //   for that surface on X11 goes through OpenGL, which costs about 120 ms and 90 MiB at start for
 //   nothing we use, so the framebuffer-acceleration hint is off before the video subsystem starts
 //   (X11 has a framebuffer of its own: shared-memory images). Wayland has none, so there the hint
@@ -16,7 +17,7 @@
 //   else the display density in steps of 96 dpi (rounded, at least 1; 1 where the display gives
 //   none, as Xvfb does). Where SDL's window sizes are points rather than pixels (Wayland with a
 //   scaled output), the window is sized in points so that its surface has the pixels. Resizing
-//   the host window resizes the desktop. The desktop is at most k_max_desktop pixels each way,
+//   the host window resizes the desktop. The desktop is at most kMaxDesktopExtent pixels each way,
 //   and so is the window: it is given that as its largest size, and a window made larger from
 //   outside is sized back. Until it is, the desktop fills the window from its top-left corner,
 //   as it is drawn, and pointer positions are mapped the same way: window row r is desktop row
@@ -56,9 +57,10 @@
 
 #include <pm/pmwin.h>
 
-#include "host.h"
-#include "../gpi/pointer.h"
-#include "sdl_keys.h"
+#include "pm/base/limits.h"
+#include "pm/host/host.h"
+#include "pm/host/sdl_keys.h"
+#include "pm/host/settings.h"
 
 namespace pm {
 
@@ -66,8 +68,6 @@ namespace {
 
 constexpr int32_t k_default_width = 1024;
 constexpr int32_t k_default_height = 768;
-constexpr int32_t k_max_scale = 8;
-constexpr int32_t k_max_desktop = 8192;  // PM_DESKTOP's limit either way, as for the headless host
 constexpr int32_t k_max_dpi_scale = 4;
 constexpr int k_min_window_width = 160;
 constexpr int k_min_window_height = 120;
@@ -144,17 +144,6 @@ void install_x_handlers() {
     dlclose(lib);
 }
 
-// A positive whole number from text, or 0 when the text is not one (or is above limit).
-int32_t parse_count(std::string_view s, int32_t limit) {
-    if (s.empty() || s.size() > 6) return 0;
-    int32_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return 0;
-        v = v * 10 + (c - '0');
-    }
-    return v >= 1 && v <= limit ? v : 0;
-}
-
 // The owner of SDL's video subsystem for one host; SDL counts the users.
 class SdlVideo {
 public:
@@ -208,16 +197,16 @@ struct HeldKey {
 class SdlHost final : public Host {
 public:
     SdlHost() = default;
-    static std::unique_ptr<Host> open(std::string& error);
+    static std::unique_ptr<Host> open(const HostSettings& settings, std::string& error);
 
     int32_t width() const override { return m_width; }
     int32_t height() const override { return m_height; }
     int32_t scale() const override { return m_scale; }
-    void present(const Surface& frame, std::span<const Rect> damage) override;
+    void present(const Scene& scene) override;
     void wait(HostClient& client) override;
     void poll(HostClient& client) override;
     uint32_t now() override { return SDL_GetTicks(); }
-    void set_pointer(uint32_t key, const gpi::Pointer* ptr) override;
+    void set_pointer(uint32_t key, const PointerImage* image) override;
 
 private:
     // desktop_w and desktop_h are real pixels, or 0 for the default size at the scale.
@@ -234,7 +223,7 @@ private:
     Point to_desktop(int32_t x, int32_t y) const;
     // The window surface; ends the process when it cannot be had.
     SDL_Surface* surface();
-    // Takes the surface's size: the desktop is that, cut to k_max_desktop.
+    // Takes the surface's size: the desktop is that, cut to kMaxDesktopExtent.
     void take_size(const SDL_Surface* s);
     // Gives a window larger than the desktop may be its largest size again; true when it did.
     bool keep_within_limit();
@@ -243,6 +232,7 @@ private:
     SDL_Rect copy(const Surface& frame, const Rect& r, SDL_Surface* s);
 
     SdlVideo m_video;
+    DesktopImage m_image;  // the scene, flattened
     std::unique_ptr<SDL_Window, WindowDeleter> m_window;
     SDL_Surface* m_surface = nullptr;  // owned by the window; null when it must be fetched again
     int32_t m_width = 0;               // desktop, in real pixels
@@ -265,29 +255,22 @@ private:
 };
 
 // The window system's pointer shapes become the host window's cursor, made once per shape from
-// the pointer's own pixels. A cursor cannot invert what lies under it, so inverting pixels show
-// black.
-void SdlHost::set_pointer(uint32_t key, const gpi::Pointer* ptr) {
+// the pointer's own pixels.
+void SdlHost::set_pointer(uint32_t key, const PointerImage* ptr) {
     if (!ptr) {
         SDL_ShowCursor(SDL_DISABLE);
         return;
     }
     auto it = m_cursors.find(key);
     if (it == m_cursors.end()) {
-        const int w = ptr->width(), h = ptr->height();
+        const int w = ptr->width, h = ptr->height;
         SDL_Surface* img = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!img) return;
         for (int y = 0; y < h; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(img->pixels) + size_t(h - 1 - y) * size_t(img->pitch));
-            for (int x = 0; x < w; ++x) {
-                switch (ptr->kind(x, y)) {
-                case gpi::Pointer::Kind::Transparent: row[x] = 0; break;
-                case gpi::Pointer::Kind::Color: row[x] = 0xFF000000u | ptr->color(x, y); break;
-                case gpi::Pointer::Kind::Invert: row[x] = 0xFF000000u; break;
-                }
-            }
+            for (int x = 0; x < w; ++x) row[x] = ptr->pixel(x, y);
         }
-        SDL_Cursor* c = SDL_CreateColorCursor(img, ptr->hotspot().x, h - 1 - ptr->hotspot().y);
+        SDL_Cursor* c = SDL_CreateColorCursor(img, ptr->hotspot.x, h - 1 - ptr->hotspot.y);
         SDL_FreeSurface(img);
         if (!c) return;
         it = m_cursors.emplace(key, std::unique_ptr<SDL_Cursor, CursorDeleter>(c)).first;
@@ -296,30 +279,10 @@ void SdlHost::set_pointer(uint32_t key, const gpi::Pointer* ptr) {
     SDL_ShowCursor(SDL_ENABLE);
 }
 
-std::unique_ptr<Host> SdlHost::open(std::string& error) {
-    int32_t scale = 0;
-    const char* env_scale = std::getenv("PM_SCALE");
-    if (env_scale && *env_scale) {
-        scale = parse_count(env_scale, k_max_scale);
-        if (scale == 0) {
-            error = std::string(program_name()) + ": PM_SCALE=" + env_scale + ": want a whole number from 1 to " +
-                    std::to_string(k_max_scale);
-            return nullptr;
-        }
-    }
-    int32_t desktop_w = 0;  // 0: the default size at the device scale
-    int32_t desktop_h = 0;
-    if (const char* d = std::getenv("PM_DESKTOP"); d && *d) {
-        std::string_view s(d);
-        const size_t x = s.find('x');
-        desktop_w = x == std::string_view::npos ? 0 : parse_count(s.substr(0, x), k_max_desktop);
-        desktop_h = x == std::string_view::npos ? 0 : parse_count(s.substr(x + 1), k_max_desktop);
-        if (desktop_w == 0 || desktop_h == 0) {
-            error = std::string(program_name()) + ": PM_DESKTOP=" + d + ": want WIDTHxHEIGHT, each from 1 to " +
-                    std::to_string(k_max_desktop);
-            return nullptr;
-        }
-    }
+std::unique_ptr<Host> SdlHost::open(const HostSettings& settings, std::string& error) {
+    const int32_t scale = settings.scale.value_or(0);  // 0: from the display's density
+    const int32_t desktop_w = settings.width.value_or(0);  // 0: the default size at the device scale
+    const int32_t desktop_h = settings.height.value_or(0);
 
     auto host = std::make_unique<SdlHost>();
     if (!host->m_video.ok()) {
@@ -333,8 +296,7 @@ std::unique_ptr<Host> SdlHost::open(std::string& error) {
     // way to the screen. SDL reads the hint when the first window surface is made.
     if (driver == "wayland") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     if (!host->open_window(scale, scale != 0, desktop_w, desktop_h, error)) return nullptr;
-    const char* exit_first = std::getenv("PM_EXIT_AFTER_FIRST_FRAME");
-    host->m_exit_after_first_frame = exit_first && std::string_view(exit_first) == "1";
+    host->m_exit_after_first_frame = settings.exit_after_first_frame;
     return host;
 }
 
@@ -384,7 +346,7 @@ bool SdlHost::open_window(int32_t scale, bool scale_from_env, int32_t desktop_w,
         SDL_GetWindowSizeInPixels(m_window.get(), &pw, &ph);
         SDL_GetWindowSize(m_window.get(), &points_w, &points_h);
         const int ratio = points_w > 0 && pw > points_w ? (pw + points_w - 1) / points_w : 1;
-        SDL_SetWindowMaximumSize(m_window.get(), k_max_desktop / ratio, k_max_desktop / ratio);
+        SDL_SetWindowMaximumSize(m_window.get(), kMaxDesktopExtent / ratio, kMaxDesktopExtent / ratio);
     }
     SDL_ShowWindow(m_window.get());
     SDL_StartTextInput();
@@ -415,18 +377,18 @@ SDL_Surface* SdlHost::surface() {
 void SdlHost::take_size(const SDL_Surface* s) {
     m_surface_w = std::max(s->w, 1);
     m_surface_h = std::max(s->h, 1);
-    m_width = std::clamp(s->w, 1, k_max_desktop);
-    m_height = std::clamp(s->h, 1, k_max_desktop);
+    m_width = std::clamp(s->w, 1, kMaxDesktopExtent);
+    m_height = std::clamp(s->h, 1, kMaxDesktopExtent);
 }
 
 bool SdlHost::keep_within_limit() {
     int pw = 0, ph = 0, w = 0, h = 0;
     SDL_GetWindowSizeInPixels(m_window.get(), &pw, &ph);
     SDL_GetWindowSize(m_window.get(), &w, &h);
-    if (pw <= k_max_desktop && ph <= k_max_desktop) return false;
+    if (pw <= kMaxDesktopExtent && ph <= kMaxDesktopExtent) return false;
     // In window coordinates, which are points where SDL works in points.
-    const int64_t fw = pw > k_max_desktop ? int64_t(w) * k_max_desktop / pw : w;
-    const int64_t fh = ph > k_max_desktop ? int64_t(h) * k_max_desktop / ph : h;
+    const int64_t fw = pw > kMaxDesktopExtent ? int64_t(w) * kMaxDesktopExtent / pw : w;
+    const int64_t fh = ph > kMaxDesktopExtent ? int64_t(h) * kMaxDesktopExtent / ph : h;
     SDL_SetWindowSize(m_window.get(), int(std::max<int64_t>(fw, 1)), int(std::max<int64_t>(fh, 1)));
     return true;
 }
@@ -457,7 +419,10 @@ SDL_Rect SdlHost::copy(const Surface& frame, const Rect& r, SDL_Surface* s) {
     return {c.x0, top, c.width(), rows};
 }
 
-void SdlHost::present(const Surface& frame, std::span<const Rect> damage) {
+void SdlHost::present(const Scene& scene) {
+    m_image.apply(scene);
+    const Surface& frame = m_image.surface();
+    const std::span<const Rect> damage = scene.damage;
     if (damage.empty()) return;
     SDL_Surface* s = surface();
     m_rects.clear();
@@ -519,8 +484,8 @@ Point SdlHost::to_desktop(int32_t x, int32_t y) const {
     // flipped as the desktop is drawn: from the surface's top row down, the desktop's height.
     const int64_t px = m_points_w > 0 ? int64_t(x) * m_surface_w / m_points_w : x;
     const int64_t py = m_points_h > 0 ? int64_t(y) * m_surface_h / m_points_h : y;
-    return {int32_t(std::clamp<int64_t>(px, -k_max_desktop, 2 * k_max_desktop)),
-            int32_t(std::clamp<int64_t>(m_height - 1 - py, -k_max_desktop, 2 * k_max_desktop))};
+    return {int32_t(std::clamp<int64_t>(px, -kMaxDesktopExtent, 2 * kMaxDesktopExtent)),
+            int32_t(std::clamp<int64_t>(m_height - 1 - py, -kMaxDesktopExtent, 2 * kMaxDesktopExtent))};
 }
 
 bool SdlHost::handle(const SDL_Event& e, HostClient& client) {
@@ -575,7 +540,8 @@ bool SdlHost::window_event(const SDL_WindowEvent& w, HostClient& client) {
         const bool same_desktop = m_width == old_w && m_height == old_h;
         if (same_surface && same_desktop) return false;
         if (!same_desktop) client.resize_desktop(m_width, m_height);
-        const Surface& frame = client.frame();
+        client.present_now();
+        const Surface& frame = m_image.surface();
         SDL_FillRect(s, nullptr, 0);
         if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
         copy(frame, frame.bounds(), s);
@@ -672,8 +638,8 @@ void SdlHost::text(std::string_view utf8, uint32_t time, HostClient& client) {
 
 }  // namespace
 
-std::unique_ptr<Host> make_sdl_host(std::string& error) {
-    return SdlHost::open(error);
+std::unique_ptr<Host> make_sdl_host(const HostSettings& settings, std::string& error) {
+    return SdlHost::open(settings, error);
 }
 
 }  // namespace pm
