@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,7 +44,8 @@ class Pmrc : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = fs::path(::testing::TempDir()) /
-                ("pmrc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                ("pmrc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                 std::to_string(::getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }

@@ -5,6 +5,7 @@
 
 #include "pm/host/headless.h"
 #include "pm/host/script.h"
+#include "pm/init.h"
 #include "pm/win/system.h"
 
 namespace pm::test {
@@ -18,7 +19,7 @@ HeadlessHost* host_of(System& sys) { return static_cast<HeadlessHost*>(&sys.host
 Desktop::Desktop(int32_t width, int32_t height, int32_t scale) {
     if (System::current()) terminate_current();
     std::string error;
-    m_hab = initialize_with_host(make_headless_host(width, height, scale), error);
+    m_hab = initialize(make_headless_host(width, height, scale), error);
     if (!m_hab) {
         ADD_FAILURE() << "cannot make a headless desktop: " << error;
         return;
