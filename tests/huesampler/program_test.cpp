@@ -261,7 +261,7 @@ TEST(Program, CloseFromTheSystemMenuEndsItBeforeTheNextLine) {
     hstest::Run run = hstest::run_program(
         dir, {"click " + at(sysmenu->centre()), "dump menu.txt", "key c", "dump late.txt"});
     EXPECT_EQ(run.status, 4) << run.output;
-    EXPECT_EQ(run.output, dir + "/script:4: not run: the program ended before this line\n");
+    EXPECT_EQ(run.output, "huesampler: " + dir + "/script:4: not run: the program ended before this line\n");
     std::vector<DumpedWindow> menu = hstest::read_dump(dir + "/menu.txt");
     bool popup = false;
     for (const DumpedWindow& w : menu)

@@ -217,7 +217,7 @@ TEST(Script, ADirectoryOrASpecialFileIsNotAScript) {
         std::stringstream err;
         err << e.rdbuf();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.path << ": " << err.str();
-        EXPECT_EQ(err.str(), std::string(c.path) + ": " + c.reason + "\n");
+        EXPECT_EQ(err.str(), std::string("pm_fill_demo: ") + c.path + ": " + c.reason + "\n");
     }
 }
 
@@ -226,7 +226,7 @@ TEST(Script, LinesThatNeverRanFailTheRun) {
     const std::string dir = temp_dir("late");
     std::string err;
     EXPECT_EQ(run_demo("idle\nquit\nshot late.png\nidle\n", err, dir), 4);
-    EXPECT_EQ(err, "script.txt:3: not run: the program ended before this line\n");
+    EXPECT_EQ(err, "pm_fill_demo: script.txt:3: not run: the program ended before this line\n");
     EXPECT_FALSE(std::filesystem::exists(dir + "/late.png"));
     EXPECT_EQ(run_demo("shot a.png\nquit\n", err, dir), 0) << err;
     EXPECT_EQ(err, "");

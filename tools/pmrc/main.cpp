@@ -4,6 +4,7 @@
 //                                                  resource table (and a make depfile naming every
 //                                                  file it read)
 //   pmrc --png out.png [--scale N] art.ptr.txt     render pointer art as a PNG
+//   pmrc --png out.png --size N art.ptr.txt        the same at N x N pixels (see icon_size.h)
 //
 // Errors go to stderr as "file:line: error: reason" and the exit status is 1. Every output is
 // written to a temporary file beside it, and all are renamed over their targets only when every
@@ -12,6 +13,7 @@
 // whatever its name) is refused, and so are -o and -d naming one file.
 #include "compile_error.h"
 #include "emit.h"
+#include "icon_size.h"
 #include "pointer_art.h"
 #include "png_writer.h"
 #include "script.h"
@@ -34,7 +36,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: pmrc -o TABLE.cpp [-d DEPFILE] SCRIPT.rc\n"
-    "       pmrc --png OUT.png [--scale N] ART.ptr.txt\n";
+    "       pmrc --png OUT.png [--scale N | --size N] ART.ptr.txt\n";
 
 // One output file and what goes in it.
 struct Output {
@@ -100,15 +102,17 @@ int compile(const std::filesystem::path& script, const std::string& out, const s
     return 0;
 }
 
-int render(const std::filesystem::path& art, const std::string& png, int scale) {
+// size 0: scale times the art's size; else size x size pixels.
+int render(const std::filesystem::path& art, const std::string& png, int scale, int size) {
     std::string text;
     try {
         text = pmrc::read_file(art);
     } catch (const pmrc::CompileError& e) {
         throw pmrc::CompileError(e.file(), 0, std::string("cannot read: ") + e.what());
     }
-    const auto ptr = pmrc::parse_pointer_art(text, art.string());
-    const std::vector<Output> outputs{{png, pmrc::pointer_png(ptr, scale, png)}};
+    auto ptr = pmrc::parse_pointer_art(text, art.string());
+    if (size) ptr = pmrc::pointer_at_size(ptr, size);
+    const std::vector<Output> outputs{{png, pmrc::pointer_png(ptr, size ? 1 : scale, png)}};
     refuse_inputs_as_outputs(outputs, {art});
     write_outputs(outputs);
     return 0;
@@ -129,7 +133,7 @@ bool same_output(const std::string& a, const std::string& b) {
 
 int main(int argc, char** argv) {
     std::string out, depfile, png, input;
-    int scale = 1;
+    int scale = 1, size = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool has_value = i + 1 < argc;
@@ -145,6 +149,14 @@ int main(int argc, char** argv) {
             for (char c : v) scale = (c >= '0' && c <= '9' && scale < 100) ? scale * 10 + (c - '0') : 1000;
             if (scale < 1 || scale > 64) {
                 std::cerr << "pmrc: --scale takes a number from 1 to 64\n";
+                return 2;
+            }
+        } else if (arg == "--size" && has_value) {
+            const std::string_view v = argv[++i];
+            size = 0;
+            for (char c : v) size = (c >= '0' && c <= '9' && size < 10000) ? size * 10 + (c - '0') : 100000;
+            if (size < 1 || size > 1024) {
+                std::cerr << "pmrc: --size takes a number of pixels from 1 to 1024\n";
                 return 2;
             }
         } else if (!arg.starts_with("-") && input.empty()) {
@@ -163,7 +175,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        return png.empty() ? compile(input, out, depfile) : render(input, png, scale);
+        return png.empty() ? compile(input, out, depfile) : render(input, png, scale, size);
     } catch (const pmrc::CompileError& e) {
         std::cerr << e.message() << "\n";
         return 1;
