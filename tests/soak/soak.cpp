@@ -252,6 +252,15 @@ HWND Soak::showing_menu() const {
     return NULLHANDLE;
 }
 
+HWND Soak::showing_palette() const {
+    for (HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) {
+        char cls[32] = "";
+        WinQueryClassName(WinWindowFromID(h, FID_CLIENT), sizeof cls, cls);
+        if (std::strcmp(cls, "#ColourPalette") == 0 || std::strcmp(cls, "#FontPalette") == 0) return h;
+    }
+    return NULLHANDLE;
+}
+
 RECTL Soak::list_entry() const {
     // The program's entry is the first (and only) one, at the left end of the strip.
     for (HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) {
@@ -276,7 +285,15 @@ void Soak::plan() {
     }
     if (HWND dlg = m_app.dialog()) return plan_dialog(dlg);
     if (HWND menu = showing_menu()) return plan_menu(menu);
+    if (HWND palette = showing_palette()) return plan_palette(palette);
     plan_main();
+}
+
+// The soak is about the program: a palette that the system menu opened is put away again, as a
+// user who chose it by mistake would (its title bar to activate it, then Alt+F4).
+void Soak::plan_palette(HWND palette) {
+    if (WinQueryActiveWindow(HWND_DESKTOP) == palette) return plan_key(VK_F4, 0, KC_ALT);
+    plan_click(m_app.desktop_rect(WinWindowFromID(palette, FID_TITLEBAR)));
 }
 
 void Soak::plan_dialog(HWND dlg) {
@@ -479,11 +496,11 @@ void Soak::check() {
     m_last_cx = swp.cx;
     m_last_cy = swp.cy;
 
-    // Windows and heap blocks: the same whenever the dialog is closed, the dialog's own while it
-    // is open.
+    // Windows and heap blocks: the same whenever the dialog and the palettes are closed, the
+    // dialog's own while it is open.
     const HWND dlg = m_app.dialog();
     const size_t windows = m_app.window_count();
-    if (!dlg && windows != m_windows)
+    if (!dlg && !showing_palette() && windows != m_windows)
         return fail(std::to_string(windows) + " windows with the dialog closed, " + std::to_string(m_windows) + " at the start");
     if (dlg) {
         if (!m_dialog_windows) m_dialog_windows = windows;

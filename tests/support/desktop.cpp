@@ -1,6 +1,8 @@
 // The headless-desktop fixture.
 #include "desktop.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "pm/host/headless.h"
@@ -17,6 +19,9 @@ HeadlessHost* host_of(System& sys) { return static_cast<HeadlessHost*>(&sys.host
 
 Desktop::Desktop(int32_t width, int32_t height, int32_t scale) {
     if (System::current()) terminate_current();
+    // No test reads or writes the user's own settings (the colour palette's file): they live
+    // under the build. A test that looks at that file sets a fresh directory of its own.
+    ::setenv("XDG_CONFIG_HOME", PM_TEST_OUTPUT_DIR "/config", 1);
     std::string error;
     m_hab = initialize_with_host(make_headless_host(width, height, scale), error);
     if (!m_hab) {

@@ -16,6 +16,7 @@
 #include "classes.h"
 #include "dialog.h"
 #include "paint.h"
+#include "palette.h"
 #include "sysmenu.h"
 #include "windowlist.h"
 
@@ -305,6 +306,12 @@ MRESULT system_command(HWND hwnd, USHORT cmd) {
         break;
     case SC_NEXT:
         activate_next_frame(hwnd);
+        break;
+    case SC_COLOURPALETTE:
+        open_colour_palette();
+        break;
+    case SC_FONTPALETTE:
+        open_font_palette();
         break;
     }
     return 0;

@@ -129,11 +129,13 @@ std::optional<Script> parse_script(const std::string& path, const std::string& t
             c.has_pos = true;
             return true;
         };
-        if (op == "move" || op == "click" || op == "dblclick") {
-            c.op = op == "move" ? ScriptCommand::Op::Move : op == "click" ? ScriptCommand::Op::Click : ScriptCommand::Op::DblClick;
+        if (op == "move" || op == "click" || op == "dblclick" || op == "click2") {
+            c.op = op == "move" ? ScriptCommand::Op::Move : op == "dblclick" ? ScriptCommand::Op::DblClick : ScriptCommand::Op::Click;
+            if (op == "click2") c.button = 2;
             if (!need_pos(false)) return fail("'" + op + "' wants two integer coordinates X Y, each from -1048576 to 1048576");
-        } else if (op == "down" || op == "up") {
-            c.op = op == "down" ? ScriptCommand::Op::Down : ScriptCommand::Op::Up;
+        } else if (op == "down" || op == "up" || op == "down2" || op == "up2") {
+            c.op = op == "down" || op == "down2" ? ScriptCommand::Op::Down : ScriptCommand::Op::Up;
+            if (op.back() == '2') c.button = 2;
             if (!need_pos(true)) return fail("'" + op + "' wants no arguments or two integer coordinates X Y, each from -1048576 to 1048576");
         } else if (op == "key" || op == "keydown" || op == "keyup" || op == "repeat") {
             c.op = op == "key" ? ScriptCommand::Op::Key : op == "keydown" ? ScriptCommand::Op::KeyDown
