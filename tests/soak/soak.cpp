@@ -337,12 +337,23 @@ void Soak::plan_main() {
     const RECTL client = m_app.desktop_rect(m_app.client());
     // A frame dragged or sized out of reach comes back as a user would bring it back: Enter or
     // Esc to end a move or size begun from the keyboard, its entry in the window list, Alt+F10
-    // to maximise it (the next restore puts it back where it was, and drags move it further in).
+    // to maximise it (the next restore puts it back where it was, and drags move it further in),
+    // or, while its top sizing border still shows, that border dragged up (the keys do nothing
+    // while the focus sits on a button that was disabled under it).
     auto recover = [&] {
-        switch (range(0, 3)) {
+        const RECTL f = m_app.desktop_rect(frame);
+        const LONG by = std::max<LONG>(1, WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER));
+        const RECTL top = intersect({f.xLeft, f.yTop - by, f.xRight, f.yTop}, d);
+        switch (range(0, 4)) {
         case 0: return plan_key(VK_NEWLINE, '\r', 0);
         case 1: return plan_key(VK_ESC, 0x1B, 0);
         case 2: return plan_click(list_entry());
+        case 3:
+            if (!empty(top) && !(fs & WS_MAXIMIZED)) {
+                const POINTL from = inside(top);
+                return plan_drag(from, {from.x, LONG(range(d.yTop / 2, d.yTop - 1))}, int(range(1, 4)));
+            }
+            [[fallthrough]];
         default: return plan_key(VK_F10, 0, KC_ALT);
         }
     };

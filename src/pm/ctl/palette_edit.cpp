@@ -61,12 +61,12 @@ std::vector<uint8_t> edit_template(uint32_t rgb) {
     const char* button = grad ? kGradButton : WC_BUTTON;
     const ULONG push = WS_VISIBLE | WS_TABSTOP;
     res::DialogTemplate t;
-    t.root = item(WC_FRAME, "Edit colour", WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER, 0, 0, 164, 92, 0);
+    t.root = item(WC_FRAME, "Edit colour", WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER, 0, 0, 164, 82, 0);
     t.root.ctl_data = res::frame_ctl_data(FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER);
     auto& items = t.root.children;
-    items.push_back(item(WC_COLOURSWATCH, colour_text(rgb), WS_VISIBLE | SWS_PREVIEW, 8, 42, 38, 38, kPreviewId));
+    items.push_back(item(WC_COLOURSWATCH, colour_text(rgb), WS_VISIBLE | SWS_PREVIEW, 8, 32, 38, 38, kPreviewId));
     for (int ch = 0; ch < 3; ++ch) {
-        const int16_t y = int16_t(70 - 14 * ch);
+        const int16_t y = int16_t(60 - 14 * ch);
         items.push_back(item(WC_STATIC, kChannel[ch], WS_VISIBLE | SS_TEXT | DT_LEFT | DT_VCENTER, 52, y, 26, 10, 0xFFFF));
         const int16_t xs[4] = {78, 92, 128, 142};
         for (int k = 0; k < 4; ++k)
