@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pm/host/headless.h"
+#include "pm/init.h"
 #include "pm/win/system.h"
 
 namespace pm::fuzz {
@@ -27,7 +28,7 @@ World& World::get() {
 
 World::World() {
     std::string error;
-    m_hab = initialize_with_host(make_headless_host(800, 600, 1), error);
+    m_hab = initialize(make_headless_host(800, 600, 1), error);
     if (!m_hab) {
         std::fprintf(stderr, "fuzz: cannot make a headless desktop: %s\n", error.c_str());
         std::exit(1);

@@ -7,6 +7,7 @@
 
 #include "pm/host/headless.h"
 #include "pm/host/script.h"
+#include "pm/init.h"
 #include "pm/win/system.h"
 
 namespace pm::test {
@@ -23,7 +24,7 @@ Desktop::Desktop(int32_t width, int32_t height, int32_t scale) {
     // under the build. A test that looks at that file sets a fresh directory of its own.
     ::setenv("XDG_CONFIG_HOME", PM_TEST_OUTPUT_DIR "/config", 1);
     std::string error;
-    m_hab = initialize_with_host(make_headless_host(width, height, scale), error);
+    m_hab = initialize(make_headless_host(width, height, scale), error);
     if (!m_hab) {
         ADD_FAILURE() << "cannot make a headless desktop: " << error;
         return;

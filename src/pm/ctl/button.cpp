@@ -11,14 +11,14 @@
 #include <memory>
 #include <string>
 
-#include "classes.h"
-#include "paint.h"
+#include "pm/ctl/classes.h"
+#include "pm/ctl/paint.h"
 
 namespace pm::ctl {
 
 namespace {
 
-struct ButtonData {
+struct ButtonData : ClassData {
     bool mouse_down = false;  // button 1 went down here and the pointer is captured
     bool inside = false;      // the pointer is over the button while mouse_down
     bool key_down = false;    // the space bar is held
@@ -78,11 +78,10 @@ MRESULT EXPENTRY ButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     ButtonData* d = ctl_data<ButtonData>(hwnd);
     switch (msg) {
     case WM_CREATE:
-        set_ctl_data(hwnd, std::make_unique<ButtonData>().release());
+        make_ctl_data<ButtonData>(hwnd);
         return 0;
     case WM_DESTROY:
-        std::unique_ptr<ButtonData>(d).reset();
-        set_ctl_data(hwnd, nullptr);
+        free_ctl_data(hwnd);
         break;
     case WM_PAINT: {
         RECTL rcl;

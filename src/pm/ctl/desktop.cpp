@@ -2,8 +2,8 @@
 // in its PP_BACKGROUNDCOLOR(INDEX) (a colour dropped on it from the palette), else in
 // SYSCLR_BACKGROUND. When the desktop changes size, the window list follows its width and
 // maximised frames fill the new work area.
-#include "classes.h"
-#include "windowlist.h"
+#include "pm/ctl/classes.h"
+#include "pm/ctl/windowlist.h"
 
 namespace pm::ctl {
 

@@ -26,7 +26,7 @@
 
 #include <pm/pm.h>
 
-#include "../base/geometry.h"
+#include "pm/base/geometry.h"
 
 namespace pm::ctl {
 

@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "classes.h"
-#include "framegeom.h"
-#include "paint.h"
-#include "palette.h"
-#include "palette_drag.h"
-#include "palette_store.h"
-#include "windowlist.h"
+#include "pm/ctl/classes.h"
+#include "pm/ctl/framegeom.h"
+#include "pm/ctl/paint.h"
+#include "pm/ctl/palette.h"
+#include "pm/ctl/palette_drag.h"
+#include "pm/ctl/palette_store.h"
+#include "pm/ctl/windowlist.h"
 
 namespace pm::ctl {
 
@@ -19,11 +19,11 @@ namespace {
 
 constexpr ULONG kPaletteFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER | FCF_TASKLIST;
 
-struct PaletteData {
+struct PaletteData : ClassData {
     std::string path;  // where the colours are kept
 };
 
-struct SwatchData {
+struct SwatchData : ClassData {
     DragSource drag;
 };
 
@@ -118,15 +118,12 @@ int32_t font_palette_offset() { return 2 * margin() + frame_rect_for(colour_clie
 MRESULT EXPENTRY ColourPaletteWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE: {
-        auto data = std::make_unique<PaletteData>();
-        data->path = palette_file_path();
-        set_ctl_data(hwnd, data.release());
+        if (PaletteData* data = make_ctl_data<PaletteData>(hwnd)) data->path = palette_file_path();
         create_swatches(hwnd);
         return 0;
     }
     case WM_DESTROY:
-        std::unique_ptr<PaletteData>(ctl_data<PaletteData>(hwnd)).reset();
-        set_ctl_data(hwnd, nullptr);
+        free_ctl_data(hwnd);
         break;
     case WM_PAINT:
         paint_background(hwnd);
@@ -154,11 +151,10 @@ MRESULT EXPENTRY ColourSwatchWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     }
     switch (msg) {
     case WM_CREATE:
-        set_ctl_data(hwnd, std::make_unique<SwatchData>().release());
+        make_ctl_data<SwatchData>(hwnd);
         return 0;
     case WM_DESTROY:
-        std::unique_ptr<SwatchData>(d).reset();
-        set_ctl_data(hwnd, nullptr);
+        free_ctl_data(hwnd);
         break;
     case WM_PAINT: {
         RECTL rcl;

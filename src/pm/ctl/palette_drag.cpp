@@ -1,12 +1,12 @@
 // Dragging colours and fonts out of the palettes; see palette_drag.h for the state table.
-#include "palette_drag.h"
+#include "pm/ctl/palette_drag.h"
 
 #include <cstring>
 #include <vector>
 
-#include "../gpi/pointer.h"
-#include "../win/pointer_image.h"
-#include "classes.h"
+#include "pm/gpi/pointer.h"
+#include "pm/win/pointer_image.h"
+#include "pm/ctl/classes.h"
 
 namespace pm::ctl {
 

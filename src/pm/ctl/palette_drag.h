@@ -25,7 +25,7 @@
 
 #include <pm/pm.h>
 
-#include "../res/color_pointer.h"
+#include "pm/res/color_pointer.h"
 
 namespace pm::ctl {
 

@@ -9,14 +9,14 @@
 #include <cstdio>
 #include <string>
 
-#include "../res/dialog_template.h"
-#include "classes.h"
-#include "dialog.h"
-#include "framegeom.h"
-#include "paint.h"
-#include "palette.h"
-#include "palette_store.h"
-#include "windowlist.h"
+#include "pm/res/dialog_template.h"
+#include "pm/ctl/classes.h"
+#include "pm/ctl/dialog.h"
+#include "pm/ctl/framegeom.h"
+#include "pm/ctl/paint.h"
+#include "pm/ctl/palette.h"
+#include "pm/ctl/palette_store.h"
+#include "pm/ctl/windowlist.h"
 
 namespace pm::ctl {
 

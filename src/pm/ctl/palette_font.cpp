@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "classes.h"
-#include "paint.h"
-#include "palette.h"
-#include "palette_drag.h"
+#include "pm/ctl/classes.h"
+#include "pm/ctl/paint.h"
+#include "pm/ctl/palette.h"
+#include "pm/ctl/palette_drag.h"
 
 namespace pm::ctl {
 
 namespace {
 
-struct EntryData {
+struct EntryData : ClassData {
     DragSource drag;
 };
 
@@ -155,11 +155,10 @@ MRESULT EXPENTRY FontEntryWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
     }
     switch (msg) {
     case WM_CREATE:
-        set_ctl_data(hwnd, std::make_unique<EntryData>().release());
+        make_ctl_data<EntryData>(hwnd);
         return 0;
     case WM_DESTROY:
-        std::unique_ptr<EntryData>(d).reset();
-        set_ctl_data(hwnd, nullptr);
+        free_ctl_data(hwnd);
         break;
     case WM_PAINT: {
         RECTL rcl;

@@ -1,5 +1,5 @@
 // The colour palette's file: defaults, the text format, reading and the atomic write.
-#include "palette_store.h"
+#include "pm/ctl/palette_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../res/color_pointer.h"
+#include "pm/base/colors.h"
 
 namespace pm::ctl {
 
@@ -79,7 +79,7 @@ bool write_all(int fd, std::string_view text) {
 
 PaletteColours default_palette_colours() {
     PaletteColours c{};
-    const auto standard = res::standard_pointer_colors();
+    const auto standard = standard_colors();
     for (size_t i = 0; i < 16; ++i) c[i] = standard[i];
     // Eight even steps from black to white: 255 * i / 7.
     for (size_t i = 0; i < 8; ++i) {

@@ -3,12 +3,12 @@
 // Move Alt+F7, Size Alt+F8, Minimize Alt+F9, Maximize Alt+F10, Close Alt+F4 and the window list
 // Ctrl+Esc; each item is enabled only while the frame's state and its flags allow it. Below
 // them, the window system's palettes (palette.h), open from every frame.
-#include "sysmenu.h"
+#include "pm/ctl/sysmenu.h"
 
-#include "classes.h"
-#include "frame.h"
-#include "palette.h"
-#include "windowlist.h"
+#include "pm/ctl/classes.h"
+#include "pm/ctl/frame.h"
+#include "pm/ctl/palette.h"
+#include "pm/ctl/windowlist.h"
 
 namespace pm::ctl {
 

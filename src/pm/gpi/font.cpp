@@ -1,8 +1,8 @@
 // Fonts: opening the faces that faces.h finds with FreeType at one pixel size, PM's
 // font metrics, and the per-font glyph cache. See font.h for the choices fixed here.
-#include "font.h"
+#include "pm/gpi/font.h"
 
-#include "faces.h"
+#include "pm/gpi/faces.h"
 
 #include <algorithm>
 #include <cctype>

@@ -37,7 +37,13 @@ std::unique_ptr<Host> make_host(const HostSettings& settings, std::string& error
         return host;
     }
     case HostSettings::Kind::Sdl:
+#if PM_WITH_SDL2
         return make_sdl_host(settings, error);
+#else
+        error = std::string(program_name()) +
+                ": built without a display host (run with PM_HOST=headless to run without one)";
+        return nullptr;
+#endif
     case HostSettings::Kind::None:
         break;
     }

@@ -111,7 +111,7 @@ std::unique_ptr<Host> make_host(const HostSettings& settings, std::string& error
 std::unique_ptr<Host> make_host_from_environment(std::string& error);
 
 std::unique_ptr<Host> make_headless_host(int32_t width, int32_t height, int32_t scale);
-// Null when SDL cannot open a window; error says why.
+// Null when SDL cannot open a window; error says why. Built unless PM_WITH_SDL2 is OFF.
 std::unique_ptr<Host> make_sdl_host(const HostSettings& settings, std::string& error);
 
 }  // namespace pm

@@ -1,5 +1,5 @@
 // WinQueryClassInfo: what a registered class was registered with.
-#include "internal.h"
+#include "pm/win/internal.h"
 
 using namespace pm;
 

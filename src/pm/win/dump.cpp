@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "internal.h"
+#include "pm/win/internal.h"
 
 namespace pm {
 

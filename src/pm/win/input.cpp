@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "internal.h"
+#include "pm/win/internal.h"
 
 namespace pm {
 

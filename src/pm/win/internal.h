@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "system.h"
+#include "pm/win/system.h"
 
 namespace pm {
 

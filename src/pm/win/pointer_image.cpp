@@ -1,8 +1,8 @@
 // Pointers from images in memory; see pointer_image.h.
-#include "pointer_image.h"
+#include "pm/win/pointer_image.h"
 
-#include "../gpi/pointer.h"
-#include "internal.h"
+#include "pm/gpi/pointer.h"
+#include "pm/win/internal.h"
 
 namespace pm {
 

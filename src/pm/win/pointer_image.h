@@ -4,7 +4,7 @@
 
 #include <pm/pmdef.h>
 
-#include "../res/color_pointer.h"
+#include "pm/res/color_pointer.h"
 
 namespace pm {
 

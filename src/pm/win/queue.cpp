@@ -3,7 +3,7 @@
 // the default window procedure.
 #include <cstring>
 
-#include "internal.h"
+#include "pm/win/internal.h"
 
 namespace pm {
 

@@ -1,6 +1,6 @@
-// The System: all state of one anchor block (DESIGN rule 6). WinInitialize makes one for the
-// calling thread and WinTerminate destroys it with every window, presentation space and pointer
-// still alive. Nothing else in pm is global but the thread's pointer to its System.
+// The System: all state of one anchor block (docs/ARCHITECTURE.md, rule 6). WinInitialize makes
+// one for the calling thread and WinTerminate destroys it with every window, presentation space
+// and pointer still alive. Nothing else in pm is global but the thread's pointer to its System.
 #pragma once
 
 #include <array>
@@ -13,13 +13,13 @@
 
 #include <pm/pm.h>
 
-#include "../base/geometry.h"
-#include "../base/handles.h"
-#include "../base/surface.h"
-#include "../base/limits.h"
-#include "../host/host.h"
-#include "compositor.h"
-#include "window.h"
+#include "pm/base/geometry.h"
+#include "pm/base/handles.h"
+#include "pm/base/surface.h"
+#include "pm/base/limits.h"
+#include "pm/host/host.h"
+#include "pm/win/compositor.h"
+#include "pm/win/window.h"
 
 namespace pm {
 
@@ -49,8 +49,11 @@ struct PsRecord {
 
 class System final : public HostClient {
 public:
+    // Registers the window system's own classes in a new System, before its desktop is made.
+    using ClassRegistrar = void (*)(System& sys);
     // Null when the host or the system font cannot be had; error says why.
-    static std::unique_ptr<System> create(std::unique_ptr<Host> host, std::string& error);
+    static std::unique_ptr<System> create(std::unique_ptr<Host> host, std::string& error,
+                                          ClassRegistrar register_classes);
     ~System() override;
 
     // The System of the calling thread, or null.
@@ -169,14 +172,16 @@ private:
     Compositor m_compositor;
 };
 
-// The record a window-system class keeps for a window, out of reach of the program's window
-// words. Null for an invalid window.
-void* window_class_data(HWND hwnd);
-bool set_window_class_data(HWND hwnd, void* data);
+// The record a window-system class keeps for a window (window.h); null for an invalid window or
+// one without. Setting replaces (and frees) the record the window had; false for an invalid
+// window, which then frees data. Taking hands the record to the caller.
+ClassData* window_class_data(HWND hwnd);
+bool set_window_class_data(HWND hwnd, std::unique_ptr<ClassData> data);
+std::unique_ptr<ClassData> take_window_class_data(HWND hwnd);
 
-// Makes a System for the calling thread with the given host; WinInitialize uses the host the
-// environment asks for. NULLHANDLE with error set on failure.
-HAB initialize_with_host(std::unique_ptr<Host> host, std::string& error);
+// Makes a System for the calling thread with the given host and classes. NULLHANDLE with error
+// set on failure. pm::initialize (pm/init.h) is the one that programs and tests call.
+HAB initialize_with_host(std::unique_ptr<Host> host, std::string& error, System::ClassRegistrar register_classes);
 // Destroys the calling thread's System (as WinTerminate does); false when it has none.
 bool terminate_current();
 

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <map>
 
-#include "../res/color_pointer.h"
-#include "../res/resources.h"
-#include "api.h"
-#include "pointer.h"
+#include "pm/gpi/pointer.h"
+#include "pm/res/color_pointer.h"
+#include "pm/res/resources.h"
+#include "pm/win/gpi_call.h"
 
 using pm::System;
 using pm::gpi::Pointer;
@@ -44,7 +44,7 @@ BOOL APIENTRY WinDestroyPointer(HPOINTER hptr) {
 
 BOOL APIENTRY WinDrawPointer(HPS hps, LONG x, LONG y, HPOINTER hptr, ULONG fs) {
     System* sys = nullptr;
-    pm::gpi::PresentationSpace* ps = pm::gpi::ps_for_call(hps, &sys);
+    pm::gpi::PresentationSpace* ps = pm::ps_for_call(hps, &sys);
     if (!ps) return FALSE;
     const Pointer* ptr = sys->pointer(hptr);
     if (!ptr || !ps->surface()) return FALSE;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "api.h"
-#include "faces.h"
+#include "pm/gpi/faces.h"
+#include "pm/win/gpi_call.h"
 
-namespace pm::gpi {
+namespace pm {
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string lower(std::string s) {
 
 std::vector<Face> faces() {
     std::vector<Face> out;
-    for (const InstalledFace& f : installed_faces()) {
+    for (const gpi::InstalledFace& f : gpi::installed_faces()) {
         Face face;
         face.family = f.family;
         face.name = f.bold ? f.family + " Bold" : f.family;
@@ -48,11 +48,11 @@ void copy_name(CHAR (&dst)[FACESIZE], const std::string& src) {
 
 }  // namespace
 
-}  // namespace pm::gpi
+}  // namespace pm
 
 LONG APIENTRY GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG pcFonts, LONG lMetricsLength,
                             PFONTMETRICS afmMetrics) {
-    using namespace pm::gpi;
+    using namespace pm;
     if (!ps_for_call(hps) || !pcFonts || *pcFonts < 0 || lMetricsLength < 0 || (*pcFonts > 0 && lMetricsLength > 0 && !afmMetrics))
         return GPI_ALTERROR;
     std::vector<Face> list;
