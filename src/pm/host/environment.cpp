@@ -36,6 +36,13 @@ std::unique_ptr<Host> make_host(const HostSettings& settings, std::string& error
         }
         return host;
     }
+    case HostSettings::Kind::X11:
+#ifdef PM_WITH_X11
+        return make_x11_host(settings, error);
+#else
+        error = std::string(program_name()) + ": PM_HOST=x11: this build has no X11 host (PM_WITH_X11 is off)";
+        return nullptr;
+#endif
     case HostSettings::Kind::Sdl:
 #if PM_WITH_SDL2
         return make_sdl_host(settings, error);

@@ -161,7 +161,7 @@ bool update_surface(System& sys, Window* top) {
 // ---- composition ------------------------------------------------------------------------
 
 void System::present() {
-    m_compositor.show_pointer(*m_host, pointer_shape, pointer(pointer_shape));
+    m_compositor.show_pointer(*m_host, m_input.pointer_shape, pointer(m_input.pointer_shape));
     damage_open_ps();
     m_compositor.present(*m_host, *m_desktop);
 }

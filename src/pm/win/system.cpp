@@ -158,7 +158,7 @@ HMQ System::create_queue() {
 bool System::destroy_queue(HMQ hmq) {
     if (!hmq || hmq != m_hmq) return false;
     m_hmq = NULLHANDLE;
-    m_posted.clear();
+    m_queue.clear_posted();
     return true;
 }
 
@@ -245,9 +245,14 @@ void System::damage_open_ps() {
 }
 
 gpi::Pointer* System::pointer(HPOINTER hptr) const { return m_pointers.get(hptr); }
+
+HPOINTER System::shared_system_pointer(LONG sptr) const {
+    auto it = m_system_pointers.find(sptr);
+    return it == m_system_pointers.end() ? NULLHANDLE : it->second;
+}
 HPOINTER System::add_pointer(std::unique_ptr<gpi::Pointer> ptr) { return m_pointers.add(std::move(ptr)); }
 bool System::destroy_pointer(HPOINTER hptr) {
-    if (hptr == pointer_shape) pointer_shape = NULLHANDLE;
+    if (hptr == m_input.pointer_shape) m_input.pointer_shape = NULLHANDLE;
     return m_pointers.remove(hptr) != nullptr;
 }
 

@@ -19,6 +19,10 @@
 #include "pm/base/limits.h"
 #include "pm/host/host.h"
 #include "pm/win/compositor.h"
+#include "pm/win/input_state.h"
+#include "pm/win/limits.h"
+#include "pm/win/message_queue.h"
+#include "pm/win/message_spy.h"
 #include "pm/win/window.h"
 
 namespace pm {
@@ -30,16 +34,6 @@ class FontCache;
 class Font;
 }  // namespace gpi
 
-// Largest width or height of any window: keeps every size representable in the 16-bit halves
-// of WM_SIZE and bounds what a surface may allocate.
-inline constexpr int32_t kMaxWindowExtent = 0x7FFF;
-// Largest surface side: a top-level surface covers only its part inside the desktop, and the
-// desktop is never larger than this.
-inline constexpr int32_t kMaxSurfaceExtent = kMaxDesktopExtent;
-// Windows nest at most this deep, and positions are held within +-kMaxWindowPosition, so that a
-// window's origin on the desktop, a sum of positions along its ancestors, always fits 32 bits.
-inline constexpr int kMaxWindowDepth = 100;
-inline constexpr int32_t kMaxWindowPosition = 1 << 23;
 
 struct PsRecord {
     std::unique_ptr<gpi::PresentationSpace> ps;
@@ -102,33 +96,19 @@ public:
     LONG sys_value(LONG index) const;      // 0 for an index out of range
     void set_sys_value(LONG index, LONG value);
 
-    // How the message now being handled reached its window procedure; test recorders read it.
-    // Default: sent by the window system's default processing (WinDefWindowProc).
-    enum class Delivery : uint8_t { Sent, Posted, Default };
-    Delivery delivery = Delivery::Sent;
-    bool sending_from_default = false;
+    // ---- the parts ----
+    // The posted messages and the input waiting (queue.cpp writes it).
+    MessageQueue& queue() { return m_queue; }
+    // Focus, capture, activation, the pointer (input.cpp writes it, pointer.cpp the shape).
+    InputState& input() { return m_input; }
+    const InputState& input() const { return m_input; }
+    // The shared SPTR_* pointer of an id, made on first use; NULLHANDLE when there is none yet.
+    HPOINTER shared_system_pointer(LONG sptr) const;
+    void set_shared_system_pointer(LONG sptr, HPOINTER hptr) { m_system_pointers[sptr] = hptr; }
 
-    // ---- queue ----
-    std::deque<QMSG>& posted() { return m_posted; }
-    std::deque<InputEvent>& input() { return m_input; }
-    bool quit_posted = false;
-
-    // ---- focus, capture, activation, pointer ----
-    HWND focus = NULLHANDLE;
-    HWND capture = NULLHANDLE;
-    HWND active = NULLHANDLE;
-    Point pointer_pos;
-    HPOINTER pointer_shape = NULLHANDLE;
-    std::map<LONG, HPOINTER> system_pointers;  // the shared SPTR_* pointers, made on first use
-    // Double-click detection: the last press.
-    struct LastPress {
-        uint8_t button = 0;
-        uint32_t time = 0;
-        Point pos;
-        HWND hwnd = NULLHANDLE;
-        bool valid = false;
-    } last_press;
-    USHORT key_modifiers = 0;
+    // The message spy (message_spy.h), or an empty function.
+    const MessageSpy& spy() const { return m_spy; }
+    void set_spy(MessageSpy spy) { m_spy = std::move(spy); }
 
     // ---- composition ----
     Compositor& compositor() { return m_compositor; }
@@ -138,7 +118,7 @@ public:
     void present();
 
     // ---- HostClient ----
-    void push_input(const InputEvent& ev) override { m_input.push_back(ev); }
+    void push_input(const InputEvent& ev) override { m_queue.push_input(ev); }
     void present_now() override { present(); }
     std::string dump_windows() override;
     void close_active() override;
@@ -163,8 +143,10 @@ private:
     Window* m_desktop = nullptr;
     Window* m_object = nullptr;
 
-    std::deque<QMSG> m_posted;
-    std::deque<InputEvent> m_input;
+    MessageQueue m_queue;
+    InputState m_input;
+    std::map<LONG, HPOINTER> m_system_pointers;  // the shared SPTR_* pointers
+    MessageSpy m_spy;
 
     std::array<LONG, SYSCLR_CSYSCOLORS> m_sys_colors{};
     std::array<LONG, SV_CSYSVALUES> m_sys_values{};
