@@ -503,3 +503,52 @@ TEST_F(PaletteTest, ClassInfoAndTheInstalledFonts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Windows mode: the desktop is the user's screen and each top-level window a native window. The
+// palette is one of its own, and a drag from it reaches a frame in another one through the
+// window system's capture.
+TEST(PaletteWindowsMode, APaletteIsAWindowOfItsOwnAndItsDragsCrossToOtherWindows) {
+    const pm::Rect work{0, 40, 1280, 1024};
+    pm::test::Desktop d{1280, 1024, work};
+    const fs::path config = fs::path(PM_TEST_OUTPUT_DIR) / "palette_test" / "windows_mode";
+    fs::remove_all(config);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    register_client(d.hab());
+    HWND client = NULLHANDLE;
+    const HWND frame = make_frame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_TASKLIST, &client, "Target");
+    WinSetWindowPos(frame, HWND_TOP, 100, 100, 400, 300, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_ACTIVATE);
+    d.pump();
+    stroke(d, VK_SPACE, ' ', KC_ALT);
+    stroke(d, 0, 'p');
+    d.pump();
+    const HWND p = find_palette(WC_COLOURPALETTE);
+    ASSERT_NE(p, NULLHANDLE);
+    const Rect pr = desktop_rect(p);
+    EXPECT_LE(pr.y1, work.y1);
+    EXPECT_GE(pr.y0, work.y0);
+    EXPECT_GT(pr.x0, 640) << "at the right of the screen";
+    bool shown = false;
+    d.on_present([&](const pm::Scene& scene) {
+        for (const pm::SceneSurface& s : scene.surfaces)
+            if (s.id == p) shown = s.visible && s.title == "Colour palette";
+    });
+    WinInvalidateRect(p, nullptr, TRUE);
+    d.pump();
+    d.frame();
+    EXPECT_TRUE(shown) << "the palette is not a window of its own in the scene";
+
+    const HWND blue = WinWindowFromID(WinWindowFromID(p, FID_CLIENT), 2);  // #0000FF
+    const POINTL from = centre(blue), to = centre(client);
+    d.press(from.x, from.y, 2);
+    d.move((from.x + to.x) / 2, (from.y + to.y) / 2);
+    d.release(to.x, to.y, 2);
+    d.pump();
+    ULONG rgb = 0;
+    EXPECT_EQ(WinQueryPresParam(client, PP_BACKGROUNDCOLOR, 0, nullptr, sizeof rgb, &rgb, QPF_NOINHERIT), sizeof rgb);
+    EXPECT_EQ(rgb, 0x0000FFu);
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+}
+
+}  // namespace
