@@ -3,6 +3,7 @@
 // SYSCLR_BACKGROUND. When the desktop changes size, the window list follows its width and
 // maximised frames fill the new work area.
 #include "pm/ctl/classes.h"
+#include "pm/ctl/paint.h"
 #include "pm/ctl/windowlist.h"
 
 namespace pm::ctl {
@@ -22,17 +23,15 @@ void desktop_resized(LONG cx) {
 MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_PAINT: {
-        RECTL rcl;
-        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rcl);
+        const PaintScope scope(hwnd);
         ULONG rgb = 0;
         if (WinQueryPresParam(hwnd, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, nullptr, sizeof rgb, &rgb,
                               QPF_NOINHERIT | QPF_ID2COLORINDEX) == sizeof rgb) {
-            GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
-            WinFillRect(hps, &rcl, LONG(rgb & 0xFFFFFF));
+            GpiCreateLogColorTable(scope.hps(), LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
+            WinFillRect(scope.hps(), &scope.area(), LONG(rgb & 0xFFFFFF));
         } else {
-            WinFillRect(hps, &rcl, SYSCLR_BACKGROUND);
+            WinFillRect(scope.hps(), &scope.area(), SYSCLR_BACKGROUND);
         }
-        WinEndPaint(hps);
         return 0;
     }
     case WM_ERASEBACKGROUND:
