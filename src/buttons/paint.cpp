@@ -11,9 +11,6 @@
 #include "outline.h"
 #include "shade.h"
 
-#define CLR_GBTEXT          0x000000L
-#define CLR_GBTEXTDISABLED  0x888888L
-
 static void DrawRows(HPS hps, LONG cx, LONG cy, ULONG flStyle, ULONG clrBase, BOOL fPressed)
 {
     LONG y;
@@ -113,6 +110,8 @@ void ButtonPaint(HWND hwnd, const ButtonData *pbd)
     DrawRows(hps, cx, cy, flStyle, pbd->clrBase, fPressed);
     DrawOutline(hps, cx, cy, flStyle, fPressed);
     DrawLabel(hwnd, hps, pbd, cx, cy, flStyle, fPressed);
+    if (ButtonShowsFocusCue(hwnd))
+        ButtonPaintFocusCue(hwnd, hps, pbd, cx, cy, flStyle, fPressed);
 
     WinEndPaint(hps);
 }

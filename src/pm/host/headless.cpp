@@ -43,7 +43,8 @@ void HeadlessHost::wait(HostClient& client) {
         m_clock += kStepMs;
         run_step(client, cmd);
         const bool gave_work = cmd.op != ScriptCommand::Op::Idle && cmd.op != ScriptCommand::Op::Shot &&
-                               cmd.op != ScriptCommand::Op::Dump;
+                               cmd.op != ScriptCommand::Op::Dump && cmd.op != ScriptCommand::Op::ClipboardSet &&
+                               cmd.op != ScriptCommand::Op::Clipboard;
         if (gave_work) return;
     }
     // After the last line: a close request to every top-level window, as if the user closed
@@ -154,6 +155,15 @@ void HeadlessHost::run_step(HostClient& client, const ScriptCommand& cmd) {
     case Op::Dump: {
         std::string error;
         if (!write_file_atomic(cmd.file, client.dump_windows(), error))
+            script_failure(m_script->path, cmd.line, "cannot write " + cmd.file + ": " + error);
+        break;
+    }
+    case Op::ClipboardSet:
+        m_clipboard = cmd.text;
+        break;
+    case Op::Clipboard: {
+        std::string error;
+        if (!write_file_atomic(cmd.file, m_clipboard, error))
             script_failure(m_script->path, cmd.line, "cannot write " + cmd.file + ": " + error);
         break;
     }

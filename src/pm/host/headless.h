@@ -24,6 +24,15 @@ public:
     uint32_t now() override { return m_clock; }
     void set_pointer(uint32_t key, const gpi::Pointer*) override { m_pointer_key = key; }
     uint32_t shown_pointer() const { return m_pointer_key; }
+    // The clipboard lives in memory; empty text is no text, as on a desktop.
+    std::optional<std::string> clipboard_text() override {
+        if (m_clipboard.empty()) return std::nullopt;
+        return m_clipboard;
+    }
+    bool set_clipboard_text(const std::string& text) override {
+        m_clipboard = text;
+        return true;
+    }
 
     void advance(uint32_t ms) { m_clock += ms; }
     void set_script(Script script) { m_script = std::move(script); }
@@ -42,6 +51,7 @@ private:
     Point m_pointer;
     int m_presents = 0;
     uint32_t m_pointer_key = 0;
+    std::string m_clipboard;
     std::optional<Script> m_script;
     size_t m_next = 0;
     int m_after_end = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -73,6 +74,16 @@ public:
         (void)key;
         (void)ptr;
     }
+    // The text on the host's clipboard (the desktop's, shared with the user's other programs), or
+    // nullopt when it holds none; and putting text there, false when the host could not. A host
+    // without a clipboard has neither.
+    virtual std::optional<std::string> clipboard_text() { return std::nullopt; }
+    virtual bool set_clipboard_text(const std::string& text) {
+        (void)text;
+        return false;
+    }
+    // A short signal to the user (WinAlarm), where the host has a way to give one.
+    virtual void alarm() {}
 };
 
 // The host the environment asks for: PM_HOST=headless or sdl, else SDL when DISPLAY or

@@ -149,6 +149,16 @@ std::optional<Script> parse_script(const std::string& path, const std::string& t
             c.op = op == "shot" ? ScriptCommand::Op::Shot : ScriptCommand::Op::Dump;
             if (args != 1) return fail("'" + op + "' wants one file name");
             c.file = w[1];
+        } else if (op == "clipboard-set") {
+            // The text is the rest of the line after the one blank that ends the command's name,
+            // spaces and all.
+            c.op = ScriptCommand::Op::ClipboardSet;
+            const size_t at = line.find(op) + op.size();
+            c.text = at < line.size() ? line.substr(at + 1) : std::string();
+        } else if (op == "clipboard") {
+            c.op = ScriptCommand::Op::Clipboard;
+            if (args != 1) return fail("'clipboard' wants one file name");
+            c.file = w[1];
         } else if (op == "idle" || op == "close" || op == "quit") {
             c.op = op == "idle" ? ScriptCommand::Op::Idle : op == "close" ? ScriptCommand::Op::Close : ScriptCommand::Op::Quit;
             if (args != 0) return fail("'" + op + "' takes no arguments");

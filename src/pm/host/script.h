@@ -7,6 +7,8 @@
 //                                   end, pgup, pgdn, backspace, delete, insert, alt, ctrl,
 //                                   shift; with modifiers as alt+f4, shift+tab, ctrl+esc
 //   idle | shot FILE.png | dump FILE | close | quit
+//   clipboard-set TEXT      puts TEXT, the rest of the line as it stands, on the clipboard
+//   clipboard FILE          writes the clipboard's text to FILE
 //
 // Blank lines and lines starting with # are ignored. Coordinates are desktop pixels with the
 // origin at the lower left.
@@ -28,7 +30,10 @@ struct KeySpec {
 };
 
 struct ScriptCommand {
-    enum class Op { Move, Down, Up, Click, DblClick, Key, KeyDown, KeyUp, Repeat, Idle, Shot, Dump, Close, Quit };
+    enum class Op {
+        Move, Down, Up, Click, DblClick, Key, KeyDown, KeyUp, Repeat, Idle, Shot, Dump, Close, Quit,
+        ClipboardSet, Clipboard
+    };
     Op op = Op::Idle;
     bool has_pos = false;
     int32_t x = 0;
@@ -36,6 +41,7 @@ struct ScriptCommand {
     KeySpec key;
     int32_t count = 0;
     std::string file;
+    std::string text;  // ClipboardSet
     int line = 0;
 };
 

@@ -45,6 +45,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -205,6 +207,9 @@ public:
     void poll(HostClient& client) override;
     uint32_t now() override { return SDL_GetTicks(); }
     void set_pointer(uint32_t key, const gpi::Pointer* ptr) override;
+    std::optional<std::string> clipboard_text() override;
+    bool set_clipboard_text(const std::string& text) override;
+    void alarm() override;
 
 private:
     // desktop_w and desktop_h are real pixels, or 0 for the default size at the scale.
@@ -247,6 +252,25 @@ private:
 // The window system's pointer shapes become the host window's cursor, made once per shape from
 // the pointer's own pixels. A cursor cannot invert what lies under it, so inverting pixels show
 // black.
+// SDL's clipboard is the desktop's (the CLIPBOARD selection under X11, Wayland's data device).
+std::optional<std::string> SdlHost::clipboard_text() {
+    if (!SDL_HasClipboardText()) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (!text) return std::nullopt;
+    std::string out(text);
+    SDL_free(text);
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+bool SdlHost::set_clipboard_text(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
+
+// SDL has no bell; a brief flash of the window (the task bar entry, under most window managers)
+// is the signal it can give.
+void SdlHost::alarm() {
+    if (m_window) SDL_FlashWindow(m_window.get(), SDL_FLASH_BRIEFLY);
+}
+
 void SdlHost::set_pointer(uint32_t key, const gpi::Pointer* ptr) {
     if (!ptr) {
         SDL_ShowCursor(SDL_DISABLE);

@@ -60,6 +60,8 @@ bool set_window_pos(System& sys, Window* w, SWP swp);
 bool route_input(System& sys, const InputEvent& ev, QMSG& out);
 Window* window_from_point(System& sys, Point desktop_point);
 bool set_focus(System& sys, HWND hwnd);
+// Shows or hides the focus cue; a change is sent to the focus window as WM_FOCUSCUE.
+void set_focus_cue(System& sys, bool on);
 bool set_active(System& sys, Window* w);
 // A window leaves the world or stops being able to take input: give back the focus, capture
 // and activation that it or its descendants hold.

@@ -57,8 +57,32 @@ bool fetch(System& sys, QMSG& out, HWND filter, ULONG first, ULONG last, bool re
 
 }  // namespace
 
+namespace {
+
+// Marks the handling of a WM_CHAR, so that a focus change made inside it counts as a key moving
+// the focus (the focus cue, input.cpp).
+class KeyHandling {
+public:
+    KeyHandling(System& sys, ULONG msg) : m_sys(sys), m_saved(sys.key_presses), m_key(msg == WM_CHAR) {
+        if (m_key) sys.key_presses = sys.pointer_presses;
+    }
+    ~KeyHandling() {
+        if (m_key) m_sys.key_presses = m_saved;
+    }
+    KeyHandling(const KeyHandling&) = delete;
+    KeyHandling& operator=(const KeyHandling&) = delete;
+
+private:
+    System& m_sys;
+    int64_t m_saved;
+    bool m_key;
+};
+
+}  // namespace
+
 MRESULT send(System& sys, Window* w, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (!w || !w->proc) return 0;
+    const KeyHandling key(sys, msg);
     const System::Delivery saved = sys.delivery;
     sys.delivery = sys.sending_from_default ? System::Delivery::Default : System::Delivery::Sent;
     const bool saved_default = sys.sending_from_default;
@@ -146,6 +170,7 @@ MRESULT APIENTRY WinDispatchMsg(HAB hab, PQMSG pqmsg) {
     // again forever.
     Region owed;
     if (pqmsg->msg == WM_PAINT) owed = w->update;
+    const KeyHandling key(*sys, pqmsg->msg);
     MRESULT r = w->proc(hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
     sys->delivery = saved;
     if (pqmsg->msg == WM_PAINT)

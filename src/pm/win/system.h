@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +125,23 @@ public:
         bool valid = false;
     } last_press;
     USHORT key_modifiers = 0;
+    // The focus cue (WinQueryFocusCue). A focus change counts as made by a key while a WM_CHAR is
+    // being handled and no pointer press came after it: key_presses is the press count when the
+    // innermost WM_CHAR under way began, or -1 when none is.
+    bool focus_cue = false;
+    int64_t pointer_presses = 0;
+    int64_t key_presses = -1;
+
+    // ---- clipboard ----
+    // Open (WinOpenClipbrd) until WinCloseClipbrd. While it is open, clip_text is what the program
+    // sees: the host's text, fetched at the first query, or what the program emptied or set, in
+    // which case clip_changed says it goes to the host at the close.
+    bool clip_open = false;
+    bool clip_fetched = false;
+    bool clip_changed = false;
+    std::optional<std::string> clip_text;
+
+    uint32_t alarms = 0;   // WinAlarm calls, for tests
 
     // ---- composition ----
     // Marks a desktop rectangle as changed, to be presented when the queue is next idle.

@@ -1,0 +1,91 @@
+// The clipboard (WinOpenClipbrd ... WinCloseClipbrd) and the alarm, backed by the host.
+//
+// One format, CF_TEXT, given as a pointer to zero-terminated text (CFI_POINTER); see pmwin.h for
+// who owns the text. The clipboard is open for one program at a time between WinOpenClipbrd and
+// WinCloseClipbrd; every other call wants it open. While it is open the System holds the text the
+// program sees: the host's, fetched once at the first query so that the address handed out stays
+// good, or what the program emptied or set, which goes to the host when the clipboard closes.
+// Texts over CLIP_MAXTEXT bytes are refused both ways, so that neither side can make the other
+// copy without bound.
+#include <cstring>
+
+#include "internal.h"
+
+namespace pm {
+
+namespace {
+
+System* clipboard_for(HAB hab) {
+    System* sys = sys_for_call();
+    if (!sys || hab != sys->hab() || !sys->clip_open) return nullptr;
+    return sys;
+}
+
+}  // namespace
+
+}  // namespace pm
+
+using namespace pm;
+
+BOOL APIENTRY WinOpenClipbrd(HAB hab) {
+    System* sys = sys_for_call();
+    if (!sys || hab != sys->hab() || sys->clip_open) return FALSE;
+    sys->clip_open = true;
+    sys->clip_fetched = false;
+    sys->clip_changed = false;
+    sys->clip_text.reset();
+    return TRUE;
+}
+
+BOOL APIENTRY WinEmptyClipbrd(HAB hab) {
+    System* sys = clipboard_for(hab);
+    if (!sys) return FALSE;
+    sys->clip_text.reset();
+    sys->clip_fetched = true;
+    sys->clip_changed = true;
+    return TRUE;
+}
+
+BOOL APIENTRY WinSetClipbrdData(HAB hab, CLIPDATA ulData, ULONG fmt, ULONG rgfFmtInfo) {
+    System* sys = clipboard_for(hab);
+    // Text only, given by address; data that the owner would render later is not kept.
+    if (!sys || fmt != CF_TEXT || !(rgfFmtInfo & CFI_POINTER) || !ulData) return FALSE;
+    const char* text = reinterpret_cast<const char*>(ulData);
+    const size_t n = strnlen(text, size_t(CLIP_MAXTEXT) + 1);
+    if (n > CLIP_MAXTEXT) return FALSE;
+    sys->clip_text.emplace(text, n);
+    sys->clip_fetched = true;
+    sys->clip_changed = true;
+    return TRUE;
+}
+
+CLIPDATA APIENTRY WinQueryClipbrdData(HAB hab, ULONG fmt) {
+    System* sys = clipboard_for(hab);
+    if (!sys || fmt != CF_TEXT) return 0;
+    if (!sys->clip_fetched) {
+        sys->clip_fetched = true;
+        sys->clip_text = sys->host().clipboard_text();
+        if (sys->clip_text && sys->clip_text->size() > CLIP_MAXTEXT) sys->clip_text.reset();
+    }
+    return sys->clip_text ? reinterpret_cast<CLIPDATA>(sys->clip_text->c_str()) : 0;
+}
+
+BOOL APIENTRY WinCloseClipbrd(HAB hab) {
+    System* sys = clipboard_for(hab);
+    if (!sys) return FALSE;
+    bool ok = true;
+    if (sys->clip_changed) ok = sys->host().set_clipboard_text(sys->clip_text.value_or(std::string()));
+    sys->clip_open = false;
+    sys->clip_fetched = false;
+    sys->clip_changed = false;
+    sys->clip_text.reset();
+    return ok ? TRUE : FALSE;
+}
+
+BOOL APIENTRY WinAlarm(HWND hwndDesktop, ULONG rgfType) {
+    System* sys = sys_for_call();
+    if (!sys || hwndDesktop != HWND_DESKTOP || rgfType > WA_ERROR) return FALSE;
+    ++sys->alarms;
+    sys->host().alarm();
+    return TRUE;
+}
