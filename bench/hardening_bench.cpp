@@ -14,6 +14,7 @@
 
 #include "buttons.h"
 #include "hsapp.h"
+#include "pm/host/headless.h"
 #include "pm/win/system.h"
 #include "support/desktop.h"
 
@@ -110,7 +111,8 @@ void BM_StartupHeadless(benchmark::State& state) {
         const HWND frame = CreateHueSamplerWindow(hab, &client);
         QMSG qmsg;
         while (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &qmsg);
-        benchmark::DoNotOptimize(pm::System::current()->frame().pixel(512, 400));
+        pm::System::current()->present_now();
+        benchmark::DoNotOptimize(static_cast<pm::HeadlessHost&>(pm::System::current()->host()).desktop().pixel(512, 400));
         state.PauseTiming();
         if (!frame) state.SkipWithError("the program did not start");
         WinDestroyWindow(frame);

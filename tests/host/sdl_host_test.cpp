@@ -15,6 +15,7 @@
 #include <pm/pmwin.h>
 
 #include "pm/host/host.h"
+#include "pm/host/settings.h"
 #include "xserver.h"
 
 namespace {
@@ -27,9 +28,32 @@ using pm::Surface;
 using pm::test::XClient;
 using pm::test::XServer;
 
+// A scene of nothing but a desktop, the way a window system with no windows composes it.
+pm::Scene desktop_scene(const Surface& desktop, std::span<const Rect> damage) {
+    pm::Scene scene;
+    scene.width = desktop.width();
+    scene.height = desktop.height();
+    pm::SceneSurface d;
+    d.rect = desktop.bounds();
+    d.surface = &desktop;
+    d.visible = true;
+    d.kind = pm::SurfaceKind::Desktop;
+    scene.surfaces.push_back(d);
+    scene.damage.assign(damage.begin(), damage.end());
+    return scene;
+}
+
+// The host the environment asks for, as the window system makes it.
+std::unique_ptr<Host> make_sdl_host(std::string& error) {
+    pm::HostSettings settings;
+    if (!pm::parse_host_settings(settings, error)) return nullptr;
+    return pm::make_sdl_host(settings, error);
+}
+
 // Records what the host gives the window system.
 class RecordingClient final : public HostClient {
 public:
+    Host* host = nullptr;
     std::vector<InputEvent> events;
     std::vector<std::pair<int32_t, int32_t>> resizes;
     int close_all_calls = 0;
@@ -38,7 +62,10 @@ public:
     uint32_t resize_fill = 0x00336699;
 
     void push_input(const InputEvent& ev) override { events.push_back(ev); }
-    const Surface& frame() override { return desktop; }
+    void present_now() override {
+        const Rect all = desktop.bounds();
+        if (host) host->present(desktop_scene(desktop, std::span<const Rect>(&all, 1)));
+    }
     std::string dump_windows() override { return {}; }
     void close_active() override {}
     void close_all() override { ++close_all_calls; }
@@ -77,15 +104,16 @@ protected:
     // Opens the host, finds its window and gives the client a desktop of the host's size.
     void open(uint32_t fill = 0x00808080) {
         std::string error;
-        m_host = pm::make_sdl_host(error);
+        m_host = make_sdl_host(error);
         ASSERT_TRUE(m_host) << error;
         m_window = m_x->find_window(program_invocation_short_name);
         ASSERT_NE(m_window, 0u) << "no window named " << program_invocation_short_name;
         m_client.desktop.resize(m_host->width(), m_host->height(), fill);
+        m_client.host = m_host.get();
     }
     void present_all() {
         const Rect all = m_client.desktop.bounds();
-        m_host->present(m_client.desktop, std::span<const Rect>(&all, 1));
+        m_host->present(desktop_scene(m_client.desktop, std::span<const Rect>(&all, 1)));
     }
     void xdotool(const std::string& args) {
         ASSERT_EQ(pm::test::run_with_display(s_server->display(), "xdotool " + args), 0) << "xdotool " << args;
@@ -201,7 +229,7 @@ TEST_F(SdlHostTest, BadSettingsFailCleanly) {
         for (const char* n : k_settings) unsetenv(n);
         setenv(name, value, 1);
         std::string error;
-        EXPECT_EQ(pm::make_sdl_host(error), nullptr);
+        EXPECT_EQ(make_sdl_host(error), nullptr);
         EXPECT_NE(error.find(name), std::string::npos) << error;
         EXPECT_EQ(m_x->find_window(program_invocation_short_name), 0u) << "a window was left behind";
     }
@@ -213,7 +241,7 @@ TEST_F(SdlHostTest, NoServerFailsCleanly) {
     while (stat(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), &st) == 0) ++n;
     setenv("DISPLAY", (":" + std::to_string(n)).c_str(), 1);
     std::string error;
-    EXPECT_EQ(pm::make_sdl_host(error), nullptr);
+    EXPECT_EQ(make_sdl_host(error), nullptr);
     EXPECT_NE(error.find("cannot open the display :" + std::to_string(n)), std::string::npos) << error;
 }
 
@@ -239,7 +267,7 @@ TEST_F(SdlHostTest, PresentUpdatesOnlyTheDamage) {
     const Rect b{500, 600, 520, 620};
     m_client.desktop.fill(a, 0x00FFFFFF);
     m_client.desktop.fill(b, 0x00FFFFFF);
-    m_host->present(m_client.desktop, std::span<const Rect>(&a, 1));
+    m_host->present(desktop_scene(m_client.desktop, std::span<const Rect>(&a, 1)));
     EXPECT_EQ(shown(100, 100), 0x00FFFFFFu);
     EXPECT_EQ(shown(199, 149), 0x00FFFFFFu);
     EXPECT_EQ(shown(200, 149), 0x00808080u);
@@ -252,7 +280,7 @@ TEST_F(SdlHostTest, DamageOutsideTheDesktopIsCut) {
     present_all();
     m_client.desktop.fill({0, 0, 10, 10}, 0x00FF00FF);
     const Rect damage[] = {{-50, -50, 10, 10}, {1000, 700, 5000, 5000}, {-10, 300, -1, 400}};
-    m_host->present(m_client.desktop, damage);
+    m_host->present(desktop_scene(m_client.desktop, damage));
     EXPECT_EQ(shown(0, 0), 0x00FF00FFu);
     EXPECT_EQ(shown(9, 9), 0x00FF00FFu);
     EXPECT_EQ(shown(1023, 767), 0x00404040u);
@@ -424,7 +452,7 @@ TEST_F(SdlHostTest, ExitAfterFirstFrameQuitsOnceTheFrameIsShown) {
     open();
     m_host->poll(m_client);
     EXPECT_EQ(m_client.quit_calls, 0) << "quit before anything was shown";
-    m_host->present(m_client.desktop, {});
+    m_host->present(desktop_scene(m_client.desktop, {}));
     m_host->poll(m_client);
     EXPECT_EQ(m_client.quit_calls, 0) << "an empty present is no frame";
     present_all();
@@ -442,16 +470,16 @@ TEST_F(SdlHostTest, ALostDisplayEndsTheProgramWithOneLineAndStatus1) {
         std::string error;
         if (!own.start(error)) std::_Exit(3);
         setenv("DISPLAY", own.display().c_str(), 1);
-        std::unique_ptr<Host> host = pm::make_sdl_host(error);
+        std::unique_ptr<Host> host = make_sdl_host(error);
         if (!host) std::_Exit(4);
         RecordingClient client;
         client.desktop.resize(host->width(), host->height(), 0x00FF0000);
         const Rect all = client.desktop.bounds();
-        host->present(client.desktop, std::span<const Rect>(&all, 1));
+        host->present(desktop_scene(client.desktop, std::span<const Rect>(&all, 1)));
         own.stop();
         for (;;) {
             host->wait(client);
-            host->present(client.desktop, std::span<const Rect>(&all, 1));
+            host->present(desktop_scene(client.desktop, std::span<const Rect>(&all, 1)));
         }
     };
     EXPECT_EXIT(body(), ::testing::ExitedWithCode(1), "^[^\n]*: lost the display :[0-9]+ [^\n]*\n$");

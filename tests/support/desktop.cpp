@@ -55,7 +55,10 @@ bool Desktop::pump() {
     return true;
 }
 
-const Surface& Desktop::frame() { return sys().frame(); }
+const Surface& Desktop::frame() {
+    sys().present();
+    return host_of(sys())->desktop();
+}
 
 POINTL Desktop::to_desktop(HWND hwnd, int32_t x, int32_t y) const {
     POINTL p{x, y};
@@ -131,6 +134,10 @@ void Desktop::key_up(USHORT vk, USHORT ch, USHORT modifiers) {
 }
 
 void Desktop::advance(uint32_t ms) { host_of(sys())->advance(ms); }
+
+void Desktop::on_present(std::function<void(const Scene&)> observer) {
+    host_of(sys())->set_present_observer(std::move(observer));
+}
 
 void Desktop::at_idle(std::function<void()> action) { m_idle.push_back(std::move(action)); }
 

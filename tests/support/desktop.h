@@ -58,6 +58,9 @@ public:
     // left fails the test and makes the program quit.
     void at_idle(std::function<void()> action);
 
+    // Called with every scene the compositor hands the host, during the host's present().
+    void on_present(std::function<void(const Scene&)> observer);
+
 private:
     void push(InputEvent ev);
 

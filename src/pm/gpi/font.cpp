@@ -1,6 +1,8 @@
-// Fonts: finding faces through fontconfig, opening them with FreeType at one pixel size, PM's
+// Fonts: opening the faces that faces.h finds with FreeType at one pixel size, PM's
 // font metrics, and the per-font glyph cache. See font.h for the choices fixed here.
 #include "font.h"
+
+#include "faces.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +10,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -32,74 +33,10 @@ constexpr int32_t kDpi = 96;
 int32_t ceil_pixels(FT_Pos v) { return int32_t((v + 63) >> 6); }
 int32_t round_pixels(FT_Pos v) { return int32_t((v + 32) >> 6); }
 
-bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 void copy_name(CHAR (&dst)[FACESIZE], std::string_view src) {
     const size_t n = std::min(src.size(), size_t(FACESIZE - 1));
     std::memcpy(dst, src.data(), n);
     dst[n] = 0;
-}
-
-// A face that fontconfig has for exactly this family (and weight, when bold), or nothing.
-bool match_family(std::string_view family, bool bold, std::string& file, int32_t& index) {
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return false;
-    const std::string name(family);
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match) return false;
-    bool same_family = false;
-    FcChar8* got = nullptr;
-    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &got) == FcResultMatch; ++i)
-        if (iequals(reinterpret_cast<const char*>(got), family)) same_family = true;
-    int weight = FC_WEIGHT_REGULAR;
-    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-    FcChar8* path = nullptr;
-    int face_index = 0;
-    const bool ok = same_family && (!bold || weight >= FC_WEIGHT_BOLD) &&
-                    FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
-    if (ok) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &face_index);
-        file = reinterpret_cast<const char*>(path);
-        index = face_index;
-    }
-    FcPatternDestroy(match);
-    return ok;
-}
-
-// The best sans face fontconfig has at all (the system family first).
-bool match_any_sans(std::string& file, int32_t& index) {
-    if (match_family(kSystemFamily, false, file, index)) return true;
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return false;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match) return false;
-    FcChar8* path = nullptr;
-    int face_index = 0;
-    const bool ok = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
-    if (ok) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &face_index);
-        file = reinterpret_cast<const char*>(path);
-        index = face_index;
-    }
-    FcPatternDestroy(match);
-    return ok;
 }
 
 }  // namespace
@@ -182,7 +119,7 @@ std::unique_ptr<FontCache> FontCache::create(int32_t scale, std::string& error) 
     // keeps its default interpreter.
     FT_UInt interpreter = TT_INTERPRETER_VERSION_35;
     FT_Property_Set(cache->m_library->library, "truetype", "interpreter-version", &interpreter);
-    if (!FcInit() || !match_any_sans(cache->m_system_file, cache->m_system_index)) {
+    if (!init_faces() || !match_any_sans(kSystemFamily, cache->m_system_file, cache->m_system_index)) {
         error = kMissing;
         return nullptr;
     }

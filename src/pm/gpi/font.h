@@ -1,11 +1,11 @@
-// Fonts: FreeType faces found through fontconfig, each at one pixel size, with their glyphs
+// Fonts: FreeType faces (found as faces.h says), each at one pixel size, with their glyphs
 // rendered once and kept. A Font is one face at one size; the FontCache owns every Font and
 // hands out stable pointers to them for as long as it lives.
 //
 // Implementation notes
 // - Sizes. PM names fonts as "points.Face" (PP_FONTNAMESIZE). Points become pixels at 96 dots per
 //   inch times the device scale, rounded: 9 points is 12 pixels at scale 1. The system font is the
-//   sans face fontconfig gives for "DejaVu Sans" at the pixel size whose maximum baseline extent
+//   sans face found for "DejaVu Sans" at the pixel size whose maximum baseline extent
 //   (ascender + descender) is nearest 16 times the scale, the smaller size on a tie.
 // - Rendering is fixed so that output is deterministic: the face's own TrueType hints run by the
 //   classic (version 35) interpreter, which snaps stems to whole pixels in both directions and is

@@ -35,6 +35,22 @@ std::unique_ptr<Pointer> Pointer::from_image(const res::ColorPointer& image, int
     return p;
 }
 
+PointerImage Pointer::image() const {
+    PointerImage img;
+    img.width = m_width;
+    img.height = m_height;
+    img.hotspot = m_hotspot;
+    img.pixels.resize(m_kind.size());
+    for (size_t i = 0; i < m_kind.size(); ++i) {
+        switch (m_kind[i]) {
+        case Kind::Transparent: img.pixels[i] = 0; break;
+        case Kind::Color: img.pixels[i] = 0xFF000000u | m_color[i]; break;
+        case Kind::Invert: img.pixels[i] = 0xFF000000u; break;
+        }
+    }
+    return img;
+}
+
 void Pointer::draw(Surface& surface, Point lower_left, const Region& clip, bool halftoned) const {
     const int64_t px0 = lower_left.x, py0 = lower_left.y;
     for (const Rect& c0 : clip.rects()) {

@@ -19,6 +19,7 @@
 #include <pm/pmdef.h>
 
 #include "../base/geometry.h"
+#include "../base/pointer_image.h"
 #include "../base/surface.h"
 
 namespace pm::res {
@@ -45,6 +46,10 @@ public:
     // Draws the pointer with its lower-left pixel at lower_left (surface coordinates), only on
     // pixels inside clip and the surface.
     void draw(Surface& surface, Point lower_left, const Region& clip, bool halftoned) const;
+
+    // The pointer as a host shows it: inverting pixels become opaque black, since a host cursor
+    // cannot invert what lies under it.
+    PointerImage image() const;
 
     // A system pointer handed out to be shared (WinQuerySysPointer without fLoad): it is never
     // destroyed through WinDestroyPointer.

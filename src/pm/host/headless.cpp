@@ -1,5 +1,5 @@
 // The headless host: a desktop in memory, played by a script or driven by a test.
-#include "headless.h"
+#include "pm/host/headless.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 
 #include <pm/pmwin.h>
 
-#include "png.h"
+#include "pm/host/png.h"
 
 namespace pm {
 
@@ -148,7 +148,8 @@ void HeadlessHost::run_step(HostClient& client, const ScriptCommand& cmd) {
         break;
     case Op::Shot: {
         std::string error;
-        if (!write_png(client.frame(), cmd.file, error))
+        client.present_now();
+        if (!write_png(m_image.surface(), cmd.file, error))
             script_failure(m_script->path, cmd.line, "cannot write " + cmd.file + ": " + error);
         break;
     }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
-#include "script.h"
+#include "pm/host/host.h"
+#include "pm/host/script.h"
 
 namespace pm {
 
@@ -18,11 +18,15 @@ public:
     int32_t width() const override { return m_width; }
     int32_t height() const override { return m_height; }
     int32_t scale() const override { return m_scale; }
-    void present(const Surface&, std::span<const Rect>) override { ++m_presents; }
+    void present(const Scene& scene) override {
+        m_image.apply(scene);
+        ++m_presents;
+        if (m_present_observer) m_present_observer(scene);
+    }
     void wait(HostClient& client) override;
     void poll(HostClient&) override {}
     uint32_t now() override { return m_clock; }
-    void set_pointer(uint32_t key, const gpi::Pointer*) override { m_pointer_key = key; }
+    void set_pointer(uint32_t key, const PointerImage*) override { m_pointer_key = key; }
     uint32_t shown_pointer() const { return m_pointer_key; }
     // The clipboard lives in memory; empty text is no text, as on a desktop.
     std::optional<std::string> clipboard_text() override {
@@ -40,6 +44,10 @@ public:
     // from inside modal loops). Return false when there is nothing left to do.
     void set_idle(std::function<bool(HostClient&)> idle) { m_idle = std::move(idle); }
     int presents() const { return m_presents; }
+    // Called with each scene as it is presented (tests look at what a host is handed).
+    void set_present_observer(std::function<void(const Scene&)> f) { m_present_observer = std::move(f); }
+    // The desktop as last presented.
+    const Surface& desktop() const { return m_image.surface(); }
 
 private:
     void run_step(HostClient& client, const ScriptCommand& cmd);
@@ -52,10 +60,12 @@ private:
     int m_presents = 0;
     uint32_t m_pointer_key = 0;
     std::string m_clipboard;
+    DesktopImage m_image;
     std::optional<Script> m_script;
     size_t m_next = 0;
     int m_after_end = 0;
     std::function<bool(HostClient&)> m_idle;
+    std::function<void(const Scene&)> m_present_observer;
 };
 
 }  // namespace pm

@@ -1,24 +1,50 @@
-// The host: where the desktop's pixels go and where input comes from. The window system talks to
-// it through Host; the host talks back through HostClient. Coordinates are desktop pixels with
-// PM's lower-left origin; only a host flips them to a screen's top-left origin.
+// The host: a driver that shows what the window system composes and hands it the user's input.
+// The window system talks to it through Host; the host talks back through HostClient.
+// Coordinates are desktop pixels with PM's lower-left origin; only a host flips them to a
+// screen's top-left origin.
+//
+// The contract (docs/ARCHITECTURE.md draws the whole path):
+// - One thread. The window system calls the host only from the thread of its anchor block, and
+//   the host calls its HostClient only from inside wait() or poll() (and from present() for
+//   nothing but quit()): never from a thread or a signal handler of its own.
+// - present(scene) comes when the queue has gone idle and something changed, and from
+//   HostClient::present_now(). The scene and the surfaces it points at are valid only during
+//   the call: a host copies what it needs. A host that shows one desktop flattens the scene with
+//   DesktopImage (scene.h); one that gives each top-level window a native window maps the
+//   scene's surfaces by id (a new id is a new window, an id gone from the scene a window to
+//   destroy) and copies each surface's damaged rectangles.
+// - wait(client) comes when the queue is idle and everything has been presented. It blocks until
+//   it has given the client something to do (input, a resize, a close request, a quit) and then
+//   returns. It is entered again from inside nested message loops: the modal loop of a dialog
+//   (WinDlgBox, WinProcessDlg) and the pointer tracking of a frame being moved or sized both pump
+//   the queue themselves, so a host keeps no state across wait() that a nested wait() would
+//   break, and must not assume that the outermost WinGetMsg is the one waiting.
+// - poll(client) hands over whatever input is waiting and never blocks (WinPeekMsg).
+// - A resize of what the host shows (the user sizes its window): the host calls
+//   client.resize_desktop(w, h) with its new size in real pixels, then client.present_now() and
+//   shows the whole new scene; width() and height() answer the new size from then on.
+// - A close request (the user closes the host window): client.close_all() in desktop mode (a
+//   close request to every frame, as a shutdown would be). The program decides whether to end.
+// - A lost display (the connection breaks, the window is destroyed under us, a surface cannot be
+//   had): nothing may touch the display again, so the host ends the process at once with one line
+//   on stderr and status 1 (std::_Exit: no destructors, no atexit handlers).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 
 #include <pm/pmdef.h>
 
-#include "../base/geometry.h"
-#include "../base/surface.h"
+#include "pm/base/geometry.h"
+#include "pm/base/pointer_image.h"
+#include "pm/base/surface.h"
+#include "pm/host/scene.h"
 
 namespace pm {
 
-namespace gpi {
-class Pointer;
-}
+struct HostSettings;
 
 struct InputEvent {
     enum class Kind : uint8_t {
@@ -43,36 +69,40 @@ struct InputEvent {
 class HostClient {
 public:
     virtual ~HostClient() = default;
+    // Queues input; it is routed to a window when the program fetches it.
     virtual void push_input(const InputEvent& ev) = 0;
-    // The composited desktop, brought up to date first.
-    virtual const Surface& frame() = 0;
+    // Composes what changed and presents it now: the host's present() runs before this returns
+    // when anything changed.
+    virtual void present_now() = 0;
     // The window tree below the desktop, one line per window (see the script's `dump`).
     virtual std::string dump_windows() = 0;
     virtual void close_active() = 0;   // a close request to the active frame window
     virtual void close_all() = 0;      // a close request to every top-level window
     virtual void quit() = 0;           // posts WM_QUIT
+    // The desktop is now width x height real pixels; windows are moved and repainted to suit.
     virtual void resize_desktop(int32_t width, int32_t height) = 0;
 };
 
 class Host {
 public:
     virtual ~Host() = default;
+    // The desktop the host shows, in real pixels, and the device scale (1 to kMaxDeviceScale).
     virtual int32_t width() const = 0;
     virtual int32_t height() const = 0;
     virtual int32_t scale() const = 0;
-    // Shows the composited desktop; damage lists the rectangles that changed since the last call.
-    virtual void present(const Surface& frame, std::span<const Rect> damage) = 0;
+    // Shows the scene; see the contract above.
+    virtual void present(const Scene& scene) = 0;
     // Called when the queue is idle: blocks until it has given the client something to do.
     virtual void wait(HostClient& client) = 0;
     // Hands over whatever input is waiting, without blocking.
     virtual void poll(HostClient& client) = 0;
     // The host's clock, in milliseconds; message times come from it.
     virtual uint32_t now() = 0;
-    // Shows the mouse pointer in this shape, or hides it when ptr is null. key names the shape
+    // Shows the mouse pointer in this shape, or hides it when image is null. key names the shape
     // (its handle) and stays the same for the same shape, so a host may keep what it made of it.
-    virtual void set_pointer(uint32_t key, const gpi::Pointer* ptr) {
+    virtual void set_pointer(uint32_t key, const PointerImage* image) {
         (void)key;
-        (void)ptr;
+        (void)image;
     }
     // The text on the host's clipboard (the desktop's, shared with the user's other programs), or
     // nullopt when it holds none; and putting text there, false when the host could not. A host
@@ -86,12 +116,13 @@ public:
     virtual void alarm() {}
 };
 
-// The host the environment asks for: PM_HOST=headless or sdl, else SDL when DISPLAY or
-// WAYLAND_DISPLAY is set. On failure returns null and says why in error.
+// The host that settings ask for (see settings.h); null with error set when it cannot be had.
+std::unique_ptr<Host> make_host(const HostSettings& settings, std::string& error);
+// The host the environment asks for: parse_host_settings, then make_host.
 std::unique_ptr<Host> make_host_from_environment(std::string& error);
 
 std::unique_ptr<Host> make_headless_host(int32_t width, int32_t height, int32_t scale);
 // Null when SDL cannot open a window; error says why.
-std::unique_ptr<Host> make_sdl_host(std::string& error);
+std::unique_ptr<Host> make_sdl_host(const HostSettings& settings, std::string& error);
 
 }  // namespace pm

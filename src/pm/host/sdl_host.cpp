@@ -1,7 +1,8 @@
 // The SDL2 host: the desktop in one window on the user's screen.
 //
 // Implementation notes:
-// - Pixels go through SDL's software window surface (SDL_GetWindowSurface). SDL's default path
+// - Desktop mode: the scene is flattened into one desktop image (DesktopImage), whose damaged
+//   rectangles are copied into the window. Pixels go through SDL's software window surface (SDL_GetWindowSurface). SDL's default path
 //   for that surface on X11 goes through OpenGL, which costs about 120 ms and 90 MiB at start for
 //   nothing we use, so the framebuffer-acceleration hint is off before the video subsystem starts
 //   (X11 has a framebuffer of its own: shared-memory images). Wayland has none, so there the hint
@@ -52,9 +53,10 @@
 
 #include <pm/pmwin.h>
 
-#include "host.h"
-#include "../gpi/pointer.h"
-#include "sdl_keys.h"
+#include "pm/base/limits.h"
+#include "pm/host/host.h"
+#include "pm/host/sdl_keys.h"
+#include "pm/host/settings.h"
 
 namespace pm {
 
@@ -62,8 +64,6 @@ namespace {
 
 constexpr int32_t k_default_width = 1024;
 constexpr int32_t k_default_height = 768;
-constexpr int32_t k_max_scale = 8;
-constexpr int32_t k_max_desktop = 8192;  // PM_DESKTOP's limit either way, as for the headless host
 constexpr int32_t k_max_dpi_scale = 4;
 constexpr int k_min_window_width = 160;
 constexpr int k_min_window_height = 120;
@@ -133,17 +133,6 @@ void install_x_handlers() {
     dlclose(lib);
 }
 
-// A positive whole number from text, or 0 when the text is not one (or is above limit).
-int32_t parse_count(std::string_view s, int32_t limit) {
-    if (s.empty() || s.size() > 6) return 0;
-    int32_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return 0;
-        v = v * 10 + (c - '0');
-    }
-    return v >= 1 && v <= limit ? v : 0;
-}
-
 // The owner of SDL's video subsystem for one host; SDL counts the users.
 class SdlVideo {
 public:
@@ -197,16 +186,16 @@ struct HeldKey {
 class SdlHost final : public Host {
 public:
     SdlHost() = default;
-    static std::unique_ptr<Host> open(std::string& error);
+    static std::unique_ptr<Host> open(const HostSettings& settings, std::string& error);
 
     int32_t width() const override { return m_width; }
     int32_t height() const override { return m_height; }
     int32_t scale() const override { return m_scale; }
-    void present(const Surface& frame, std::span<const Rect> damage) override;
+    void present(const Scene& scene) override;
     void wait(HostClient& client) override;
     void poll(HostClient& client) override;
     uint32_t now() override { return SDL_GetTicks(); }
-    void set_pointer(uint32_t key, const gpi::Pointer* ptr) override;
+    void set_pointer(uint32_t key, const PointerImage* image) override;
     std::optional<std::string> clipboard_text() override;
     bool set_clipboard_text(const std::string& text) override;
     void alarm() override;
@@ -230,6 +219,7 @@ private:
     SDL_Rect copy(const Surface& frame, const Rect& r, SDL_Surface* s);
 
     SdlVideo m_video;
+    DesktopImage m_image;  // the scene, flattened
     std::unique_ptr<SDL_Window, WindowDeleter> m_window;
     SDL_Surface* m_surface = nullptr;  // owned by the window; null when it must be fetched again
     int32_t m_width = 0;               // desktop, in real pixels
@@ -249,9 +239,6 @@ private:
     std::map<uint32_t, std::unique_ptr<SDL_Cursor, CursorDeleter>> m_cursors;  // by pointer handle
 };
 
-// The window system's pointer shapes become the host window's cursor, made once per shape from
-// the pointer's own pixels. A cursor cannot invert what lies under it, so inverting pixels show
-// black.
 // SDL's clipboard is the desktop's (the CLIPBOARD selection under X11, Wayland's data device).
 std::optional<std::string> SdlHost::clipboard_text() {
     if (!SDL_HasClipboardText()) return std::nullopt;
@@ -271,27 +258,23 @@ void SdlHost::alarm() {
     if (m_window) SDL_FlashWindow(m_window.get(), SDL_FLASH_BRIEFLY);
 }
 
-void SdlHost::set_pointer(uint32_t key, const gpi::Pointer* ptr) {
+// The window system's pointer shapes become the host window's cursor, made once per shape from
+// the pointer's own pixels.
+void SdlHost::set_pointer(uint32_t key, const PointerImage* ptr) {
     if (!ptr) {
         SDL_ShowCursor(SDL_DISABLE);
         return;
     }
     auto it = m_cursors.find(key);
     if (it == m_cursors.end()) {
-        const int w = ptr->width(), h = ptr->height();
+        const int w = ptr->width, h = ptr->height;
         SDL_Surface* img = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!img) return;
         for (int y = 0; y < h; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(img->pixels) + size_t(h - 1 - y) * size_t(img->pitch));
-            for (int x = 0; x < w; ++x) {
-                switch (ptr->kind(x, y)) {
-                case gpi::Pointer::Kind::Transparent: row[x] = 0; break;
-                case gpi::Pointer::Kind::Color: row[x] = 0xFF000000u | ptr->color(x, y); break;
-                case gpi::Pointer::Kind::Invert: row[x] = 0xFF000000u; break;
-                }
-            }
+            for (int x = 0; x < w; ++x) row[x] = ptr->pixel(x, y);
         }
-        SDL_Cursor* c = SDL_CreateColorCursor(img, ptr->hotspot().x, h - 1 - ptr->hotspot().y);
+        SDL_Cursor* c = SDL_CreateColorCursor(img, ptr->hotspot.x, h - 1 - ptr->hotspot.y);
         SDL_FreeSurface(img);
         if (!c) return;
         it = m_cursors.emplace(key, std::unique_ptr<SDL_Cursor, CursorDeleter>(c)).first;
@@ -300,30 +283,10 @@ void SdlHost::set_pointer(uint32_t key, const gpi::Pointer* ptr) {
     SDL_ShowCursor(SDL_ENABLE);
 }
 
-std::unique_ptr<Host> SdlHost::open(std::string& error) {
-    int32_t scale = 0;
-    const char* env_scale = std::getenv("PM_SCALE");
-    if (env_scale && *env_scale) {
-        scale = parse_count(env_scale, k_max_scale);
-        if (scale == 0) {
-            error = std::string(program_name()) + ": PM_SCALE=" + env_scale + ": want a whole number from 1 to " +
-                    std::to_string(k_max_scale);
-            return nullptr;
-        }
-    }
-    int32_t desktop_w = 0;  // 0: the default size at the device scale
-    int32_t desktop_h = 0;
-    if (const char* d = std::getenv("PM_DESKTOP"); d && *d) {
-        std::string_view s(d);
-        const size_t x = s.find('x');
-        desktop_w = x == std::string_view::npos ? 0 : parse_count(s.substr(0, x), k_max_desktop);
-        desktop_h = x == std::string_view::npos ? 0 : parse_count(s.substr(x + 1), k_max_desktop);
-        if (desktop_w == 0 || desktop_h == 0) {
-            error = std::string(program_name()) + ": PM_DESKTOP=" + d + ": want WIDTHxHEIGHT, each from 1 to " +
-                    std::to_string(k_max_desktop);
-            return nullptr;
-        }
-    }
+std::unique_ptr<Host> SdlHost::open(const HostSettings& settings, std::string& error) {
+    const int32_t scale = settings.scale.value_or(0);  // 0: from the display's density
+    const int32_t desktop_w = settings.width.value_or(0);  // 0: the default size at the device scale
+    const int32_t desktop_h = settings.height.value_or(0);
 
     auto host = std::make_unique<SdlHost>();
     if (!host->m_video.ok()) {
@@ -337,8 +300,7 @@ std::unique_ptr<Host> SdlHost::open(std::string& error) {
     // way to the screen. SDL reads the hint when the first window surface is made.
     if (driver == "wayland") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     if (!host->open_window(scale, scale != 0, desktop_w, desktop_h, error)) return nullptr;
-    const char* exit_first = std::getenv("PM_EXIT_AFTER_FIRST_FRAME");
-    host->m_exit_after_first_frame = exit_first && std::string_view(exit_first) == "1";
+    host->m_exit_after_first_frame = settings.exit_after_first_frame;
     return host;
 }
 
@@ -429,7 +391,10 @@ SDL_Rect SdlHost::copy(const Surface& frame, const Rect& r, SDL_Surface* s) {
     return {c.x0, top, c.width(), rows};
 }
 
-void SdlHost::present(const Surface& frame, std::span<const Rect> damage) {
+void SdlHost::present(const Scene& scene) {
+    m_image.apply(scene);
+    const Surface& frame = m_image.surface();
+    const std::span<const Rect> damage = scene.damage;
     if (damage.empty()) return;
     SDL_Surface* s = surface();
     if (!s) display_lost(SDL_GetError());
@@ -543,7 +508,8 @@ bool SdlHost::window_event(const SDL_WindowEvent& w, HostClient& client) {
         m_width = s->w;
         m_height = s->h;
         client.resize_desktop(m_width, m_height);
-        const Surface& frame = client.frame();
+        client.present_now();
+        const Surface& frame = m_image.surface();
         SDL_FillRect(s, nullptr, 0);
         if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
         copy(frame, frame.bounds(), s);
@@ -640,8 +606,8 @@ void SdlHost::text(std::string_view utf8, uint32_t time, HostClient& client) {
 
 }  // namespace
 
-std::unique_ptr<Host> make_sdl_host(std::string& error) {
-    return SdlHost::open(error);
+std::unique_ptr<Host> make_sdl_host(const HostSettings& settings, std::string& error) {
+    return SdlHost::open(settings, error);
 }
 
 }  // namespace pm

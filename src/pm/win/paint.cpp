@@ -1,10 +1,10 @@
-// Update regions, clipping, the paint cycle and composition.
+// Update regions, clipping and the paint cycle; composition is the compositor's (compositor.h).
 //
 // Implementation notes
 // - Each top-level window (a child of the desktop) and the desktop have a surface of their own,
 //   kept for the part of the window inside the desktop. Every other window draws on its
-//   top-level window's surface. Top-level windows are composited over the desktop in z-order
-//   when the queue goes idle, so moving or raising a whole top-level window repaints nothing.
+//   top-level window's surface. The compositor hands the host these surfaces in z-order when
+//   the queue goes idle, so moving or raising a whole top-level window repaints nothing.
 // - A window may draw on its visible pixels only: its rectangle, cut by every ancestor's, minus
 //   the siblings above it and above each of its ancestors, minus its own children.
 // - An update region holds only visible pixels: a part that is covered when it is invalidated is
@@ -137,7 +137,7 @@ void damage_surface_region(System& sys, Window* w, const Region& region) {
     if (!top || region.empty()) return;
     const Rect b = region.bounds();
     const Point desk = origin_in_desktop(top);
-    sys.damage(b.offset(desk.x - top->surface_origin.x, desk.y - top->surface_origin.y));
+    sys.compositor().damage_surface(top, b, b.offset(desk.x - top->surface_origin.x, desk.y - top->surface_origin.y));
 }
 
 bool update_surface(System& sys, Window* top) {
@@ -160,50 +160,10 @@ bool update_surface(System& sys, Window* top) {
 
 // ---- composition ------------------------------------------------------------------------
 
-void System::damage(const Rect& desktop_rect) {
-    const Rect r = desktop_rect.intersect(m_desktop ? m_desktop->rect : Rect{});
-    if (r.empty()) return;
-    m_damage.add(r);
-    if (m_damage.rects().size() > 32) {
-        Rect b = m_damage.bounds();
-        m_damage.clear();
-        m_damage.add(b);
-    }
-}
-
-void System::composite(const Rect& r) {
-    // Top-level windows are opaque: each pixel of r is copied once, from the topmost surface
-    // that holds it, and the desktop fills what none of them covers.
-    Region need(r);
-    for (Window* t : m_desktop->children) {
-        if (need.empty()) return;
-        if (!t->visible_style() || !t->surface || t->surface->empty()) continue;
-        const int32_t dx = t->rect.x0 - t->surface_origin.x;
-        const int32_t dy = t->rect.y0 - t->surface_origin.y;
-        const Rect shown = t->surface->bounds().offset(dx, dy);
-        if (!shown.intersects(r)) continue;
-        for (const Rect& n : need.rects()) m_frame.blit(*t->surface, n.intersect(shown).offset(-dx, -dy), dx, dy);
-        need.subtract(shown);
-    }
-    for (const Rect& n : need.rects()) m_frame.blit(*m_desktop->surface, n, 0, 0);
-}
-
 void System::present() {
-    if (pointer_shape != m_shown_pointer) {
-        m_shown_pointer = pointer_shape;
-        m_host->set_pointer(pointer_shape, pointer(pointer_shape));
-    }
+    m_compositor.show_pointer(*m_host, pointer_shape, pointer(pointer_shape));
     damage_open_ps();
-    if (m_damage.empty()) return;
-    std::vector<Rect> rects(m_damage.rects().begin(), m_damage.rects().end());
-    m_damage.clear();
-    for (const Rect& r : rects) composite(r);
-    m_host->present(m_frame, rects);
-}
-
-const Surface& System::frame() {
-    present();
-    return m_frame;
+    m_compositor.present(*m_host, *m_desktop);
 }
 
 void System::resize_desktop(int32_t width, int32_t height) {
@@ -214,7 +174,7 @@ void System::resize_desktop(int32_t width, int32_t height) {
     m_desktop->rect = {0, 0, width, height};
     m_desktop->surface->resize(width, height);
     clip_open_ps(m_desktop);
-    m_frame.resize(width, height);
+    m_compositor.resize(width, height);
     set_sys_value(SV_CXSCREEN, width);
     set_sys_value(SV_CYSCREEN, height);
     set_sys_value(SV_CXFULLSCREEN, width);
@@ -239,7 +199,6 @@ void System::resize_desktop(int32_t width, int32_t height) {
         if ((t = window(h))) update_surface(*this, t);
     }
     invalidate(*this, m_desktop, nullptr, false);
-    damage(m_desktop->rect);
     send(*this, m_desktop, WM_SIZE, MPFROM2SHORT(ocx, ocy), MPFROM2SHORT(width, height));
 }
 

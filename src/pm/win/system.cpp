@@ -80,7 +80,7 @@ std::unique_ptr<System> System::create(std::unique_ptr<Host> host, std::string& 
     sys->m_pointers = HandleTable<gpi::Pointer, HandleKind::Pointer>(gen);
     sys->m_thread = std::this_thread::get_id();
     sys->m_host = std::move(host);
-    sys->m_scale = std::clamp(sys->m_host->scale(), 1, 8);
+    sys->m_scale = std::clamp(sys->m_host->scale(), 1, kMaxDeviceScale);
     sys->m_hab = (uint32_t(HandleKind::Anchor) << 28) | (gen << 16) | 1;
 
     sys->m_fonts = gpi::FontCache::create(sys->m_scale, error);
@@ -124,9 +124,8 @@ std::unique_ptr<System> System::create(std::unique_ptr<Host> host, std::string& 
     sys->m_desktop->surface = std::make_unique<Surface>(w, h);
     sys->m_object = make_root(WC_DESKTOP, {0, 0, 0, 0}, 0);
     sys->m_object->proc = WinDefWindowProc;
-    sys->m_frame.resize(w, h);
+    sys->m_compositor.resize(w, h);
     invalidate(*sys, sys->m_desktop, nullptr, false);
-    sys->damage({0, 0, w, h});
     return sys;
 }
 

@@ -17,7 +17,9 @@
 #include "../base/geometry.h"
 #include "../base/handles.h"
 #include "../base/surface.h"
+#include "../base/limits.h"
 #include "../host/host.h"
+#include "compositor.h"
 #include "window.h"
 
 namespace pm {
@@ -34,7 +36,7 @@ class Font;
 inline constexpr int32_t kMaxWindowExtent = 0x7FFF;
 // Largest surface side: a top-level surface covers only its part inside the desktop, and the
 // desktop is never larger than this.
-inline constexpr int32_t kMaxSurfaceExtent = 8192;
+inline constexpr int32_t kMaxSurfaceExtent = kMaxDesktopExtent;
 // Windows nest at most this deep, and positions are held within +-kMaxWindowPosition, so that a
 // window's origin on the desktop, a sum of positions along its ancestors, always fits 32 bits.
 inline constexpr int kMaxWindowDepth = 100;
@@ -144,14 +146,15 @@ public:
     uint32_t alarms = 0;   // WinAlarm calls, for tests
 
     // ---- composition ----
+    Compositor& compositor() { return m_compositor; }
     // Marks a desktop rectangle as changed, to be presented when the queue is next idle.
-    void damage(const Rect& desktop_rect);
-    // Composites what changed and hands it to the host.
+    void damage(const Rect& desktop_rect) { m_compositor.damage(desktop_rect); }
+    // Hands the host what changed: the pointer shape, then the scene.
     void present();
 
     // ---- HostClient ----
     void push_input(const InputEvent& ev) override { m_input.push_back(ev); }
-    const Surface& frame() override;
+    void present_now() override { present(); }
     std::string dump_windows() override;
     void close_active() override;
     void close_all() override;
@@ -160,7 +163,6 @@ public:
 
 private:
     System() = default;
-    void composite(const Rect& r);
 
     HAB m_hab = NULLHANDLE;
     HMQ m_hmq = NULLHANDLE;
@@ -182,9 +184,7 @@ private:
     std::array<LONG, SYSCLR_CSYSCOLORS> m_sys_colors{};
     std::array<LONG, SV_CSYSVALUES> m_sys_values{};
 
-    Surface m_frame;
-    Region m_damage;
-    HPOINTER m_shown_pointer = NULLHANDLE;  // the shape the host shows
+    Compositor m_compositor;
 };
 
 // The record a window-system class keeps for a window, out of reach of the program's window

@@ -1,0 +1,81 @@
+// The font finder of a desktop: fontconfig, among the fonts installed on the machine.
+#include <algorithm>
+#include <cctype>
+
+#include <fontconfig/fontconfig.h>
+
+#include "faces.h"
+
+namespace pm::gpi {
+
+namespace {
+
+bool iequals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+bool init_faces() { return FcInit(); }
+
+// A face that fontconfig has for exactly this family (and weight, when bold), or nothing.
+bool match_family(std::string_view family, bool bold, std::string& file, int32_t& index) {
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return false;
+    const std::string name(family);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return false;
+    bool same_family = false;
+    FcChar8* got = nullptr;
+    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &got) == FcResultMatch; ++i)
+        if (iequals(reinterpret_cast<const char*>(got), family)) same_family = true;
+    int weight = FC_WEIGHT_REGULAR;
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    FcChar8* path = nullptr;
+    int face_index = 0;
+    const bool ok = same_family && (!bold || weight >= FC_WEIGHT_BOLD) &&
+                    FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
+    if (ok) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &face_index);
+        file = reinterpret_cast<const char*>(path);
+        index = face_index;
+    }
+    FcPatternDestroy(match);
+    return ok;
+}
+
+// The best sans face fontconfig has at all (the given family first).
+bool match_any_sans(std::string_view family, std::string& file, int32_t& index) {
+    if (match_family(family, false, file, index)) return true;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern) return false;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return false;
+    FcChar8* path = nullptr;
+    int face_index = 0;
+    const bool ok = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
+    if (ok) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &face_index);
+        file = reinterpret_cast<const char*>(path);
+        index = face_index;
+    }
+    FcPatternDestroy(match);
+    return ok;
+}
+
+}  // namespace pm::gpi

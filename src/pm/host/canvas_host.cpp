@@ -1,0 +1,225 @@
+// The canvas host: the program in a web page. The page's canvas is the desktop (desktop mode),
+// sized to the page and resized with it.
+//
+// Implementation notes:
+// - The browser side is canvas_host.js, linked in as an Emscripten library: it owns the canvas,
+//   turns the browser's events into a queue of small records, and draws what this file hands it.
+//   This side is thin: it reads the records, translates keys (canvas_keys.cpp) and flips
+//   positions to PM's lower-left origin; the page knows nothing of the window system.
+// - Pixels: the scene is flattened into one desktop image (DesktopImage, scene.h); each damaged
+//   rectangle is converted from the image's bottom-up XRGB rows into top-down RGBA bytes in one
+//   reused buffer and drawn with putImageData, so the canvas shows exactly the desktop's pixels.
+// - Size and scale: the canvas has the page's size in device pixels (CSS pixels times
+//   devicePixelRatio), so one desktop pixel is one device pixel; the device scale is
+//   devicePixelRatio rounded to a whole number (at least 1), fixed at start.
+// - Waiting: wait() must not block the page, yet the modal loops (dialogs, moving and sizing a
+//   frame) call it from deep inside the program. With Asyncify the program's stack is unwound
+//   while it waits and rewound when an event arrives (pm_canvas_wait in canvas_host.js), so the
+//   browser runs its event loop in between and the program's code stays as it is natively.
+// - Requests from the page's own script (the window dump, for tests) arrive in the same queue
+//   and are answered when the program fetches them, never from inside the program's work.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pm/base/limits.h"
+#include "pm/host/canvas_keys.h"
+#include "pm/host/host.h"
+#include "pm/host/scene.h"
+
+extern "C" {
+// canvas_host.js
+void pm_canvas_open(int32_t* size);
+void pm_canvas_close();
+void pm_canvas_resize(int32_t width, int32_t height);
+void pm_canvas_put(const uint8_t* rgba, int32_t x, int32_t y, int32_t width, int32_t height);
+void pm_canvas_presented();
+int pm_canvas_next_event(int32_t* record, char* code, int32_t code_size, char* key, int32_t key_size);
+void pm_canvas_wait();
+void pm_canvas_make_cursor(uint32_t key, const uint8_t* rgba, int32_t width, int32_t height, int32_t hot_x,
+                           int32_t hot_y, int32_t scale);
+void pm_canvas_use_cursor(uint32_t key);
+void pm_canvas_hide_cursor();
+void pm_canvas_answer_dump(const char* text);
+}
+
+namespace pm {
+
+namespace {
+
+// The kinds of the page's event records; the record is {kind, x, y, button, modifiers, repeat,
+// time}. Positions are device pixels from the canvas's top-left corner.
+enum EventKind : int32_t {
+    kMove = 1,
+    kDown = 2,
+    kUp = 3,
+    kKeyDown = 4,
+    kKeyUp = 5,
+    kResize = 6,  // x, y: the new size
+    kDump = 7,    // the page's script asks for the window dump
+};
+constexpr size_t kRecordFields = 7;
+
+class CanvasHost final : public Host {
+public:
+    CanvasHost() {
+        std::array<int32_t, 3> size{};
+        pm_canvas_open(size.data());
+        m_width = std::clamp(size[0], 1, kMaxDesktopExtent);
+        m_height = std::clamp(size[1], 1, kMaxDesktopExtent);
+        m_scale = std::clamp(size[2], 1, kMaxDeviceScale);
+        pm_canvas_resize(m_width, m_height);
+    }
+    ~CanvasHost() override { pm_canvas_close(); }
+    CanvasHost(const CanvasHost&) = delete;
+    CanvasHost& operator=(const CanvasHost&) = delete;
+
+    int32_t width() const override { return m_width; }
+    int32_t height() const override { return m_height; }
+    int32_t scale() const override { return m_scale; }
+    void present(const Scene& scene) override;
+    void wait(HostClient& client) override;
+    void poll(HostClient& client) override { drain(client); }
+    uint32_t now() override { return uint32_t(int64_t(emscripten_get_now())); }
+    void set_pointer(uint32_t key, const PointerImage* image) override;
+
+private:
+    // Hands over every waiting record; true when one gave the client something to do.
+    bool drain(HostClient& client);
+    bool handle(const int32_t* r, const char* code, const char* key, HostClient& client);
+    void put(const Surface& frame, const Rect& r);
+    Point to_desktop(int32_t x, int32_t y) const { return {x, m_height - 1 - y}; }
+
+    int32_t m_width = 1;
+    int32_t m_height = 1;
+    int32_t m_scale = 1;
+    DesktopImage m_image;
+    std::vector<uint32_t> m_rgba;
+    std::set<uint32_t> m_cursors;  // the pointer shapes the page has made cursors of
+};
+
+void CanvasHost::put(const Surface& frame, const Rect& r) {
+    const Rect c = r.intersect(frame.bounds()).intersect({0, 0, m_width, m_height});
+    if (c.empty()) return;
+    const int32_t w = c.width(), h = c.height();
+    m_rgba.resize(size_t(w) * size_t(h));
+    // Top-down rows of R, G, B, A bytes; a little-endian word 0xAABBGGRR.
+    for (int32_t i = 0; i < h; ++i) {
+        const uint32_t* src = frame.row(c.y1 - 1 - i) + c.x0;
+        uint32_t* dst = m_rgba.data() + size_t(i) * size_t(w);
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t p = src[x];
+            dst[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+        }
+    }
+    pm_canvas_put(reinterpret_cast<const uint8_t*>(m_rgba.data()), c.x0, m_height - c.y1, w, h);
+}
+
+void CanvasHost::present(const Scene& scene) {
+    m_image.apply(scene);
+    if (scene.damage.empty()) return;
+    for (const Rect& r : scene.damage) put(m_image.surface(), r);
+    pm_canvas_presented();
+}
+
+void CanvasHost::wait(HostClient& client) {
+    for (;;) {
+        if (drain(client)) return;
+        pm_canvas_wait();  // the program sleeps here; the page runs until an event comes
+    }
+}
+
+bool CanvasHost::drain(HostClient& client) {
+    bool gave = false;
+    std::array<int32_t, kRecordFields> r{};
+    char code[32];
+    char key[32];
+    while (pm_canvas_next_event(r.data(), code, sizeof code, key, sizeof key))
+        gave |= handle(r.data(), code, key, client);
+    return gave;
+}
+
+bool CanvasHost::handle(const int32_t* r, const char* code, const char* key, HostClient& client) {
+    InputEvent ev;
+    ev.time = uint32_t(r[6]);
+    switch (r[0]) {
+    case kMove:
+    case kDown:
+    case kUp:
+        ev.kind = r[0] == kMove ? InputEvent::Kind::MouseMove
+                  : r[0] == kDown ? InputEvent::Kind::ButtonDown
+                                  : InputEvent::Kind::ButtonUp;
+        ev.pos = to_desktop(r[1], r[2]);
+        ev.button = uint8_t(std::clamp(r[3], 0, 3));
+        client.push_input(ev);
+        return true;
+    case kKeyDown:
+    case kKeyUp: {
+        const canvas::KeyMeaning m = canvas::translate_key(code, key, uint32_t(r[4]));
+        if (m.vk == 0 && m.ch == 0 && m.scan == 0) return false;
+        ev.kind = r[0] == kKeyDown ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+        ev.vk = m.vk;
+        ev.ch = m.ch;
+        ev.scan = m.scan;
+        ev.modifiers = m.modifiers;
+        ev.repeat = r[0] == kKeyDown && r[5] != 0;
+        client.push_input(ev);
+        return true;
+    }
+    case kResize: {
+        const int32_t w = std::clamp(r[1], 1, kMaxDesktopExtent), h = std::clamp(r[2], 1, kMaxDesktopExtent);
+        if (w == m_width && h == m_height) return false;
+        m_width = w;
+        m_height = h;
+        client.resize_desktop(w, h);
+        // A canvas that changes size loses its pixels; the compositor damages the whole of a
+        // resized desktop, so the present puts all of it back at once.
+        pm_canvas_resize(w, h);
+        client.present_now();
+        return true;
+    }
+    case kDump:
+        pm_canvas_answer_dump(client.dump_windows().c_str());
+        return false;
+    default:
+        return false;
+    }
+}
+
+// The page keeps one CSS cursor per pointer shape, made from the pointer's pixels the first time
+// the shape is shown.
+void CanvasHost::set_pointer(uint32_t key, const PointerImage* image) {
+    if (!image) {
+        pm_canvas_hide_cursor();
+        return;
+    }
+    if (m_cursors.insert(key).second) {
+        const int32_t w = image->width, h = image->height;
+        std::vector<uint32_t> rgba(size_t(w) * size_t(h));
+        for (int32_t y = 0; y < h; ++y) {
+            uint32_t* row = rgba.data() + size_t(h - 1 - y) * size_t(w);
+            for (int32_t x = 0; x < w; ++x) {
+                const uint32_t c = image->pixel(x, y);  // 0xAARRGGBB
+                row[x] = (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
+            }
+        }
+        pm_canvas_make_cursor(key, reinterpret_cast<const uint8_t*>(rgba.data()), w, h, image->hotspot.x,
+                              h - 1 - image->hotspot.y, m_scale);
+    }
+    pm_canvas_use_cursor(key);
+}
+
+}  // namespace
+
+// In the browser the page is the only place pixels can go, and there is no environment to ask.
+std::unique_ptr<Host> make_host_from_environment(std::string&) {
+    return std::make_unique<CanvasHost>();
+}
+
+}  // namespace pm

@@ -1,0 +1,267 @@
+// The browser side of the canvas host (canvas_host.cpp), linked in as an Emscripten library.
+//
+// It owns the page's canvas (the element with id "canvas", or Module.canvas): it keeps the
+// canvas at the page's size in device pixels, queues the browser's pointer and key events as small
+// records for the program to fetch, draws the rectangles the program hands it, and shows the
+// window system's pointer shapes as CSS cursors. The program sleeps in pm_canvas_wait (through
+// Asyncify) until a record is queued.
+//
+// The page's script gets Module.pm: frames (presents so far), idle (true while the program waits
+// with nothing queued), firstFrame (performance.now() when the first complete frame was on the
+// screen: the first time the program went idle after drawing), inputTime (the time stamp of the
+// last event queued), idleTime (performance.now() when the program last went idle: what it drew
+// is on the canvas by then), settled() (a promise for the next moment the program is idle with
+// nothing queued) and dumpWindows() (a promise for the window tree, one line per window).
+mergeInto(LibraryManager.library, {
+  $PMCanvas: {
+    canvas: null,
+    context: null,
+    queue: [],
+    wake: null,
+    buttons: 0,
+    scale: 1,
+    cursors: {},
+    settledWaiters: [],
+    dumpWaiters: [],
+    firstFramePending: false,
+    api: null,
+
+    // Device pixels of the canvas's box, and the device scale.
+    measure: function() {
+      var dpr = window.devicePixelRatio || 1;
+      var box = PMCanvas.canvas.getBoundingClientRect();
+      return [Math.max(1, Math.round(box.width * dpr)), Math.max(1, Math.round(box.height * dpr)), dpr];
+    },
+
+    push: function(record, code, key, timeStamp) {
+      PMCanvas.queue.push({record: record, code: code || '', key: key || ''});
+      PMCanvas.api.idle = false;
+      PMCanvas.api.inputTime = timeStamp === undefined ? performance.now() : timeStamp;
+      var wake = PMCanvas.wake;
+      if (wake) {
+        PMCanvas.wake = null;
+        wake();
+      }
+    },
+
+    position: function(e) {
+      var c = PMCanvas.canvas;
+      var box = c.getBoundingClientRect();
+      var x = Math.floor((e.clientX - box.left) * c.width / Math.max(1, box.width));
+      var y = Math.floor((e.clientY - box.top) * c.height / Math.max(1, box.height));
+      return [x, y];
+    },
+
+    // PM's button numbers: the left, right and middle buttons are 1, 2 and 3.
+    pmButton: function(domButton) {
+      return domButton === 0 ? 1 : domButton === 2 ? 2 : domButton === 1 ? 3 : 0;
+    },
+
+    pointer: function(e) {
+      var p = PMCanvas.position(e);
+      var t = Math.floor(e.timeStamp) | 0;
+      if (e.type === 'pointerdown' || e.type === 'pointerup') {
+        var b = PMCanvas.pmButton(e.button);
+        if (b === 0) return;
+        var bit = 1 << b;
+        if (e.type === 'pointerdown') {
+          // While a button is held every pointer event comes to the canvas, even outside it.
+          if (PMCanvas.buttons === 0) PMCanvas.canvas.setPointerCapture(e.pointerId);
+          PMCanvas.buttons |= bit;
+          PMCanvas.canvas.focus();
+        } else {
+          if (!(PMCanvas.buttons & bit)) return;
+          PMCanvas.buttons &= ~bit;
+        }
+        PMCanvas.push([e.type === 'pointerdown' ? 2 : 3, p[0], p[1], b, 0, 0, t], '', '', e.timeStamp);
+        e.preventDefault();
+        return;
+      }
+      // A second button pressed or released while another is held comes as a move.
+      var held = 0;
+      if (e.buttons & 1) held |= 1 << 1;
+      if (e.buttons & 2) held |= 1 << 2;
+      if (e.buttons & 4) held |= 1 << 3;
+      PMCanvas.push([1, p[0], p[1], 0, 0, 0, t], '', '', e.timeStamp);
+      for (var b2 = 1; b2 <= 3; ++b2) {
+        var bit2 = 1 << b2;
+        if ((held & bit2) && !(PMCanvas.buttons & bit2)) {
+          PMCanvas.buttons |= bit2;
+          PMCanvas.push([2, p[0], p[1], b2, 0, 0, t]);
+        } else if (!(held & bit2) && (PMCanvas.buttons & bit2)) {
+          PMCanvas.buttons &= ~bit2;
+          PMCanvas.push([3, p[0], p[1], b2, 0, 0, t]);
+        }
+      }
+    },
+
+    // The browser took the pointer away (a touch gesture it handles itself): every button that
+    // is held goes up where the pointer was.
+    cancel: function(e) {
+      var p = PMCanvas.position(e);
+      for (var b = 1; b <= 3; ++b) {
+        if (!(PMCanvas.buttons & (1 << b))) continue;
+        PMCanvas.buttons &= ~(1 << b);
+        PMCanvas.push([3, p[0], p[1], b, 0, 0, Math.floor(e.timeStamp) | 0], '', '', e.timeStamp);
+      }
+    },
+
+    key: function(e) {
+      if (e.isComposing) return;
+      var mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
+                 (e.getModifierState && e.getModifierState('NumLock') ? 8 : 0);
+      PMCanvas.push([e.type === 'keydown' ? 4 : 5, 0, 0, 0, mods, e.repeat ? 1 : 0, Math.floor(e.timeStamp) | 0],
+                    e.code, e.key, e.timeStamp);
+      // The browser keeps reloading and its developer tools; every other key is the program's
+      // (space does not scroll, Tab does not leave the canvas, Alt does not open a menu).
+      if (e.key !== 'F5' && e.key !== 'F12') e.preventDefault();
+    },
+
+    resized: function() {
+      var m = PMCanvas.measure();
+      PMCanvas.push([6, m[0], m[1], 0, 0, 0, Math.floor(performance.now()) | 0]);
+    },
+
+    becameIdle: function() {
+      var api = PMCanvas.api;
+      api.idle = true;
+      api.idleTime = performance.now();
+      if (api.firstFrame === null && api.frames > 0 && !PMCanvas.firstFramePending) {
+        // The frame is complete now; it is on the screen at the next animation frame.
+        PMCanvas.firstFramePending = true;
+        requestAnimationFrame(function() {
+          api.firstFrame = performance.now();
+        });
+      }
+      var waiters = PMCanvas.settledWaiters;
+      PMCanvas.settledWaiters = [];
+      waiters.forEach(function(resolve) { resolve(); });
+    },
+  },
+
+  pm_canvas_open__deps: ['$PMCanvas'],
+  pm_canvas_open: function(size) {
+    var c = Module['canvas'] || document.getElementById('canvas');
+    PMCanvas.canvas = c;
+    PMCanvas.context = c.getContext('2d', {alpha: false});
+    var api = {
+      frames: 0,
+      idle: false,
+      firstFrame: null,
+      inputTime: 0,
+      idleTime: 0,
+      ended: false,
+      settled: function() {
+        if (api.idle && PMCanvas.queue.length === 0) return Promise.resolve();
+        return new Promise(function(resolve) { PMCanvas.settledWaiters.push(resolve); });
+      },
+      dumpWindows: function() {
+        return new Promise(function(resolve) {
+          PMCanvas.dumpWaiters.push(resolve);
+          PMCanvas.push([7, 0, 0, 0, 0, 0, 0]);
+        });
+      },
+    };
+    PMCanvas.api = api;
+    Module['pm'] = api;
+    ['pointerdown', 'pointerup', 'pointermove', 'pointercancel'].forEach(function(type) {
+      c.addEventListener(type, function(e) {
+        if (e.type === 'pointercancel') PMCanvas.cancel(e);
+        else PMCanvas.pointer(e);
+      });
+    });
+    c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+    c.addEventListener('keydown', PMCanvas.key);
+    c.addEventListener('keyup', PMCanvas.key);
+    if (typeof ResizeObserver !== 'undefined') new ResizeObserver(PMCanvas.resized).observe(c);
+    else window.addEventListener('resize', PMCanvas.resized);
+    c.focus();
+    var m = PMCanvas.measure();
+    PMCanvas.scale = Math.max(1, Math.round(m[2]));
+    HEAP32[size >> 2] = m[0];
+    HEAP32[(size >> 2) + 1] = m[1];
+    HEAP32[(size >> 2) + 2] = PMCanvas.scale;
+  },
+
+  pm_canvas_close__deps: ['$PMCanvas'],
+  pm_canvas_close: function() {
+    PMCanvas.api.ended = true;
+    PMCanvas.canvas.style.cursor = 'default';
+    if (Module['onEnded']) Module['onEnded']();
+  },
+
+  pm_canvas_resize__deps: ['$PMCanvas'],
+  pm_canvas_resize: function(width, height) {
+    var c = PMCanvas.canvas;
+    if (c.width !== width) c.width = width;
+    if (c.height !== height) c.height = height;
+  },
+
+  pm_canvas_put__deps: ['$PMCanvas'],
+  pm_canvas_put: function(rgba, x, y, width, height) {
+    var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    PMCanvas.context.putImageData(new ImageData(bytes, width, height), x, y);
+  },
+
+  pm_canvas_presented__deps: ['$PMCanvas'],
+  pm_canvas_presented: function() {
+    PMCanvas.api.frames++;
+  },
+
+  pm_canvas_next_event__deps: ['$PMCanvas'],
+  pm_canvas_next_event: function(record, code, codeSize, key, keySize) {
+    var e = PMCanvas.queue.shift();
+    if (!e) return 0;
+    for (var i = 0; i < 7; ++i) HEAP32[(record >> 2) + i] = e.record[i];
+    stringToUTF8(e.code, code, codeSize);
+    stringToUTF8(e.key, key, keySize);
+    return 1;
+  },
+
+  pm_canvas_wait__deps: ['$PMCanvas'],
+  pm_canvas_wait: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      if (PMCanvas.queue.length) {
+        wakeUp();
+        return;
+      }
+      PMCanvas.wake = wakeUp;
+      PMCanvas.becameIdle();
+    });
+  },
+
+  pm_canvas_make_cursor__deps: ['$PMCanvas'],
+  pm_canvas_make_cursor: function(key, rgba, width, height, hotX, hotY, scale) {
+    var img = document.createElement('canvas');
+    img.width = width;
+    img.height = height;
+    var bytes = new Uint8ClampedArray(HEAPU8.slice(rgba, rgba + width * height * 4).buffer);
+    img.getContext('2d').putImageData(new ImageData(bytes, width, height), 0, 0);
+    var url = img.toDataURL('image/png');
+    // A cursor's image and hot spot are in CSS pixels; at a device scale above 1 the image has
+    // that many device pixels per CSS pixel.
+    var hx = Math.floor(hotX / scale), hy = Math.floor(hotY / scale);
+    var css = scale > 1 ? '-webkit-image-set(url("' + url + '") ' + scale + 'x) ' + hx + ' ' + hy + ', default'
+                        : 'url("' + url + '") ' + hx + ' ' + hy + ', default';
+    PMCanvas.cursors[key] = css;
+  },
+
+  pm_canvas_use_cursor__deps: ['$PMCanvas'],
+  pm_canvas_use_cursor: function(key) {
+    var css = PMCanvas.cursors[key];
+    if (css && PMCanvas.canvas.style.cursor !== css) PMCanvas.canvas.style.cursor = css;
+  },
+
+  pm_canvas_hide_cursor__deps: ['$PMCanvas'],
+  pm_canvas_hide_cursor: function() {
+    PMCanvas.canvas.style.cursor = 'none';
+  },
+
+  pm_canvas_answer_dump__deps: ['$PMCanvas'],
+  pm_canvas_answer_dump: function(text) {
+    var s = UTF8ToString(text);
+    var waiters = PMCanvas.dumpWaiters;
+    PMCanvas.dumpWaiters = [];
+    waiters.forEach(function(resolve) { resolve(s); });
+  },
+});

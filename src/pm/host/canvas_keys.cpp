@@ -1,0 +1,138 @@
+// Keyboard translation for the canvas host.
+//
+// Implementation notes:
+// - Scan codes come from KeyboardEvent.code, which names the physical key whatever the layout,
+//   and are those of the PC keyboard (set 1), with one byte each in 0x5A..0x69 for the keys a PC
+//   sends behind 0xE0, as the SDL host numbers them (sdl_keys.cpp).
+// - Virtual keys come from KeyboardEvent.key, what the layout says the key is, so a layout that
+//   moves Escape or the arrows still gives the right VK_*. Enter on the main block is VK_NEWLINE,
+//   Enter on the keypad VK_ENTER; shift+tab is VK_BACKTAB; "AltGraph" is VK_ALTGRAF. With num
+//   lock off the browser already names the keypad's keys as cursor keys.
+// - The character is the key's text when that is one character of ASCII or Latin-1 (the window
+//   system's character codes are one byte); under Ctrl the browser still names the letter, so
+//   ctrl+a carries 'a'. The few keys whose character is fixed (space, Enter, Tab, Backspace,
+//   Escape) get it from the table.
+#include "pm/host/canvas_keys.h"
+
+#include <pm/pmwin.h>
+
+namespace pm::canvas {
+
+namespace {
+
+struct ScanEntry {
+    std::string_view code;
+    UCHAR scan;
+};
+
+constexpr ScanEntry k_scan[] = {
+    {"Escape", 0x01},       {"Digit1", 0x02},       {"Digit2", 0x03},        {"Digit3", 0x04},
+    {"Digit4", 0x05},       {"Digit5", 0x06},       {"Digit6", 0x07},        {"Digit7", 0x08},
+    {"Digit8", 0x09},       {"Digit9", 0x0A},       {"Digit0", 0x0B},        {"Minus", 0x0C},
+    {"Equal", 0x0D},        {"Backspace", 0x0E},    {"Tab", 0x0F},           {"KeyQ", 0x10},
+    {"KeyW", 0x11},         {"KeyE", 0x12},         {"KeyR", 0x13},          {"KeyT", 0x14},
+    {"KeyY", 0x15},         {"KeyU", 0x16},         {"KeyI", 0x17},          {"KeyO", 0x18},
+    {"KeyP", 0x19},         {"BracketLeft", 0x1A},  {"BracketRight", 0x1B},  {"Enter", 0x1C},
+    {"ControlLeft", 0x1D},  {"KeyA", 0x1E},         {"KeyS", 0x1F},          {"KeyD", 0x20},
+    {"KeyF", 0x21},         {"KeyG", 0x22},         {"KeyH", 0x23},          {"KeyJ", 0x24},
+    {"KeyK", 0x25},         {"KeyL", 0x26},         {"Semicolon", 0x27},     {"Quote", 0x28},
+    {"Backquote", 0x29},    {"ShiftLeft", 0x2A},    {"Backslash", 0x2B},     {"KeyZ", 0x2C},
+    {"KeyX", 0x2D},         {"KeyC", 0x2E},         {"KeyV", 0x2F},          {"KeyB", 0x30},
+    {"KeyN", 0x31},         {"KeyM", 0x32},         {"Comma", 0x33},         {"Period", 0x34},
+    {"Slash", 0x35},        {"ShiftRight", 0x36},   {"NumpadMultiply", 0x37}, {"AltLeft", 0x38},
+    {"Space", 0x39},        {"CapsLock", 0x3A},     {"F1", 0x3B},            {"F2", 0x3C},
+    {"F3", 0x3D},           {"F4", 0x3E},           {"F5", 0x3F},            {"F6", 0x40},
+    {"F7", 0x41},           {"F8", 0x42},           {"F9", 0x43},            {"F10", 0x44},
+    {"NumLock", 0x45},      {"ScrollLock", 0x46},   {"Numpad7", 0x47},       {"Numpad8", 0x48},
+    {"Numpad9", 0x49},      {"NumpadSubtract", 0x4A}, {"Numpad4", 0x4B},     {"Numpad5", 0x4C},
+    {"Numpad6", 0x4D},      {"NumpadAdd", 0x4E},    {"Numpad1", 0x4F},       {"Numpad2", 0x50},
+    {"Numpad3", 0x51},      {"Numpad0", 0x52},      {"NumpadDecimal", 0x53}, {"IntlBackslash", 0x56},
+    {"F11", 0x57},          {"F12", 0x58},
+    // The keys a PC sends behind 0xE0, one byte each.
+    {"NumpadEnter", 0x5A},  {"ControlRight", 0x5B}, {"NumpadDivide", 0x5C},  {"PrintScreen", 0x5D},
+    {"AltRight", 0x5E},     {"Pause", 0x5F},        {"Home", 0x60},          {"ArrowUp", 0x61},
+    {"PageUp", 0x62},       {"ArrowLeft", 0x63},    {"ArrowRight", 0x64},    {"End", 0x65},
+    {"ArrowDown", 0x66},    {"PageDown", 0x67},     {"Insert", 0x68},        {"Delete", 0x69},
+};
+
+struct VkEntry {
+    std::string_view key;
+    USHORT vk;
+    USHORT ch;
+};
+
+// Keys with a virtual key, by KeyboardEvent.key; ch is the character the key always gives.
+constexpr VkEntry k_virtual_keys[] = {
+    {" ", VK_SPACE, ' '},          {"Enter", VK_NEWLINE, '\r'},  {"Escape", VK_ESC, 0x1B},
+    {"Tab", VK_TAB, '\t'},         {"Backspace", VK_BACKSPACE, 0x08},
+    {"F1", VK_F1, 0},              {"F2", VK_F2, 0},             {"F3", VK_F3, 0},
+    {"F4", VK_F4, 0},              {"F5", VK_F5, 0},             {"F6", VK_F6, 0},
+    {"F7", VK_F7, 0},              {"F8", VK_F8, 0},             {"F9", VK_F9, 0},
+    {"F10", VK_F10, 0},            {"F11", VK_F11, 0},           {"F12", VK_F12, 0},
+    {"ArrowLeft", VK_LEFT, 0},     {"ArrowRight", VK_RIGHT, 0},  {"ArrowUp", VK_UP, 0},
+    {"ArrowDown", VK_DOWN, 0},     {"Home", VK_HOME, 0},         {"End", VK_END, 0},
+    {"PageUp", VK_PAGEUP, 0},      {"PageDown", VK_PAGEDOWN, 0}, {"Insert", VK_INSERT, 0},
+    {"Delete", VK_DELETE, 0},      {"Shift", VK_SHIFT, 0},       {"Control", VK_CTRL, 0},
+    {"Alt", VK_ALT, 0},            {"AltGraph", VK_ALTGRAF, 0},  {"CapsLock", VK_CAPSLOCK, 0},
+    {"NumLock", VK_NUMLOCK, 0},    {"ScrollLock", VK_SCRLLOCK, 0}, {"Pause", VK_PAUSE, 0},
+    {"PrintScreen", VK_PRINTSCRN, 0},
+};
+
+// The one code point of UTF-8 text, or 0 when the text is empty or longer than one character.
+uint32_t single_code_point(std::string_view s) {
+    if (s.empty()) return 0;
+    const auto b0 = static_cast<unsigned char>(s[0]);
+    if (b0 < 0x80) return s.size() == 1 ? b0 : 0;
+    size_t len = 0;
+    uint32_t cp = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2;
+        cp = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3;
+        cp = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4;
+        cp = b0 & 0x07;
+    } else {
+        return 0;
+    }
+    if (s.size() != len) return 0;
+    for (size_t i = 1; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    return cp;
+}
+
+}  // namespace
+
+KeyMeaning translate_key(std::string_view code, std::string_view key, uint32_t mods) {
+    KeyMeaning k;
+    for (const ScanEntry& e : k_scan)
+        if (e.code == code) {
+            k.scan = e.scan;
+            break;
+        }
+    if (mods & kShift) k.modifiers |= KC_SHIFT;
+    if (mods & kCtrl) k.modifiers |= KC_CTRL;
+    if (mods & kAlt) k.modifiers |= KC_ALT;
+    for (const VkEntry& e : k_virtual_keys)
+        if (e.key == key) {
+            k.vk = e.vk;
+            k.ch = e.ch;
+            break;
+        }
+    if (k.vk == VK_NEWLINE && code == "NumpadEnter") k.vk = VK_ENTER;
+    if (k.vk == VK_TAB && (mods & kShift)) k.vk = VK_BACKTAB;
+    // AltGr types characters: it is not Alt to the window system.
+    if (k.vk == VK_ALTGRAF) k.modifiers &= USHORT(~KC_ALT);
+    if (k.vk == 0) {
+        const uint32_t cp = single_code_point(key);
+        if (cp >= 0x20 && cp <= 0xFF && cp != 0x7F) k.ch = USHORT(cp);
+    }
+    return k;
+}
+
+}  // namespace pm::canvas

@@ -1,0 +1,80 @@
+// The scene: what the compositor hands a host at each present. It lists the top-level surfaces
+// (the desktop first, then every child of the desktop from the bottom of the z-order to the top)
+// with where they lie on the desktop and what changed on them, and the desktop rectangles whose
+// composed pixels changed.
+//
+// A host that shows one desktop (headless, an emulator-style window) flattens the scene with
+// DesktopImage; a host that gives each top-level window a native window of its own maps the
+// surfaces to windows by id and copies each surface's damaged rectangles.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "pm/base/geometry.h"
+#include "pm/base/surface.h"
+
+namespace pm {
+
+// What a top-level window is to the user, for a host that makes native windows of them.
+enum class SurfaceKind : uint8_t {
+    Desktop,  // the desktop itself: the bottom of the scene, never a window of its own
+    Frame,    // a frame window: title bar, border, a place in the task bar
+    Dialog,   // a frame with a dialog border, modal or not
+    Menu,     // a pop-up menu: no decoration, no task-bar entry, above its owner
+    Other,    // any other window the program made a child of the desktop
+};
+
+struct SceneSurface {
+    uint32_t id = 0;               // the window's handle: stable while the window lives
+    Rect rect;                     // the window's rectangle in desktop coordinates
+    const Surface* surface = nullptr;
+    // Where window coordinate (0, 0) lies on the surface. The surface keeps only the part of the
+    // window inside the desktop, so the origin is (0, 0) unless the window reaches past the
+    // desktop's left or bottom edge.
+    Point surface_origin;
+    // Rectangles of the surface (surface coordinates) drawn since the last present.
+    std::span<const Rect> damage;
+    bool visible = false;
+    SurfaceKind kind = SurfaceKind::Other;
+    // The owner's handle as the window keeps it, 0 for none. It may name a window that is gone;
+    // handles are never reused, so it then matches no id of this or a later scene.
+    uint32_t owner = 0;
+    std::string_view title;        // the window text
+    bool minimized = false;
+    bool maximized = false;
+
+    // The desktop rectangle that the surface's pixels cover.
+    Rect shown() const {
+        return surface ? surface->bounds().offset(rect.x0 - surface_origin.x, rect.y0 - surface_origin.y) : Rect{};
+    }
+};
+
+struct Scene {
+    int32_t width = 0;   // the desktop
+    int32_t height = 0;
+    std::vector<SceneSurface> surfaces;  // desktop first, then bottom to top
+    // Desktop rectangles whose composed pixels changed since the last present: drawing, and
+    // windows moved, sized, shown, hidden, raised or destroyed.
+    std::vector<Rect> damage;
+};
+
+// The scene flattened into one desktop surface: each pixel from the topmost visible surface
+// that holds it. Top-level surfaces are opaque.
+class DesktopImage {
+public:
+    const Surface& surface() const { return m_image; }
+    // Brings the image in line with the scene: resizes it to the desktop, then composes the
+    // scene's damaged rectangles. A resize loses nothing the scene does not repaint: the
+    // compositor damages the whole desktop when it changes size.
+    void apply(const Scene& scene);
+    // Composes r (desktop coordinates) from the scene.
+    void compose(const Scene& scene, const Rect& r);
+
+private:
+    Surface m_image;
+};
+
+}  // namespace pm

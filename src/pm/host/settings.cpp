@@ -1,0 +1,79 @@
+// Reading the host's settings from the environment, once. The variables and their limits are
+// listed in settings.h.
+#include "pm/host/settings.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "pm/base/limits.h"
+
+namespace pm {
+
+namespace {
+
+const char* program_name() {
+    return program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name
+                                                                            : "pm";
+}
+
+// A whole number from 1 to limit written in plain digits, or 0 when the text is not one.
+int32_t parse_count(std::string_view s, int32_t limit) {
+    if (s.empty() || s.size() > 6) return 0;
+    int32_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return 0;
+        v = v * 10 + (c - '0');
+    }
+    return v >= 1 && v <= limit ? v : 0;
+}
+
+}  // namespace
+
+bool parse_host_settings(HostSettings& out, std::string& error,
+                         const std::function<const char*(const char*)>& get) {
+    auto env = [&](const char* name) -> const char* {
+        const char* v = get ? get(name) : std::getenv(name);
+        return v && *v ? v : nullptr;
+    };
+    out = HostSettings{};
+    const char* which = env("PM_HOST");
+    if (which && std::string_view(which) == "headless") {
+        out.host = HostSettings::Kind::Headless;
+    } else if (which && std::string_view(which) == "sdl") {
+        out.host = HostSettings::Kind::Sdl;
+    } else if (which) {
+        error = std::string(program_name()) + ": PM_HOST=" + which + ": want headless or sdl";
+        return false;
+    } else if (env("DISPLAY") || env("WAYLAND_DISPLAY")) {
+        out.host = HostSettings::Kind::Sdl;
+    }
+    if (const char* d = env("PM_DESKTOP")) {
+        const std::string_view s(d);
+        const size_t x = s.find('x');
+        const int32_t w = x == std::string_view::npos ? 0 : parse_count(s.substr(0, x), kMaxDesktopExtent);
+        const int32_t h = x == std::string_view::npos ? 0 : parse_count(s.substr(x + 1), kMaxDesktopExtent);
+        if (w == 0 || h == 0) {
+            error = std::string(program_name()) + ": PM_DESKTOP=" + d + ": want WIDTHxHEIGHT, each from 1 to " +
+                    std::to_string(kMaxDesktopExtent);
+            return false;
+        }
+        out.width = w;
+        out.height = h;
+    }
+    if (const char* s = env("PM_SCALE")) {
+        const int32_t scale = parse_count(s, kMaxDeviceScale);
+        if (scale == 0) {
+            error = std::string(program_name()) + ": PM_SCALE=" + s + ": want a whole number from 1 to " +
+                    std::to_string(kMaxDeviceScale);
+            return false;
+        }
+        out.scale = scale;
+    }
+    if (const char* path = env("PM_SCRIPT")) out.script = path;
+    if (const char* e = env("PM_EXIT_AFTER_FIRST_FRAME")) out.exit_after_first_frame = std::string_view(e) == "1";
+    return true;
+}
+
+}  // namespace pm

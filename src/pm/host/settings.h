@@ -1,0 +1,33 @@
+// What the environment asks of the host, read once at start-up by parse_host_settings:
+//   PM_HOST=headless   a desktop in memory: PM_DESKTOP=WxH (default 1024x768), PM_SCALE=N
+//                      (default 1), PM_SCRIPT=FILE (a script to play; see script.h)
+//   PM_HOST=sdl        a window on the user's screen (the default when DISPLAY or
+//                      WAYLAND_DISPLAY is set): PM_DESKTOP=WxH in real pixels (default
+//                      1024x768 times the scale), PM_SCALE=N (default: from the display's
+//                      density), PM_EXIT_AFTER_FIRST_FRAME=1 (quit once the first frame shows)
+// Sizes are 1 to kMaxDesktopExtent, scales 1 to kMaxDeviceScale (pm/base/limits.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace pm {
+
+struct HostSettings {
+    enum class Kind : uint8_t { Headless, Sdl, None };
+    Kind host = Kind::None;        // None: no host asked for and no display to be had
+    std::optional<int32_t> width;  // PM_DESKTOP, when set
+    std::optional<int32_t> height;
+    std::optional<int32_t> scale;  // PM_SCALE, when set
+    std::string script;            // PM_SCRIPT, "" for none
+    bool exit_after_first_frame = false;
+};
+
+// Reads the settings through get (std::getenv by default; an empty value counts as unset).
+// False with error set, naming the variable, when a value is not one the host can use.
+bool parse_host_settings(HostSettings& out, std::string& error,
+                         const std::function<const char*(const char*)>& get = {});
+
+}  // namespace pm

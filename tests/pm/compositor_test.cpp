@@ -1,0 +1,160 @@
+// The compositor's scene: which surfaces a host is handed, in what order, with which facts and
+// damage; and DesktopImage, which flattens a scene into one desktop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "pm/host/scene.h"
+#include "support/desktop.h"
+
+namespace pm::test {
+namespace {
+
+// What a host saw of one surface at one present.
+struct Seen {
+    uint32_t id;
+    SurfaceKind kind;
+    Rect rect;
+    bool visible;
+    std::string title;
+    std::vector<Rect> damage;
+};
+
+MRESULT EXPENTRY FillProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_PAINT) {
+        RECTL r;
+        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &r);
+        WinFillRect(hps, &r, CLR_RED);
+        WinEndPaint(hps);
+        return 0;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+struct CompositorTest : ::testing::Test {
+    Desktop desk{300, 200};
+    std::vector<std::vector<Seen>> presents;
+    void SetUp() override {
+        WinRegisterClass(desk.hab(), "Fill", FillProc, 0, 0);
+        desk.on_present([this](const Scene& scene) {
+            std::vector<Seen> seen;
+            for (const SceneSurface& s : scene.surfaces)
+                seen.push_back({s.id, s.kind, s.rect, s.visible, std::string(s.title),
+                                std::vector<Rect>(s.damage.begin(), s.damage.end())});
+            presents.push_back(std::move(seen));
+        });
+    }
+    const Seen* find(HWND hwnd) const {
+        for (const Seen& s : presents.back())
+            if (s.id == hwnd) return &s;
+        return nullptr;
+    }
+};
+
+TEST_F(CompositorTest, TheSceneIsTheDesktopThenItsWindowsFromTheBottomUp) {
+    HWND client = NULLHANDLE;
+    ULONG fcf = FCF_TITLEBAR | FCF_SIZEBORDER;
+    const HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "Fill", "Scene", 0, NULLHANDLE, 0, &client);
+    ASSERT_TRUE(frame);
+    WinSetWindowPos(frame, HWND_TOP, 10, 20, 150, 100, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+    const HWND above = WinCreateWindow(HWND_DESKTOP, "Fill", "", WS_VISIBLE, 100, 50, 60, 40, NULLHANDLE, HWND_TOP,
+                                       1, nullptr, nullptr);
+    const HWND hidden = WinCreateWindow(HWND_DESKTOP, "Fill", "", 0, 0, 0, 30, 30, NULLHANDLE, HWND_BOTTOM, 2,
+                                        nullptr, nullptr);
+    desk.pump();
+    desk.frame();
+    ASSERT_FALSE(presents.empty());
+    const std::vector<Seen>& scene = presents.back();
+    ASSERT_GE(scene.size(), 4u);
+    EXPECT_EQ(scene.front().kind, SurfaceKind::Desktop);
+    EXPECT_EQ(scene.front().rect, (Rect{0, 0, 300, 200}));
+    // Bottom to top: the hidden window was put at the bottom, the frame came next, then the
+    // window made last on top.
+    std::vector<uint32_t> order;
+    for (size_t i = 1; i < scene.size(); ++i) order.push_back(scene[i].id);
+    auto at = [&](HWND h) { return std::find(order.begin(), order.end(), h) - order.begin(); };
+    EXPECT_LT(at(hidden), at(frame));
+    EXPECT_LT(at(frame), at(above));
+    EXPECT_EQ(order.back(), above);
+    const Seen* f = find(frame);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->kind, SurfaceKind::Frame);
+    EXPECT_EQ(f->title, "Scene");
+    EXPECT_EQ(f->rect, (Rect{10, 20, 160, 120}));
+    EXPECT_TRUE(f->visible);
+    EXPECT_FALSE(find(hidden)->visible);
+}
+
+TEST_F(CompositorTest, EachSurfaceCarriesWhatWasDrawnOnIt) {
+    const HWND a = WinCreateWindow(HWND_DESKTOP, "Fill", "", WS_VISIBLE, 10, 10, 50, 50, NULLHANDLE, HWND_TOP, 1,
+                                   nullptr, nullptr);
+    const HWND b = WinCreateWindow(HWND_DESKTOP, "Fill", "", WS_VISIBLE, 100, 10, 50, 50, NULLHANDLE, HWND_TOP, 2,
+                                   nullptr, nullptr);
+    desk.pump();
+    desk.frame();
+    presents.clear();
+    const RECTL r{5, 6, 15, 20};
+    WinInvalidateRect(b, &r, FALSE);
+    desk.pump();
+    desk.frame();
+    ASSERT_EQ(presents.size(), 1u);
+    ASSERT_TRUE(find(b));
+    EXPECT_EQ(find(b)->damage, (std::vector<Rect>{{5, 6, 15, 20}})) << "surface coordinates, the painted area";
+    EXPECT_TRUE(find(a)->damage.empty()) << "nothing was drawn on a";
+    desk.frame();
+    EXPECT_EQ(presents.size(), 1u) << "nothing changed, so nothing is presented";
+}
+
+// Flattening: a hand-made scene of a desktop and three windows.
+TEST(DesktopImageTest, EachPixelComesFromTheTopmostVisibleSurface) {
+    Surface desktop(8, 6, 0xD);
+    Surface low(4, 4, 0x1), high(3, 3, 0x2), gone(8, 6, 0x3);
+    Scene scene;
+    scene.width = 8;
+    scene.height = 6;
+    auto add = [&](const Surface& s, Rect rect, Point origin, bool visible) {
+        SceneSurface e;
+        e.rect = rect;
+        e.surface = &s;
+        e.surface_origin = origin;
+        e.visible = visible;
+        scene.surfaces.push_back(e);
+    };
+    add(desktop, {0, 0, 8, 6}, {0, 0}, true);
+    add(low, {1, 1, 5, 5}, {0, 0}, true);
+    // Reaches past the desktop's left edge: its surface keeps columns 1 and 2 of the window.
+    add(high, {-1, 0, 3, 3}, {-1, 0}, true);
+    add(gone, {0, 0, 8, 6}, {0, 0}, false);
+    scene.damage = {{0, 0, 8, 6}};
+    DesktopImage image;
+    image.apply(scene);
+    const char* want[] = {
+        // top row first
+        "DDDDDDDD",
+        "D1111DDD",
+        "D1111DDD",
+        "22211DDD",
+        "22211DDD",
+        "222DDDDD",
+    };
+    std::string got;
+    for (int y = 5; y >= 0; --y) {
+        for (int x = 0; x < 8; ++x) got += "0123456789ABCDEF"[image.surface().pixel(x, y) & 0xF];
+        got += '\n';
+    }
+    std::string expect;
+    for (const char* row : want) expect += std::string(row) + '\n';
+    EXPECT_EQ(got, expect);
+
+    // Only damaged pixels are composed again.
+    low.fill(low.bounds(), 0x5);
+    scene.damage = {{3, 3, 4, 4}};
+    image.apply(scene);
+    EXPECT_EQ(image.surface().pixel(3, 3), 0x5u);
+    EXPECT_EQ(image.surface().pixel(4, 4), 0x1u);
+}
+
+}  // namespace
+}  // namespace pm::test

@@ -1,0 +1,74 @@
+// The host's settings as the environment gives them: every variable read in one place, each
+// bad value refused with its name in the error.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "pm/host/settings.h"
+
+namespace pm {
+namespace {
+
+using Env = std::map<std::string, std::string>;
+
+bool parse(const Env& env, HostSettings& out, std::string& error) {
+    return parse_host_settings(out, error, [&](const char* name) -> const char* {
+        auto it = env.find(name);
+        return it == env.end() ? nullptr : it->second.c_str();
+    });
+}
+
+TEST(HostSettingsTest, GoodValues) {
+    struct Case {
+        Env env;
+        HostSettings::Kind host;
+        int32_t width, height, scale;  // 0: not set
+    } cases[] = {
+        {{}, HostSettings::Kind::None, 0, 0, 0},
+        {{{"DISPLAY", ":0"}}, HostSettings::Kind::Sdl, 0, 0, 0},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, HostSettings::Kind::Sdl, 0, 0, 0},
+        {{{"PM_HOST", "headless"}, {"DISPLAY", ":0"}}, HostSettings::Kind::Headless, 0, 0, 0},
+        {{{"PM_HOST", "sdl"}}, HostSettings::Kind::Sdl, 0, 0, 0},
+        {{{"PM_HOST", "headless"}, {"PM_DESKTOP", "160x90"}, {"PM_SCALE", "2"}}, HostSettings::Kind::Headless, 160,
+         90, 2},
+        {{{"PM_HOST", "headless"}, {"PM_DESKTOP", "8192x1"}, {"PM_SCALE", "8"}}, HostSettings::Kind::Headless, 8192,
+         1, 8},
+        {{{"PM_HOST", ""}, {"PM_DESKTOP", ""}}, HostSettings::Kind::None, 0, 0, 0},  // empty is unset
+    };
+    for (const Case& c : cases) {
+        HostSettings s;
+        std::string error;
+        ASSERT_TRUE(parse(c.env, s, error)) << error;
+        EXPECT_EQ(s.host, c.host);
+        EXPECT_EQ(s.width.value_or(0), c.width);
+        EXPECT_EQ(s.height.value_or(0), c.height);
+        EXPECT_EQ(s.scale.value_or(0), c.scale);
+    }
+    HostSettings s;
+    std::string error;
+    ASSERT_TRUE(parse({{"PM_SCRIPT", "run.txt"}, {"PM_EXIT_AFTER_FIRST_FRAME", "1"}}, s, error));
+    EXPECT_EQ(s.script, "run.txt");
+    EXPECT_TRUE(s.exit_after_first_frame);
+}
+
+TEST(HostSettingsTest, BadValuesNameTheVariable) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"PM_HOST", "x11"},       {"PM_SCALE", "0"},      {"PM_SCALE", "9"},       {"PM_SCALE", "two"},
+        {"PM_SCALE", "-1"},       {"PM_SCALE", "+2"},     {"PM_DESKTOP", "1024"},  {"PM_DESKTOP", "0x50"},
+        {"PM_DESKTOP", "x"},      {"PM_DESKTOP", "800x600x2"}, {"PM_DESKTOP", "8193x10"},
+        {"PM_DESKTOP", " 80x60"}, {"PM_DESKTOP", "99999999999x1"},
+    };
+    for (const auto& [name, value] : cases) {
+        SCOPED_TRACE(std::string(name) + "=" + value);
+        HostSettings s;
+        std::string error;
+        Env env{{"PM_HOST", "headless"}};
+        env[name] = value;
+        EXPECT_FALSE(parse(env, s, error));
+        EXPECT_NE(error.find(std::string(name) + "=" + value), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace pm
