@@ -265,8 +265,18 @@ clipboard)
   start_app
   wait_for "$work/start.png" "the program's first frame"
   printf 'rgb(255, 128, 0)' | xclip -selection clipboard -in
-  xdotool windowfocus --sync "$wid" key ctrl+v
-  wait_for "$work/pasted.png" "the desktop after pasting rgb(255, 128, 0)"
+  # Reading another program's selection has a timeout in SDL, which a loaded machine can miss;
+  # a paste that found nothing changes nothing, and pasting the same text again is harmless.
+  xdotool windowfocus --sync "$wid"
+  pasted=0
+  deadline=$((SECONDS + 15))
+  while ((SECONDS < deadline)); do
+    xdotool key ctrl+v
+    sleep 0.2
+    shoot "$work/screen.png"
+    if same "$work/screen.png" "$work/pasted.png"; then pasted=1; break; fi
+  done
+  ((pasted)) || wait_for "$work/pasted.png" "the desktop after pasting rgb(255, 128, 0)"
   xdotool key ctrl+c
   copied=
   deadline=$((SECONDS + 15))

@@ -289,7 +289,8 @@ TEST(Program, KeysAndTheClipboardOfTheScript) {
     EXPECT_EQ(slurp("copied.txt"), "#1334FF");
     EXPECT_EQ(slurp("empty.txt"), "");
     // Blue came in at 255: its ">" is disabled; the rest are enabled.
-    std::vector<const DumpedWindow*> b = buttons_of(hstest::read_dump(dir + "/after.txt"));
+    const std::vector<DumpedWindow> after = hstest::read_dump(dir + "/after.txt");
+    std::vector<const DumpedWindow*> b = buttons_of(after);
     for (int id = 0; id < 10; ++id) {
         ASSERT_NE(b[id], nullptr) << id;
         EXPECT_EQ(b[id]->enabled, id != IDB_BLUEUP) << id;

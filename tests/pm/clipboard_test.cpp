@@ -50,6 +50,16 @@ TEST_F(ClipboardTest, QueryGivesTheHostsTextWhileOpen) {
     EXPECT_EQ(host().clipboard_text().value_or("<none>"), "other");
 }
 
+TEST_F(ClipboardTest, TheClipboardsOwnTextCanBeSetAgain) {
+    host().set_clipboard_text("a text long enough to live on the heap, not inside the string");
+    ASSERT_TRUE(WinOpenClipbrd(desk.hab()));
+    const CLIPDATA own = WinQueryClipbrdData(desk.hab(), CF_TEXT);
+    ASSERT_NE(own, 0u);
+    EXPECT_TRUE(WinSetClipbrdData(desk.hab(), own + 2, CF_TEXT, CFI_POINTER));
+    EXPECT_EQ(query(), "text long enough to live on the heap, not inside the string");
+    EXPECT_TRUE(WinCloseClipbrd(desk.hab()));
+}
+
 TEST_F(ClipboardTest, CallsWantItOpenAndDataTheyCanKeep) {
     char text[] = "abc";
     EXPECT_FALSE(WinEmptyClipbrd(desk.hab()));

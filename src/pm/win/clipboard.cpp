@@ -8,6 +8,8 @@
 // Texts over CLIP_MAXTEXT bytes are refused both ways, so that neither side can make the other
 // copy without bound.
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "internal.h"
 
@@ -53,7 +55,9 @@ BOOL APIENTRY WinSetClipbrdData(HAB hab, CLIPDATA ulData, ULONG fmt, ULONG rgfFm
     const char* text = reinterpret_cast<const char*>(ulData);
     const size_t n = strnlen(text, size_t(CLIP_MAXTEXT) + 1);
     if (n > CLIP_MAXTEXT) return FALSE;
-    sys->clip_text.emplace(text, n);
+    // Copied before the old text goes: the new one may be the clipboard's own, as queried.
+    std::string copy(text, n);
+    sys->clip_text = std::move(copy);
     sys->clip_fetched = true;
     sys->clip_changed = true;
     return TRUE;
