@@ -67,6 +67,8 @@ const char* op_name(Op op) {
     case Op::Dump: return "dump";
     case Op::Close: return "close";
     case Op::Quit: return "quit";
+    case Op::ClipboardSet: return "clipboard-set";
+    case Op::Clipboard: return "clipboard";
     }
     fail("a command outside the language");
     return "";
@@ -84,7 +86,13 @@ std::string printed(const ScriptCommand& c) {
         line += " " + it->second;
     }
     if (c.op == Op::Repeat) line += " " + std::to_string(c.count);
-    if (c.op == Op::Shot || c.op == Op::Dump) line += " " + c.file;
+    if (c.op == Op::Shot || c.op == Op::Dump || c.op == Op::Clipboard) line += " " + c.file;
+    if (c.op == Op::ClipboardSet) {
+        // The text as it stands; a line loses one carriage return at its end, so a text that ends
+        // in one is printed with another.
+        line += " " + c.text;
+        if (!c.text.empty() && c.text.back() == '\r') line += '\r';
+    }
     return line;
 }
 
@@ -92,14 +100,18 @@ void check_fields(const ScriptCommand& c) {
     if ((c.op == Op::Move || c.op == Op::Click || c.op == Op::DblClick) && !c.has_pos) fail("a pointer command without a position");
     if (c.has_pos && !is_mouse(c.op)) fail("a position on a command that takes none");
     if (c.op == Op::Repeat && (c.count < 0 || c.count > 100000)) fail("a repeat count out of range");
-    if ((c.op == Op::Shot || c.op == Op::Dump) && c.file.empty()) fail("an output command without a file");
+    if ((c.op == Op::Shot || c.op == Op::Dump || c.op == Op::Clipboard) && c.file.empty())
+        fail("an output command without a file");
+    if (c.op != Op::ClipboardSet && !c.text.empty()) fail("a text on a command that takes none");
+    for (char ch : c.text)
+        if (ch == '\n') fail("a text with a line break");
     for (char ch : c.file)
         if (ch == ' ' || ch == '\t' || ch == '\n') fail("a file name with white space");
 }
 
 bool same(const ScriptCommand& a, const ScriptCommand& b) {
     return a.op == b.op && a.has_pos == b.has_pos && a.x == b.x && a.y == b.y && tuple_of(a.key) == tuple_of(b.key) &&
-           a.count == b.count && a.file == b.file;
+           a.count == b.count && a.file == b.file && a.text == b.text;
 }
 
 }  // namespace
