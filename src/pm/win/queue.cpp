@@ -63,19 +63,23 @@ namespace {
 // the focus (the focus cue, input.cpp).
 class KeyHandling {
 public:
-    KeyHandling(System& sys, ULONG msg) : m_sys(sys), m_saved(sys.key_presses), m_key(msg == WM_CHAR) {
-        if (m_key) sys.key_presses = sys.pointer_presses;
+    KeyHandling(System& sys, ULONG msg) {
+        if (msg != WM_CHAR) [[likely]]
+            return;
+        m_sys = &sys;
+        m_saved = sys.key_presses;
+        sys.key_presses = sys.pointer_presses;
     }
     ~KeyHandling() {
-        if (m_key) m_sys.key_presses = m_saved;
+        if (m_sys) [[unlikely]]
+            m_sys->key_presses = m_saved;
     }
     KeyHandling(const KeyHandling&) = delete;
     KeyHandling& operator=(const KeyHandling&) = delete;
 
 private:
-    System& m_sys;
-    int64_t m_saved;
-    bool m_key;
+    System* m_sys = nullptr;
+    int64_t m_saved = -1;
 };
 
 }  // namespace
