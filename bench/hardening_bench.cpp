@@ -15,7 +15,7 @@
 #include "buttons.h"
 #include "hsapp.h"
 #include "pm/host/headless.h"
-#include "pm/win/system.h"
+#include "pm/win/testing.h"
 #include "support/desktop.h"
 
 namespace {
@@ -103,7 +103,7 @@ BENCHMARK(BM_ClickRoundTrip);
 void BM_StartupHeadless(benchmark::State& state) {
     setenv("PM_HOST", "headless", 1);
     setenv("PM_DESKTOP", "1024x768", 1);
-    if (pm::System::current()) pm::terminate_current();
+    if (pm::testing::has_world()) pm::testing::end_world();
     for (auto _ : state) {
         const HAB hab = WinInitialize(0);
         const HMQ hmq = WinCreateMsgQueue(hab, 0);
@@ -111,8 +111,8 @@ void BM_StartupHeadless(benchmark::State& state) {
         const HWND frame = CreateHueSamplerWindow(hab, &client);
         QMSG qmsg;
         while (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &qmsg);
-        pm::System::current()->present_now();
-        benchmark::DoNotOptimize(static_cast<pm::HeadlessHost&>(pm::System::current()->host()).desktop().pixel(512, 400));
+        pm::testing::client().present_now();
+        benchmark::DoNotOptimize(static_cast<pm::HeadlessHost&>(pm::testing::host()).desktop().pixel(512, 400));
         state.PauseTiming();
         if (!frame) state.SkipWithError("the program did not start");
         WinDestroyWindow(frame);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/desktop.h"
-#include "pm/win/system.h"
+#include "pm/win/testing.h"
 
 namespace {
 

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Start-up of HueSampler on an X server: the time from start to its first frame on the screen and
-# exit (PM_EXIT_AFTER_FIRST_FRAME=1), and its peak memory, next to a bare SDL2 window that does
-# the least possible (bare_sdl.c). Also the CPU an idle HueSampler uses. Runs under its own Xvfb.
+# Start-up of HueSampler on an X server, side by side in one run with its peers: the time from
+# start to its first frame on the screen and exit (PM_EXIT_AFTER_FIRST_FRAME=1), and its peak
+# memory, for each host that shows a window on X (x11, sdl), next to the peer programs of
+# ../shared/peers (raw Xlib, SDL2 software surface, FLTK, GTK 3), which draw the same ten
+# gradient buttons. Also the CPU an idle HueSampler uses. Runs under its own Xvfb.
 #
-#   bench/startup.sh [PROGRAM]      PROGRAM defaults to build/bin/huesampler
+#   bench/startup.sh [PROGRAM [PEERS]]
+#       PROGRAM  defaults to build/bin/huesampler
+#       PEERS    a directory with the peers built (make -C ../shared/peers B=DIR); without one
+#                they are built into a scratch directory when their sources are at hand
 #
-# Needs: hyperfine, xvfb, GNU time (/usr/bin/time), gcc and libsdl2-dev.
-# Aim: first frame within 1.3x of the bare SDL2 window, and under 15 MiB.
+# Needs: hyperfine, xvfb, GNU time (/usr/bin/time), and to build the peers gcc, g++,
+# libfltk1.3-dev, libgtk-3-dev, libsdl2-dev.
+# Aim: first frame at most 0.6x FLTK's and peak memory at most FLTK's.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 prog=$(readlink -f "${1:-$here/../build/bin/huesampler}")
+peers=${2:-}
 [[ -x $prog ]] || { echo "startup.sh: no program at $prog (build it first)" >&2; exit 2; }
-for tool in hyperfine Xvfb gcc pkg-config /usr/bin/time; do
+for tool in hyperfine Xvfb /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "startup.sh: $tool is missing" >&2; exit 2; }
 done
 
@@ -25,58 +32,88 @@ cleanup() {
 }
 trap cleanup EXIT
 
-gcc -O2 -o "$work/bare_sdl" "$here/bare_sdl.c" $(pkg-config --cflags --libs sdl2)
+if [[ -z $peers ]]; then
+  src=$(readlink -f "$here/../../shared/peers" 2>/dev/null || true)
+  [[ -z $src || ! -f $src/Makefile ]] && src=/work/shared/peers
+  if [[ -f $src/Makefile ]] && make -s -C "$src" B="$work/peers" >/dev/null 2>&1; then
+    peers=$work/peers
+  else
+    echo "startup.sh: no peers (give their directory as the second argument); measuring HueSampler alone" >&2
+  fi
+fi
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 400); do [[ -s $work/display ]] && break; sleep 0.05; done
 [[ -s $work/display ]] || { echo "startup.sh: Xvfb did not start" >&2; exit 2; }
 export DISPLAY=":$(head -1 "$work/display")"
-unset WAYLAND_DISPLAY PM_HOST PM_SCRIPT PM_DESKTOP
-export PM_EXIT_AFTER_FIRST_FRAME=1 PM_SCALE=1
+unset WAYLAND_DISPLAY PM_HOST PM_SCRIPT PM_DESKTOP PM_SCALE
 
-# Both must really reach their first frame and end cleanly before they are timed.
-"$prog" || { echo "startup.sh: $prog ended with status $?" >&2; exit 1; }
-"$work/bare_sdl"
-
-hyperfine -N --warmup 5 --runs 40 --export-csv "$work/times.csv" \
-  -n huesampler "$prog" -n bare_sdl2 "$work/bare_sdl"
-
-# mean_ms NAME: mean and standard deviation of a command's runs, in milliseconds.
-mean_ms() {
-  awk -F, -v n="$1" '$1 == n {printf "%.1f %.1f\n", $2 * 1000, $3 * 1000}' "$work/times.csv"
-}
-
-# peak_kib CMD...: the largest maximum resident set size over five runs, in KiB.
-peak_kib() {
-  local best=0 kib
-  for _ in 1 2 3 4 5; do
-    kib=$(/usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ {print $2}')
-    ((kib > best)) && best=$kib
+# name command...: the programs, each as hyperfine runs it.
+names=() commands=()
+add() { names+=("$1"); commands+=("$2"); }
+add huesampler-x11 "env PM_HOST=x11 PM_EXIT_AFTER_FIRST_FRAME=1 PM_SCALE=1 $prog"
+add huesampler-sdl "env PM_HOST=sdl PM_EXIT_AFTER_FIRST_FRAME=1 PM_SCALE=1 $prog"
+if [[ -n $peers ]]; then
+  for p in xlib_gradient sdl_gradient_sw fltk_buttons gtk_buttons; do
+    [[ -x $peers/$p ]] && add "$p" "env PEER_EXIT_AFTER_FIRST_FRAME=1 $peers/$p"
   done
-  echo "$best"
+fi
+
+# Each must really reach its first frame and end cleanly before it is timed (one GTK run also
+# makes GDK's visual cache, as on a desktop where any GTK 3 program has run).
+for c in "${commands[@]}"; do
+  $c >/dev/null || { echo "startup.sh: '$c' ended with status $?" >&2; exit 1; }
+done
+
+args=()
+for i in "${!names[@]}"; do args+=(-n "${names[$i]}" "${commands[$i]}"); done
+hyperfine -N --warmup 5 --runs 40 --export-csv "$work/times.csv" "${args[@]}" >"$work/hyperfine.txt"
+
+# median_ms NAME: the median of a command's runs, and its standard deviation, in milliseconds.
+median_ms() {
+  awk -F, -v n="$1" '$1 == n {printf "%.1f %.1f\n", $4 * 1000, $3 * 1000}' "$work/times.csv"
 }
 
-read -r hs_ms hs_sd < <(mean_ms huesampler)
-read -r bare_ms bare_sd < <(mean_ms bare_sdl2)
-hs_kib=$(peak_kib "$prog")
-bare_kib=$(peak_kib "$work/bare_sdl")
+# peak_kib CMD...: the median of the maximum resident set size over seven runs, in KiB.
+peak_kib() {
+  for _ in 1 2 3 4 5 6 7; do
+    /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1
+  done | sort -n | sed -n 4p
+}
+
+printf '\n%-16s %12s %8s %10s\n' program "first frame" "± sd" "peak RSS"
+declare -A ms kib
+for i in "${!names[@]}"; do
+  read -r m sd < <(median_ms "${names[$i]}")
+  k=$(peak_kib ${commands[$i]})
+  ms[${names[$i]}]=$m
+  kib[${names[$i]}]=$k
+  printf '%-16s %9s ms %5s ms %6.1f MiB\n' "${names[$i]}" "$m" "$sd" "$(awk -v k="$k" 'BEGIN {print k / 1024}')"
+done
+
+if [[ -n ${ms[fltk_buttons]:-} ]]; then
+  echo
+  for h in huesampler-x11 huesampler-sdl; do
+    awk -v n="$h" -v a="${ms[$h]}" -v b="${ms[fltk_buttons]}" -v ka="${kib[$h]}" -v kb="${kib[fltk_buttons]}" \
+      'BEGIN {printf "%-16s first frame %.2fx FLTK'"'"'s (aim: at most 0.60x), peak RSS %.2fx FLTK'"'"'s (aim: at most 1.00x)\n", n, a / b, ka / kb}'
+  done
+fi
+if [[ -n ${ms[xlib_gradient]:-} ]]; then
+  awk -v a="${ms[huesampler-x11]}" -v b="${ms[xlib_gradient]}" -v k="${kib[huesampler-x11]}" \
+    'BEGIN {printf "huesampler-x11   first frame %.1fx raw Xlib'"'"'s (moonshot: within 3x), peak RSS %.1f MiB (moonshot: under 6)\n", a / b, k / 1024}'
+fi
 
 # Idle: the program waits for events; over five seconds it should use no CPU at all.
-unset PM_EXIT_AFTER_FIRST_FRAME
-"$prog" &
-pid=$!
-sleep 1
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-t0=$(ticks "$pid")
-sleep 5
-t1=$(ticks "$pid")
-kill "$pid"
-wait "$pid" 2>/dev/null || true
-hz=$(getconf CLK_TCK)
-
-echo
-echo "first frame and exit:  huesampler ${hs_ms} ms (± ${hs_sd}),  bare SDL2 ${bare_ms} ms (± ${bare_sd})"
-awk -v a="$hs_ms" -v b="$bare_ms" 'BEGIN {printf "ratio:                 %.2fx  (aim: at most 1.30x)\n", a / b}'
-awk -v a="$hs_kib" -v b="$bare_kib" 'BEGIN {printf "peak memory:           huesampler %.1f MiB,  bare SDL2 %.1f MiB  (aim: under 15 MiB)\n", a / 1024, b / 1024}'
-awk -v t="$((t1 - t0))" -v hz="$hz" 'BEGIN {printf "idle CPU over 5 s:     %.0f ms\n", t * 1000 / hz}'
+for h in x11 sdl; do
+  PM_HOST=$h PM_SCALE=1 "$prog" &
+  pid=$!
+  sleep 1
+  ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+  t0=$(ticks "$pid")
+  sleep 5
+  t1=$(ticks "$pid")
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  awk -v h="$h" -v t="$((t1 - t0))" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "idle CPU over 5 s, %s host: %.0f ms\n", h, t * 1000 / hz}'
+done

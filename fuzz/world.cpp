@@ -6,13 +6,14 @@
 #include <string>
 
 #include "pm/host/headless.h"
-#include "pm/win/system.h"
+#include "pm/init.h"
+#include "pm/win/testing.h"
 
 namespace pm::fuzz {
 
 namespace {
 
-HeadlessHost& host_of(System& sys) { return static_cast<HeadlessHost&>(sys.host()); }
+HeadlessHost& headless() { return static_cast<HeadlessHost&>(pm::testing::host()); }
 
 // Unwinding gives up on Esc and a release after this many waits and posts WM_QUIT, which ends
 // every modal loop.
@@ -27,18 +28,17 @@ World& World::get() {
 
 World::World() {
     std::string error;
-    m_hab = initialize_with_host(make_headless_host(800, 600, 1), error);
+    m_hab = initialize(make_headless_host(800, 600, 1), error);
     if (!m_hab) {
         std::fprintf(stderr, "fuzz: cannot make a headless desktop: %s\n", error.c_str());
         std::exit(1);
     }
     m_hmq = WinCreateMsgQueue(m_hab, 0);
-    host_of(sys()).set_idle([this](HostClient&) { return on_idle(); });
+    headless().set_idle([this](HostClient&) { return on_idle(); });
 }
 
-System& World::sys() const { return *System::current(); }
 
-size_t World::window_count() const { return sys().window_count(); }
+size_t World::window_count() const { return pm::testing::window_count(); }
 
 void World::pump() {
     QMSG q;
@@ -59,7 +59,7 @@ bool World::on_idle() {
     --m_depth;
     if (more) return true;
     if (++m_unwinding > kUnwindTries) return false;   // the host posts WM_QUIT
-    const Point at = sys().pointer_pos;
+    const Point at = pm::testing::pointer_position();
     button(false, at.x, at.y);
     key(true, VK_ESC, 0x1B, 0);
     key(false, VK_ESC, 0x1B, 0);
@@ -70,9 +70,9 @@ void World::move(int32_t x, int32_t y) {
     InputEvent ev;
     ev.kind = InputEvent::Kind::MouseMove;
     ev.pos = {x, y};
-    host_of(sys()).advance(7);
-    ev.time = sys().host().now();
-    sys().push_input(ev);
+    headless().advance(7);
+    ev.time = headless().now();
+    pm::testing::client().push_input(ev);
 }
 
 void World::button(bool down, int32_t x, int32_t y, uint8_t which) {
@@ -81,9 +81,9 @@ void World::button(bool down, int32_t x, int32_t y, uint8_t which) {
     ev.kind = down ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
     ev.pos = {x, y};
     ev.button = which;
-    host_of(sys()).advance(7);
-    ev.time = sys().host().now();
-    sys().push_input(ev);
+    headless().advance(7);
+    ev.time = headless().now();
+    pm::testing::client().push_input(ev);
 }
 
 void World::key(bool down, USHORT vk, USHORT ch, USHORT modifiers, bool repeat) {
@@ -94,9 +94,9 @@ void World::key(bool down, USHORT vk, USHORT ch, USHORT modifiers, bool repeat) 
     ev.scan = vk == VK_SPACE ? 0x39 : vk == VK_ESC ? 0x01 : 0x1E;
     ev.modifiers = modifiers;
     ev.repeat = repeat && down;
-    host_of(sys()).advance(3);
-    ev.time = sys().host().now();
-    sys().push_input(ev);
+    headless().advance(3);
+    ev.time = headless().now();
+    pm::testing::client().push_input(ev);
 }
 
 MPARAM random_param(Input& in) {

@@ -10,10 +10,6 @@
 
 #include "fuzz_input.h"
 
-namespace pm {
-class System;
-}
-
 namespace pm::fuzz {
 
 class World {
@@ -21,7 +17,6 @@ public:
     static World& get();
 
     HAB hab() const { return m_hab; }
-    System& sys() const;
     size_t window_count() const;
 
     // Dispatches what waits, without blocking; a WM_QUIT is dropped (the run goes on).

@@ -4,7 +4,7 @@
 #include "pm/ctl/dialog.h"
 #include "pm/ctl/dlgunits.h"
 #include "pm/ctl/windowlist.h"
-#include "pm/win/system.h"
+#include "pm/win/testing.h"
 #include "resources.h"
 #include "world.h"
 
@@ -271,7 +271,7 @@ TEST_F(DialogTest, AMissingTemplateGivesDidError) {
 }
 
 TEST_F(DialogTest, ABadTemplateOrAnUnknownClassLeavesNothingBehind) {
-    const size_t before = d.sys().window_count();
+    const size_t before = pm::testing::window_count();
     const uint8_t junk[] = {1, 2, 3, 4, 5};
     EXPECT_EQ(pm::ctl::load_dialog(HWND_DESKTOP, HWND_DESKTOP, nullptr, junk, nullptr), NULLHANDLE);
     pm::res::DialogTemplate t = test_dialog();
@@ -280,7 +280,7 @@ TEST_F(DialogTest, ABadTemplateOrAnUnknownClassLeavesNothingBehind) {
     pm::res::DialogTemplate not_a_frame = test_dialog();
     not_a_frame.root.class_name = "#5";
     EXPECT_EQ(pm::ctl::load_dialog(HWND_DESKTOP, HWND_DESKTOP, nullptr, bytes(not_a_frame), nullptr), NULLHANDLE);
-    EXPECT_EQ(d.sys().window_count(), before);
+    EXPECT_EQ(pm::testing::window_count(), before);
 }
 
 TEST_F(DialogTest, ADialogThatWouldNotFitIsMovedOntoTheWorkArea) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pm/ctl/stdwindow.h"
-#include "pm/win/system.h"
+#include "pm/win/testing.h"
 #include "world.h"
 
 namespace {
@@ -94,21 +94,21 @@ TEST_F(FrameTest, CalcFrameRectRefusesWhatIsNotAFrame) {
 TEST_F(FrameTest, UnsupportedFlagsFailAndLeaveNothingBehind) {
     for (ULONG bad : {ULONG(FCF_MENU), ULONG(FCF_ICON), ULONG(FCF_ACCELTABLE), ULONG(FCF_VERTSCROLL),
                       ULONG(FCF_HORZSCROLL), ULONG(FCF_SYSMODAL), ULONG(FCF_STANDARD)}) {
-        const size_t before = d.sys().window_count();
+        const size_t before = pm::testing::window_count();
         HWND client = HWND(0x1234);
         EXPECT_EQ(make_frame(kMainFlags | bad, &client), NULLHANDLE) << std::hex << bad;
         EXPECT_EQ(client, NULLHANDLE);
-        EXPECT_EQ(d.sys().window_count(), before) << std::hex << bad;
+        EXPECT_EQ(pm::testing::window_count(), before) << std::hex << bad;
     }
 }
 
 TEST_F(FrameTest, AClientClassThatDoesNotExistFailsAndLeavesNothingBehind) {
-    const size_t before = d.sys().window_count();
+    const size_t before = pm::testing::window_count();
     ULONG f = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
     HWND client = NULLHANDLE;
     EXPECT_EQ(WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &f, "NoSuchClass", "x", 0, NULLHANDLE, 0, &client),
               NULLHANDLE);
-    EXPECT_EQ(d.sys().window_count(), before);
+    EXPECT_EQ(pm::testing::window_count(), before);
 }
 
 TEST_F(FrameTest, WithoutShellPositionTheFrameWaitsForTheProgramToPlaceIt) {

@@ -4,7 +4,7 @@
 
 #include "pm/ctl/framegeom.h"
 #include "pm/ctl/windowlist.h"
-#include "pm/win/system.h"
+#include "pm/win/testing.h"
 #include "world.h"
 
 namespace {
@@ -166,7 +166,7 @@ TEST_F(MinMaxTest, AFrameWithoutButtonsIgnoresTheCommands) {
 
 TEST_F(MinMaxTest, MaximisedFramesFollowTheDesktopSize) {
     WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, SWP_MAXIMIZE);
-    d.sys().resize_desktop(800, 600);
+    d.client().resize_desktop(800, 600);
     EXPECT_EQ(parent_rect(frame), maximized());
     EXPECT_EQ(parent_rect(pm::ctl::window_list(false)).width(), 800);
 }

@@ -2,7 +2,7 @@
 // and closing the program.
 #include <gtest/gtest.h>
 
-#include "pm/win/system.h"
+#include "pm/win/testing.h"
 #include "world.h"
 
 namespace {
@@ -171,7 +171,7 @@ TEST_F(SysMenuTest, AltF4WhileThePopupIsOpenStillCloses) {
 }
 
 TEST_F(SysMenuTest, TheHostsCloseRequestEndsTheMessageLoop) {
-    d.sys().close_active();
+    d.client().close_active();
     EXPECT_TRUE(loop_ends());
 }
 

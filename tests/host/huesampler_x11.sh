@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# HueSampler on a real X server: a private Xvfb, the program in its SDL window, xdotool for the
+# HueSampler on a real X server: a private Xvfb, the program in its host window, xdotool for the
 # mouse and keyboard, ImageMagick's import for what the screen shows.
 #
-#   huesampler_x11.sh PROGRAM CASE
+#   huesampler_x11.sh PROGRAM CASE [HOST]      HOST: x11 (the default) or sdl, as PM_HOST
 #
 # Where things are comes from the headless desktop: the same program, run with PM_HOST=headless
 # at the same size, dumps its window tree (rectangles in desktop coordinates, lower-left origin)
@@ -14,6 +14,7 @@ set -euo pipefail
 
 prog=$1
 case=$2
+host=${3:-x11}
 name=$(basename "$prog")
 # The device scale of both desktops, headless and on the X server.
 scale=1
@@ -31,7 +32,7 @@ for tool in Xvfb xdotool; do
 done
 
 work=$(mktemp -d)
-out="$PWD/x11-output/$case"
+out="$PWD/x11-output/$host-$case"
 xvfb_pid=
 app_pid=
 status=1
@@ -48,7 +49,7 @@ cleanup() {
 trap cleanup EXIT
 
 fail() {
-  echo "FAIL [$case]: $*" >&2
+  echo "FAIL [$host $case]: $*" >&2
   if [[ -s $work/app.err ]]; then echo "--- program's stderr:" >&2; cat "$work/app.err" >&2; fi
   exit 1
 }
@@ -99,7 +100,8 @@ start_xvfb() {
   done
   [[ -s $work/display ]] || fail "Xvfb gave no display number within 20 s"
   export DISPLAY=":$(head -1 "$work/display")"
-  unset WAYLAND_DISPLAY PM_HOST PM_SCRIPT PM_DESKTOP
+  unset WAYLAND_DISPLAY PM_SCRIPT PM_DESKTOP
+  export PM_HOST=$host
 }
 
 start_app() {
@@ -302,4 +304,4 @@ no-display)
 esac
 
 status=0
-echo "ok [$case]"
+echo "ok [$host $case]"

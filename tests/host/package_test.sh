@@ -82,7 +82,9 @@ deb)
   bin="$work/root/usr/bin/huesampler"
   [[ -x $bin ]] || fail "the package has no /usr/bin/huesampler"
   while read -r lib; do
-    path=$(ldd "$bin" | awk -v l="$lib" '$1 == l && $2 == "=>" {print $3; exit}')
+    # awk reads all of ldd's output: leaving early would end ldd with SIGPIPE, which pipefail
+    # and set -e turn into a silent failure of the whole test.
+    path=$(ldd "$bin" | awk -v l="$lib" '$1 == l && $2 == "=>" && !found {print $3; found = 1}')
     [[ -n $path && $path != not ]] || fail "the program needs $lib, which is not on this machine"
     owner=$(owner_of "$path")
     [[ -n $owner ]] || fail "no Debian package owns $path"

@@ -1,13 +1,15 @@
-// The SDL host on a real X server: what it shows, what input it hands on, how it sizes itself and
-// how it ends. Each test opens the host in this process on a private Xvfb, drives the server with
-// xdotool and reads pixels back through a second X connection.
+// The hosts that show a window on an X server (the X11 host, and the SDL host on X11), on a real
+// one: what they show, what input they hand on, how they size themselves and how they end. Every
+// test runs against both. Each opens the host in this process on a private Xvfb, drives the
+// server with xdotool and reads pixels back through a second X connection.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,12 +45,21 @@ pm::Scene desktop_scene(const Surface& desktop, std::span<const Rect> damage) {
     return scene;
 }
 
-// The host the environment asks for, as the window system makes it.
+// The hosts, with the settings the environment gives, as the window system makes them.
+#ifdef PM_WITH_SDL2
 std::unique_ptr<Host> make_sdl_host(std::string& error) {
     pm::HostSettings settings;
     if (!pm::parse_host_settings(settings, error)) return nullptr;
     return pm::make_sdl_host(settings, error);
 }
+#endif
+#ifdef PM_WITH_X11
+std::unique_ptr<Host> make_x11_host(std::string& error) {
+    pm::HostSettings settings;
+    if (!pm::parse_host_settings(settings, error)) return nullptr;
+    return pm::make_x11_host(settings, error);
+}
+#endif
 
 // Records what the host gives the window system.
 class RecordingClient final : public HostClient {
@@ -76,24 +87,49 @@ public:
     }
 };
 
+// One host under test: how to make it, and how it words a window destroyed under it (the SDL
+// host meets it as an X error on its next request; the X11 host sees the window go).
+struct HostKind {
+    const char* name;
+    std::unique_ptr<Host> (*make)(std::string& error);
+    const char* destroyed;
+};
+
+const HostKind k_hosts[] = {
+#ifdef PM_WITH_X11
+    {"x11", &make_x11_host, "\\((X error |another client destroyed the window)[^\n]*\n$"},
+#endif
+#ifdef PM_WITH_SDL2
+    {"sdl", &make_sdl_host, "\\(X error [^\n]*\n$"},
+#endif
+};
+
+void PrintTo(const HostKind& k, std::ostream* os) {
+    *os << k.name;
+}
+
 constexpr const char* k_settings[] = {"PM_SCALE", "PM_DESKTOP", "PM_EXIT_AFTER_FIRST_FRAME", "WAYLAND_DISPLAY",
                                       "SDL_VIDEODRIVER"};
 
-class SdlHostTest : public ::testing::Test {
+class HostTest : public ::testing::TestWithParam<HostKind> {
 protected:
-    static void SetUpTestSuite() {
-        s_server = std::make_unique<XServer>();
-        std::string error;
-        // Room for a desktop of 1024x768 at scale 2.
-        if (!s_server->start(error, "2560x1600x24")) s_error = error;
-    }
-    static void TearDownTestSuite() { s_server.reset(); }
+    // Each host has a server of its own, so that what one leaves in a server cannot change what
+    // the other sees.
+    static void TearDownTestSuite() { s_servers.clear(); }
 
     void SetUp() override {
-        ASSERT_TRUE(s_error.empty()) << s_error;
+        std::unique_ptr<XServer>& server = s_servers[GetParam().name];
+        if (!server) {
+            server = std::make_unique<XServer>();
+            std::string error;
+            // Room for a desktop of 1024x768 at scale 2.
+            if (!server->start(error, "2560x1600x24")) s_errors[GetParam().name] = error;
+        }
+        ASSERT_TRUE(s_errors[GetParam().name].empty()) << s_errors[GetParam().name];
+        m_server = server.get();
         for (const char* name : k_settings) unsetenv(name);
-        setenv("DISPLAY", s_server->display().c_str(), 1);
-        m_x = std::make_unique<XClient>(s_server->display());
+        setenv("DISPLAY", m_server->display().c_str(), 1);
+        m_x = std::make_unique<XClient>(m_server->display());
         ASSERT_TRUE(m_x->ok());
     }
     void TearDown() override {
@@ -104,7 +140,7 @@ protected:
     // Opens the host, finds its window and gives the client a desktop of the host's size.
     void open(uint32_t fill = 0x00808080) {
         std::string error;
-        m_host = make_sdl_host(error);
+        m_host = GetParam().make(error);
         ASSERT_TRUE(m_host) << error;
         m_window = m_x->find_window(program_invocation_short_name);
         ASSERT_NE(m_window, 0u) << "no window named " << program_invocation_short_name;
@@ -116,7 +152,7 @@ protected:
         m_host->present(desktop_scene(m_client.desktop, std::span<const Rect>(&all, 1)));
     }
     void xdotool(const std::string& args) {
-        ASSERT_EQ(pm::test::run_with_display(s_server->display(), "xdotool " + args), 0) << "xdotool " << args;
+        ASSERT_EQ(pm::test::run_with_display(m_server->display(), "xdotool " + args), 0) << "xdotool " << args;
     }
     std::string wid() const { return std::to_string(m_window); }
 
@@ -125,7 +161,7 @@ protected:
         for (int i = 0; i < 500; ++i) {
             m_host->poll(m_client);
             if (done()) return true;
-            SDL_Delay(10);
+            usleep(10000);
         }
         ADD_FAILURE() << "gave up waiting; the host gave:\n" << recorded();
         return false;
@@ -163,15 +199,16 @@ protected:
     // X pixel (top-left origin) of desktop pixel (x, y).
     uint32_t shown(int32_t x, int32_t y) { return m_x->pixel(m_window, x, m_host->height() - 1 - y); }
 
-    static inline std::unique_ptr<XServer> s_server;
-    static inline std::string s_error;
+    static inline std::map<std::string, std::unique_ptr<XServer>> s_servers;
+    static inline std::map<std::string, std::string> s_errors;
+    XServer* m_server = nullptr;  // this host's, one of s_servers
     std::unique_ptr<XClient> m_x;
     std::unique_ptr<Host> m_host;
     unsigned long m_window = 0;
     RecordingClient m_client;
 };
 
-TEST_F(SdlHostTest, OpensADesktopOf1024x768AtScale1) {
+TEST_P(HostTest, OpensADesktopOf1024x768AtScale1) {
     open();
     EXPECT_EQ(m_host->width(), 1024);
     EXPECT_EQ(m_host->height(), 768);
@@ -181,7 +218,7 @@ TEST_F(SdlHostTest, OpensADesktopOf1024x768AtScale1) {
     EXPECT_EQ(g.height, 768);
 }
 
-TEST_F(SdlHostTest, ScaleMultipliesTheDefaultDesktop) {
+TEST_P(HostTest, ScaleMultipliesTheDefaultDesktop) {
     setenv("PM_SCALE", "2", 1);
     open();
     EXPECT_EQ(m_host->scale(), 2);
@@ -192,7 +229,7 @@ TEST_F(SdlHostTest, ScaleMultipliesTheDefaultDesktop) {
     EXPECT_EQ(g.height, 1536);
 }
 
-TEST_F(SdlHostTest, AGivenDesktopSizeIsInRealPixels) {
+TEST_P(HostTest, AGivenDesktopSizeIsInRealPixels) {
     setenv("PM_SCALE", "2", 1);
     setenv("PM_DESKTOP", "600x400", 1);
     open();
@@ -204,7 +241,7 @@ TEST_F(SdlHostTest, AGivenDesktopSizeIsInRealPixels) {
     EXPECT_EQ(g.height, 400);
 }
 
-TEST_F(SdlHostTest, NeverLargerThanTheScreen) {
+TEST_P(HostTest, NeverLargerThanTheScreen) {
     const std::pair<const char*, const char*> cases[] = {{"PM_SCALE", "3"}, {"PM_DESKTOP", "4000x1000"},
                                                          {"PM_DESKTOP", "1000x3000"}};
     const std::pair<int32_t, int32_t> sizes[] = {{2560, 1600}, {2560, 1000}, {1000, 1600}};
@@ -219,7 +256,7 @@ TEST_F(SdlHostTest, NeverLargerThanTheScreen) {
     }
 }
 
-TEST_F(SdlHostTest, BadSettingsFailCleanly) {
+TEST_P(HostTest, BadSettingsFailCleanly) {
     const std::pair<const char*, const char*> cases[] = {
         {"PM_SCALE", "0"},        {"PM_SCALE", "9"},      {"PM_SCALE", "two"}, {"PM_SCALE", "-1"},
         {"PM_DESKTOP", "1024"},   {"PM_DESKTOP", "0x50"}, {"PM_DESKTOP", "x"}, {"PM_DESKTOP", "800x600x2"},
@@ -229,23 +266,23 @@ TEST_F(SdlHostTest, BadSettingsFailCleanly) {
         for (const char* n : k_settings) unsetenv(n);
         setenv(name, value, 1);
         std::string error;
-        EXPECT_EQ(make_sdl_host(error), nullptr);
+        EXPECT_EQ(GetParam().make(error), nullptr);
         EXPECT_NE(error.find(name), std::string::npos) << error;
         EXPECT_EQ(m_x->find_window(program_invocation_short_name), 0u) << "a window was left behind";
     }
 }
 
-TEST_F(SdlHostTest, NoServerFailsCleanly) {
+TEST_P(HostTest, NoServerFailsCleanly) {
     int n = 4242;
     struct stat st{};
     while (stat(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), &st) == 0) ++n;
     setenv("DISPLAY", (":" + std::to_string(n)).c_str(), 1);
     std::string error;
-    EXPECT_EQ(make_sdl_host(error), nullptr);
+    EXPECT_EQ(GetParam().make(error), nullptr);
     EXPECT_NE(error.find("cannot open the display :" + std::to_string(n)), std::string::npos) << error;
 }
 
-TEST_F(SdlHostTest, PresentShowsTheDesktopTheRightWayUp) {
+TEST_P(HostTest, PresentShowsTheDesktopTheRightWayUp) {
     open();
     Surface& d = m_client.desktop;
     d.fill({0, 0, 1024, 384}, 0x00FF0000);    // bottom half red
@@ -260,7 +297,7 @@ TEST_F(SdlHostTest, PresentShowsTheDesktopTheRightWayUp) {
     EXPECT_EQ(m_x->pixel(m_window, 1, 767), 0x00FF0000u);
 }
 
-TEST_F(SdlHostTest, PresentUpdatesOnlyTheDamage) {
+TEST_P(HostTest, PresentUpdatesOnlyTheDamage) {
     open(0x00808080);
     present_all();
     const Rect a{100, 100, 200, 150};
@@ -275,7 +312,7 @@ TEST_F(SdlHostTest, PresentUpdatesOnlyTheDamage) {
     EXPECT_EQ(shown(510, 610), 0x00808080u) << "a rectangle outside the damage reached the screen";
 }
 
-TEST_F(SdlHostTest, DamageOutsideTheDesktopIsCut) {
+TEST_P(HostTest, DamageOutsideTheDesktopIsCut) {
     open(0x00404040);
     present_all();
     m_client.desktop.fill({0, 0, 10, 10}, 0x00FF00FF);
@@ -286,17 +323,17 @@ TEST_F(SdlHostTest, DamageOutsideTheDesktopIsCut) {
     EXPECT_EQ(shown(1023, 767), 0x00404040u);
 }
 
-TEST_F(SdlHostTest, PointerPositionsHaveTheLowerLeftOrigin) {
+TEST_P(HostTest, PointerPositionsHaveTheLowerLeftOrigin) {
     open();
     present_all();
     xdotool("mousemove --window " + wid() + " 100 200");
     ASSERT_TRUE(poll_until([&] { return find_move({100, 767 - 200}) != nullptr; }));
 }
 
-TEST_F(SdlHostTest, MouseButtonsArePmButtons) {
+TEST_P(HostTest, MouseButtonsArePmButtons) {
     open();
     present_all();
-    // SDL's left, right and middle buttons are X buttons 1, 3 and 2, and PM's 1, 2 and 3.
+    // X's buttons 1, 3 and 2 (left, right, middle) are PM's 1, 2 and 3.
     const std::pair<int, int> cases[] = {{1, 1}, {3, 2}, {2, 3}};
     for (const auto& [xbutton, pmbutton] : cases) {
         SCOPED_TRACE("X button " + std::to_string(xbutton));
@@ -314,7 +351,7 @@ TEST_F(SdlHostTest, MouseButtonsArePmButtons) {
     }
 }
 
-TEST_F(SdlHostTest, AReleaseOutsideTheWindowStillArrives) {
+TEST_P(HostTest, AReleaseOutsideTheWindowStillArrives) {
     setenv("PM_DESKTOP", "400x300", 1);
     open();
     present_all();
@@ -370,7 +407,7 @@ const KeyCase k_key_cases[] = {
     {"Insert", 0x68, VK_INSERT, 0, 0},
 };
 
-TEST_F(SdlHostTest, KeysCarryVirtualKeyCharacterScanCodeAndModifiers) {
+TEST_P(HostTest, KeysCarryVirtualKeyCharacterScanCodeAndModifiers) {
     open();
     present_all();
     xdotool("mousemove --window " + wid() + " 10 10 windowfocus --sync " + wid());
@@ -396,7 +433,7 @@ TEST_F(SdlHostTest, KeysCarryVirtualKeyCharacterScanCodeAndModifiers) {
     }
 }
 
-TEST_F(SdlHostTest, AHeldKeyRepeats) {
+TEST_P(HostTest, AHeldKeyRepeats) {
     open();
     present_all();
     xdotool("mousemove --window " + wid() + " 10 10 windowfocus --sync " + wid());
@@ -419,7 +456,7 @@ TEST_F(SdlHostTest, AHeldKeyRepeats) {
     }
 }
 
-TEST_F(SdlHostTest, ClosingTheWindowClosesEveryFrame) {
+TEST_P(HostTest, ClosingTheWindowClosesEveryFrame) {
     open();
     present_all();
     m_x->request_close(m_window);
@@ -430,7 +467,7 @@ TEST_F(SdlHostTest, ClosingTheWindowClosesEveryFrame) {
     EXPECT_NE(m_x->find_window(program_invocation_short_name), 0u);
 }
 
-TEST_F(SdlHostTest, ResizingTheWindowResizesTheDesktop) {
+TEST_P(HostTest, ResizingTheWindowResizesTheDesktop) {
     open(0x00808080);
     present_all();
     m_client.resize_fill = 0x00123456;
@@ -447,7 +484,7 @@ TEST_F(SdlHostTest, ResizingTheWindowResizesTheDesktop) {
     ASSERT_TRUE(poll_until([&] { return find_move({10, 479 - 20}) != nullptr; }));
 }
 
-TEST_F(SdlHostTest, ExitAfterFirstFrameQuitsOnceTheFrameIsShown) {
+TEST_P(HostTest, ExitAfterFirstFrameQuitsOnceTheFrameIsShown) {
     setenv("PM_EXIT_AFTER_FIRST_FRAME", "1", 1);
     open();
     m_host->poll(m_client);
@@ -463,14 +500,14 @@ TEST_F(SdlHostTest, ExitAfterFirstFrameQuitsOnceTheFrameIsShown) {
     EXPECT_EQ(m_client.quit_calls, 1);
 }
 
-TEST_F(SdlHostTest, ALostDisplayEndsTheProgramWithOneLineAndStatus1) {
+TEST_P(HostTest, ALostDisplayEndsTheProgramWithOneLineAndStatus1) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    auto body = [] {
+    auto body = [make = GetParam().make] {
         XServer own;
         std::string error;
         if (!own.start(error)) std::_Exit(3);
         setenv("DISPLAY", own.display().c_str(), 1);
-        std::unique_ptr<Host> host = make_sdl_host(error);
+        std::unique_ptr<Host> host = make(error);
         if (!host) std::_Exit(4);
         RecordingClient client;
         client.desktop.resize(host->width(), host->height(), 0x00FF0000);
@@ -485,7 +522,7 @@ TEST_F(SdlHostTest, ALostDisplayEndsTheProgramWithOneLineAndStatus1) {
     EXPECT_EXIT(body(), ::testing::ExitedWithCode(1), "^[^\n]*: lost the display :[0-9]+ [^\n]*\n$");
 }
 
-TEST_F(SdlHostTest, AWindowDestroyedFromOutsideEndsTheProgramWithOneLineAndStatus1) {
+TEST_P(HostTest, AWindowDestroyedFromOutsideEndsTheProgramWithOneLineAndStatus1) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto body = [this] {
         open();
@@ -494,10 +531,14 @@ TEST_F(SdlHostTest, AWindowDestroyedFromOutsideEndsTheProgramWithOneLineAndStatu
         for (;;) {
             m_host->poll(m_client);
             present_all();
-            SDL_Delay(10);
+            usleep(10000);
         }
     };
-    EXPECT_EXIT(body(), ::testing::ExitedWithCode(1), "^[^\n]*: lost the display :[0-9]+ \\(X error [^\n]*\n$");
+    EXPECT_EXIT(body(), ::testing::ExitedWithCode(1),
+                std::string("^[^\n]*: lost the display :[0-9]+ ") + GetParam().destroyed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HostTest, ::testing::ValuesIn(k_hosts),
+                         [](const ::testing::TestParamInfo<HostKind>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,10 +16,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace pm::test {
 
-bool XServer::start(std::string& error, const std::string& screen) {
+bool XServer::start(std::string& error, const std::string& screen, const std::vector<std::string>& options) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         error = std::string("pipe: ") + std::strerror(errno);
@@ -45,8 +46,11 @@ bool XServer::start(std::string& error, const std::string& screen) {
             dup2(null, 2);
         }
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-noreset", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
+        std::vector<const char*> argv = {"Xvfb",     "-displayfd", fd.c_str(), "-screen", "0",
+                                         screen.c_str(), "-noreset", "-nolisten",  "tcp"};
+        for (const std::string& o : options) argv.push_back(o.c_str());
+        argv.push_back(nullptr);
+        execvp("Xvfb", const_cast<char* const*>(argv.data()));
         _exit(127);
     }
     close(fds[1]);
@@ -151,6 +155,29 @@ void XClient::destroy_window(unsigned long window) {
     auto* d = static_cast<Display*>(m_display);
     XDestroyWindow(d, window);
     XSync(d, False);
+}
+
+void XClient::set_resources(const std::string& text) {
+    auto* d = static_cast<Display*>(m_display);
+    XChangeProperty(d, DefaultRootWindow(d), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+    XSync(d, False);
+}
+
+std::string XClient::property(unsigned long window, const std::string& name) {
+    auto* d = static_cast<Display*>(m_display);
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string out;
+    if (XGetWindowProperty(d, window, XInternAtom(d, name.c_str(), False), 0, 1 << 16, False, AnyPropertyType, &type,
+                           &format, &n, &after, &data) != Success)
+        return out;
+    if (data && format == 8) out.assign(reinterpret_cast<const char*>(data), n);
+    if (data && format == 32 && n > 0) out = std::to_string(reinterpret_cast<const unsigned long*>(data)[0]);
+    if (data) XFree(data);
+    return out;
 }
 
 int run_with_display(const std::string& display, const std::string& command) {

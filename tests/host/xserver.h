@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pm::test {
 
@@ -16,8 +17,10 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    // Starts Xvfb with one screen of the given geometry; false and a reason when it cannot.
-    bool start(std::string& error, const std::string& screen = "1280x1024x24");
+    // Starts Xvfb with one screen of the given geometry and any further options (such as
+    // "-extension MIT-SHM" to leave an extension out); false and a reason when it cannot.
+    bool start(std::string& error, const std::string& screen = "1280x1024x24",
+               const std::vector<std::string>& options = {});
     // Kills the server (by its process id) and reaps it.
     void stop();
     bool running() const { return m_pid > 0; }
@@ -50,6 +53,11 @@ public:
     void request_close(unsigned long window);
     // Destroys the window from this connection, as a misbehaving client could.
     void destroy_window(unsigned long window);
+    // Sets the root window's X resource database (RESOURCE_MANAGER), as xrdb does.
+    void set_resources(const std::string& text);
+    // A property of a window as text: STRING and UTF8_STRING as they are, CARDINAL as the
+    // first value in decimal; "" when the window has no such property.
+    std::string property(unsigned long window, const std::string& name);
 
 private:
     void* m_display = nullptr;  // Display*

@@ -10,7 +10,6 @@
 #include "huesampler/hsapp.h"
 #include "pm/host/headless.h"
 #include "pm/host/script.h"
-#include "pm/win/system.h"
 #include "shade.h"
 #include "support/desktop.h"
 
@@ -260,8 +259,8 @@ INSTANTIATE_TEST_SUITE_P(Client, MouseClicks,
 // Copy and paste through the headless host's clipboard.
 class Clipboard : public Keys {
 protected:
-    pm::HeadlessHost& host() { return static_cast<pm::HeadlessHost&>(d.sys().host()); }
-    uint32_t alarms() { return d.sys().alarms; }
+    pm::HeadlessHost& host() { return d.host(); }
+    int alarms() { return d.host().alarms(); }
     // The enabled states of the six step buttons, "<><><>" style: '-' for a disabled one.
     std::string steps() const {
         std::string out;
@@ -289,12 +288,12 @@ TEST_F(Clipboard, CopyPutsTheCurrentColourAsHexText) {
     strokes("tab tab space ctrl+insert");
     EXPECT_EQ(host().clipboard_text().value_or("<none>"), "#CDCCCC");
     EXPECT_EQ(focused(), IDB_REDUP);  // copying moves nothing
-    EXPECT_EQ(alarms(), 0u);
+    EXPECT_EQ(alarms(), 0);
 
     // A clipboard that cannot be had sounds the alarm and keeps its text.
     ASSERT_TRUE(WinOpenClipbrd(d.hab()));
     strokes("ctrl+c");
-    EXPECT_EQ(alarms(), 1u);
+    EXPECT_EQ(alarms(), 1);
     WinCloseClipbrd(d.hab());
     EXPECT_EQ(host().clipboard_text().value_or("<none>"), "#CDCCCC");
 }
@@ -319,13 +318,13 @@ TEST_P(Pastes, SetTheColourAsTheButtonsWouldOrChangeNothing) {
     host().set_clipboard_text(p.text);
     strokes("tab ctrl+v");
     if (!p.status) {
-        EXPECT_EQ(alarms(), 1u);
+        EXPECT_EQ(alarms(), 1);
         EXPECT_EQ(status(), statusBefore);
         EXPECT_EQ(steps(), "<-<><>");
         EXPECT_EQ(about_pixel(), aboutBefore);
         return;
     }
-    EXPECT_EQ(alarms(), 0u);
+    EXPECT_EQ(alarms(), 0);
     EXPECT_EQ(status(), p.status);
     EXPECT_EQ(steps(), p.steps);
     ULONG rgb = 0;
@@ -361,7 +360,7 @@ TEST_F(Clipboard, ShiftInsertPastesAndAFocusedButtonThatPasteDisablesHandsTheFoc
     host().set_clipboard_text("#808080");
     strokes("ctrl+v");
     EXPECT_EQ(steps(), "<><><>");
-    EXPECT_EQ(alarms(), 0u);
+    EXPECT_EQ(alarms(), 0);
 }
 
 }  // namespace

@@ -6,14 +6,13 @@
 
 #include "support/desktop.h"
 #include "pm/host/headless.h"
-#include "pm/win/system.h"
 
 namespace pm::test {
 namespace {
 
 struct ClipboardTest : ::testing::Test {
     Desktop desk{200, 200};
-    HeadlessHost& host() { return static_cast<HeadlessHost&>(desk.sys().host()); }
+    HeadlessHost& host() { return desk.host(); }
     std::string query() {
         const CLIPDATA p = WinQueryClipbrdData(desk.hab(), CF_TEXT);
         return p ? std::string(reinterpret_cast<const char*>(p)) : std::string("<none>");
@@ -89,12 +88,12 @@ TEST_F(ClipboardTest, CallsWantItOpenAndDataTheyCanKeep) {
 }
 
 TEST_F(ClipboardTest, AlarmIsCountedAndChecksItsArguments) {
-    const uint32_t before = desk.sys().alarms;
+    const int before = host().alarms();
     EXPECT_TRUE(WinAlarm(HWND_DESKTOP, WA_ERROR));
     EXPECT_TRUE(WinAlarm(HWND_DESKTOP, WA_NOTE));
     EXPECT_FALSE(WinAlarm(HWND_DESKTOP, 7));
     EXPECT_FALSE(WinAlarm(HWND(0x1234), WA_ERROR));
-    EXPECT_EQ(desk.sys().alarms, before + 2);
+    EXPECT_EQ(host().alarms(), before + 2);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "support/desktop.h"
 #include "support/recorder.h"
 #include "pm/host/headless.h"
-#include "pm/win/system.h"
+#include "pm/win/testing.h"
 
 namespace pm::test {
 namespace {
@@ -197,7 +197,7 @@ namespace {
 
 TEST(PointerShape, TheHostShowsTheShapeTheProgramSet) {
     Desktop desk(100, 100);
-    auto& host = static_cast<HeadlessHost&>(desk.sys().host());
+    auto& host = desk.host();
     desk.move(50, 50);  // the desktop's default processing sets the arrow
     desk.pump();
     desk.frame();

@@ -3,7 +3,7 @@
 
 #include "support/desktop.h"
 #include "support/recorder.h"
-#include "pm/win/system.h"
+#include "pm/win/testing.h"
 
 namespace pm::test {
 namespace {
@@ -68,7 +68,7 @@ TEST_F(PaintTest, TheDesktopPaintsItsBackground) {
 TEST_F(PaintTest, ResizingTheDesktopKeepsWindowsWhereTheyWereFromTheTop) {
     HWND top = make(HWND_DESKTOP, 0x112233, 10, 150, 40, 40);  // 10 pixels below the top edge
     desk.pump();
-    desk.sys().resize_desktop(120, 100);
+    desk.client().resize_desktop(120, 100);
     SWP swp;
     WinQueryWindowPos(top, &swp);
     EXPECT_EQ(swp.y, 50) << "still 10 pixels below the top edge";

@@ -6,7 +6,7 @@
 
 #include <climits>
 
-#include "pm/win/system.h"
+#include "pm/win/testing.h"
 #include "support/desktop.h"
 
 namespace pm::test {

@@ -19,6 +19,13 @@ bool parse(const Env& env, HostSettings& out, std::string& error) {
     });
 }
 
+// With a display the X11 host speaks to it directly, in a build that has that host.
+#ifdef PM_WITH_X11
+constexpr HostSettings::Kind kXHost = HostSettings::Kind::X11;
+#else
+constexpr HostSettings::Kind kXHost = HostSettings::Kind::Sdl;
+#endif
+
 TEST(HostSettingsTest, GoodValues) {
     struct Case {
         Env env;
@@ -26,8 +33,11 @@ TEST(HostSettingsTest, GoodValues) {
         int32_t width, height, scale;  // 0: not set
     } cases[] = {
         {{}, HostSettings::Kind::None, 0, 0, 0},
-        {{{"DISPLAY", ":0"}}, HostSettings::Kind::Sdl, 0, 0, 0},
+        {{{"DISPLAY", ":0"}}, kXHost, 0, 0, 0},
+        {{{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}}, kXHost, 0, 0, 0},
         {{{"WAYLAND_DISPLAY", "wayland-0"}}, HostSettings::Kind::Sdl, 0, 0, 0},
+        {{{"PM_HOST", "x11"}}, HostSettings::Kind::X11, 0, 0, 0},
+        {{{"PM_HOST", "sdl"}, {"DISPLAY", ":0"}}, HostSettings::Kind::Sdl, 0, 0, 0},
         {{{"PM_HOST", "headless"}, {"DISPLAY", ":0"}}, HostSettings::Kind::Headless, 0, 0, 0},
         {{{"PM_HOST", "sdl"}}, HostSettings::Kind::Sdl, 0, 0, 0},
         {{{"PM_HOST", "headless"}, {"PM_DESKTOP", "160x90"}, {"PM_SCALE", "2"}}, HostSettings::Kind::Headless, 160,
@@ -54,7 +64,7 @@ TEST(HostSettingsTest, GoodValues) {
 
 TEST(HostSettingsTest, BadValuesNameTheVariable) {
     const std::pair<const char*, const char*> cases[] = {
-        {"PM_HOST", "x11"},       {"PM_SCALE", "0"},      {"PM_SCALE", "9"},       {"PM_SCALE", "two"},
+        {"PM_HOST", "wayland"},   {"PM_SCALE", "0"},      {"PM_SCALE", "9"},       {"PM_SCALE", "two"},
         {"PM_SCALE", "-1"},       {"PM_SCALE", "+2"},     {"PM_DESKTOP", "1024"},  {"PM_DESKTOP", "0x50"},
         {"PM_DESKTOP", "x"},      {"PM_DESKTOP", "800x600x2"}, {"PM_DESKTOP", "8193x10"},
         {"PM_DESKTOP", " 80x60"}, {"PM_DESKTOP", "99999999999x1"},

@@ -5,7 +5,7 @@
 
 #include "support/desktop.h"
 #include "support/recorder.h"
-#include "pm/win/system.h"
+#include "pm/win/testing.h"
 
 namespace pm::test {
 namespace {
@@ -49,11 +49,11 @@ TEST_F(WindowTest, CreateDeliversCreateStructBeforeReturning) {
 }
 
 TEST_F(WindowTest, RefusedCreationLeavesNothingBehind) {
-    const size_t before = desk.sys().window_count();
+    const size_t before = pm::testing::window_count();
     HWND w = WinCreateWindow(HWND_DESKTOP, "Refuse", "", WS_VISIBLE, 0, 0, 10, 10, NULLHANDLE, HWND_TOP, 1,
                              nullptr, nullptr);
     EXPECT_EQ(w, NULLHANDLE);
-    EXPECT_EQ(desk.sys().window_count(), before);
+    EXPECT_EQ(pm::testing::window_count(), before);
     // The child got WM_CREATE and, when the parent's creation failed, WM_DESTROY.
     EXPECT_TRUE(rec.matches({sent(WM_CREATE), sent(WM_DESTROY)}));
 }

@@ -7,7 +7,7 @@
 
 #include "allochook.h"
 #include "hsapp.h"
-#include "pm/win/system.h"
+#include "pm/win/testing.h"
 #include "program.h"
 
 namespace {
@@ -30,7 +30,7 @@ TEST(Limits, GrowingTwoHundredTimesStaysBoundedAndAnswers) {
     Program p;
     ASSERT_TRUE(p.start());
     const size_t heap_start = heap_bytes();
-    const pm::Host& host = p.desk().sys().host();
+    const pm::Host& host = p.desk().host();
     const RECTL desktop{0, 0, host.width(), host.height()};
     // The largest surfaces there can be: the main window's and the composited desktop's, each
     // no larger than the desktop, and some room besides.

@@ -4,7 +4,7 @@
 #include <malloc.h>
 
 #include "hsapp.h"
-#include "pm/win/system.h"
+#include "pm/win/testing.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SOAK_ASAN 1
@@ -49,7 +49,7 @@ void Program::stop() {
 
 HWND Program::button(USHORT id) const { return WinWindowFromID(m_client, id); }
 
-size_t Program::window_count() const { return m_desk.sys().window_count(); }
+size_t Program::window_count() const { return pm::testing::window_count(); }
 
 HWND Program::dialog() const {
     for (HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT))

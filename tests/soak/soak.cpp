@@ -10,7 +10,7 @@
 #include "buttonp.h"
 #include "hsapp.h"
 #include "pm/host/headless.h"
-#include "pm/win/system.h"
+#include "pm/win/testing.h"
 
 namespace soak {
 
@@ -50,7 +50,7 @@ bool trace() {
     return on;
 }
 
-pm::HeadlessHost& host_of(pm::test::Desktop& d) { return static_cast<pm::HeadlessHost&>(d.sys().host()); }
+pm::HeadlessHost& host_of(pm::test::Desktop& d) { return d.host(); }
 
 // The component of a step pair, by its down button's id.
 int component(ULONG rgb, USHORT idDown) {
@@ -143,10 +143,10 @@ bool Soak::on_idle() {
     if (++m_unwinding > 50) return false;
     InputEvent up;
     up.kind = InputEvent::Kind::ButtonUp;
-    up.pos = m_app.desk().sys().pointer_pos;
+    up.pos = pm::testing::pointer_position();
     up.button = 1;
     up.time = host_of(m_app.desk()).now();
-    m_app.desk().sys().push_input(up);
+    m_app.desk().client().push_input(up);
     m_app.desk().key_down(VK_ESC, 0x1B);
     m_app.desk().key_up(VK_ESC, 0x1B);
     return true;
@@ -159,7 +159,7 @@ void Soak::step() {
     // The planner keeps in `time` how long after the last event this one comes.
     host_of(m_app.desk()).advance(std::max<uint32_t>(1, ev.time));
     ev.time = host_of(m_app.desk()).now();
-    m_app.desk().sys().push_input(ev);
+    m_app.desk().client().push_input(ev);
     if (trace()) {
         char cls[16] = "";
         WinQueryClassName(WinQueryFocus(HWND_DESKTOP), sizeof cls, cls);
@@ -173,7 +173,7 @@ void Soak::step() {
 // ---- planning ----------------------------------------------------------------------------------
 
 void Soak::plan_click(const RECTL& r) {
-    const RECTL d{0, 0, m_app.desk().sys().host().width(), m_app.desk().sys().host().height()};
+    const RECTL d{0, 0, m_app.desk().host().width(), m_app.desk().host().height()};
     const RECTL on = intersect(r, d);
     if (empty(on)) return;
     const POINTL p = inside(on);
@@ -281,7 +281,7 @@ void Soak::plan() {
 
 void Soak::plan_dialog(HWND dlg) {
     const HWND ok = WinWindowFromID(dlg, DID_OK);
-    const RECTL d{0, 0, m_app.desk().sys().host().width(), m_app.desk().sys().host().height()};
+    const RECTL d{0, 0, m_app.desk().host().width(), m_app.desk().host().height()};
     const int64_t r = range(0, 99);
     if (r < 30) return plan_click(m_app.desktop_rect(ok));
     if (r < 45) return plan_key(VK_SPACE, ' ', 0, int(range(0, 2)));
@@ -298,7 +298,7 @@ void Soak::plan_dialog(HWND dlg) {
 }
 
 void Soak::plan_menu(HWND menu) {
-    const RECTL d{0, 0, m_app.desk().sys().host().width(), m_app.desk().sys().host().height()};
+    const RECTL d{0, 0, m_app.desk().host().width(), m_app.desk().host().height()};
     const int64_t r = range(0, 99);
     if (r < 35) return plan_key(chance(50) ? VK_DOWN : VK_UP, 0, 0);
     if (r < 65) return plan_key(VK_ESC, 0x1B, 0);
@@ -309,7 +309,7 @@ void Soak::plan_menu(HWND menu) {
 
 void Soak::plan_main() {
     pm::test::Desktop& desk = m_app.desk();
-    const RECTL d{0, 0, desk.sys().host().width(), desk.sys().host().height()};
+    const RECTL d{0, 0, desk.host().width(), desk.host().height()};
     const HWND frame = m_app.frame();
     const ULONG fs = WinQueryWindowULong(frame, QWL_STYLE);
 
@@ -499,7 +499,7 @@ void Soak::check() {
     if (m_step % 1024 == 0) {
         const size_t heap = heap_bytes();
         m_stats.heap_peak = std::max(m_stats.heap_peak, heap);
-        const pm::Host& host = m_app.desk().sys().host();
+        const pm::Host& host = m_app.desk().host();
         if (heap > m_stats.heap_start + heap_margin(host.width(), host.height()))
             return fail("the heap grew from " + std::to_string(m_stats.heap_start) + " to " + std::to_string(heap) + " bytes");
     }

@@ -5,26 +5,24 @@
 
 #include "pm/host/headless.h"
 #include "pm/host/script.h"
-#include "pm/win/system.h"
+#include "pm/init.h"
+#include "pm/win/testing.h"
+#include "support/recorder.h"
 
 namespace pm::test {
 
-namespace {
-
-HeadlessHost* host_of(System& sys) { return static_cast<HeadlessHost*>(&sys.host()); }
-
-}  // namespace
-
 Desktop::Desktop(int32_t width, int32_t height, int32_t scale) {
-    if (System::current()) terminate_current();
+    if (pm::testing::has_world()) pm::testing::end_world();
     std::string error;
-    m_hab = initialize_with_host(make_headless_host(width, height, scale), error);
+    m_hab = initialize(make_headless_host(width, height, scale), error);
     if (!m_hab) {
         ADD_FAILURE() << "cannot make a headless desktop: " << error;
         return;
     }
     m_hmq = WinCreateMsgQueue(m_hab, 0);
-    host_of(sys())->set_idle([this](HostClient&) {
+    // Message sequences are recorded through the world's message spy.
+    pm::testing::set_message_spy(record_spied_message);
+    host().set_idle([this](HostClient&) {
         if (m_idle.empty()) {
             ADD_FAILURE() << "the program waits for input and the test gave it none";
             return false;
@@ -42,7 +40,8 @@ Desktop::~Desktop() {
     WinTerminate(m_hab);
 }
 
-System& Desktop::sys() const { return *System::current(); }
+HeadlessHost& Desktop::host() const { return static_cast<HeadlessHost&>(pm::testing::host()); }
+HostClient& Desktop::client() const { return pm::testing::client(); }
 
 bool Desktop::pump() {
     QMSG qmsg;
@@ -56,8 +55,8 @@ bool Desktop::pump() {
 }
 
 const Surface& Desktop::frame() {
-    sys().present();
-    return host_of(sys())->desktop();
+    client().present_now();
+    return host().desktop();
 }
 
 POINTL Desktop::to_desktop(HWND hwnd, int32_t x, int32_t y) const {
@@ -74,9 +73,9 @@ uint32_t Desktop::pixel(HWND hwnd, int32_t x, int32_t y) {
 }
 
 void Desktop::push(InputEvent ev) {
-    host_of(sys())->advance(1);
-    ev.time = sys().host().now();
-    sys().push_input(ev);
+    host().advance(1);
+    ev.time = host().now();
+    client().push_input(ev);
 }
 
 void Desktop::move(int32_t x, int32_t y) {
@@ -133,10 +132,10 @@ void Desktop::key_up(USHORT vk, USHORT ch, USHORT modifiers) {
     push(ev);
 }
 
-void Desktop::advance(uint32_t ms) { host_of(sys())->advance(ms); }
+void Desktop::advance(uint32_t ms) { host().advance(ms); }
 
 void Desktop::on_present(std::function<void(const Scene&)> observer) {
-    host_of(sys())->set_present_observer(std::move(observer));
+    host().set_present_observer(std::move(observer));
 }
 
 void Desktop::at_idle(std::function<void()> action) { m_idle.push_back(std::move(action)); }

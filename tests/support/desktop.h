@@ -10,11 +10,8 @@
 #include <pm/pm.h>
 
 #include "pm/base/surface.h"
+#include "pm/host/headless.h"
 #include "pm/host/host.h"
-
-namespace pm {
-class System;
-}
 
 namespace pm::test {
 
@@ -27,7 +24,9 @@ public:
 
     HAB hab() const { return m_hab; }
     HMQ hmq() const { return m_hmq; }
-    System& sys() const;
+    // The world's headless host, and the world as the host sees it (HostClient).
+    HeadlessHost& host() const;
+    HostClient& client() const;
 
     // Dispatches every waiting message (posted, input, WM_PAINT) until none is left, without
     // blocking. Returns false when WM_QUIT was fetched.

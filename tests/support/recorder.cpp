@@ -5,7 +5,6 @@
 #include <map>
 #include <sstream>
 
-#include "pm/win/system.h"
 
 namespace pm::test {
 
@@ -21,19 +20,16 @@ std::map<HWND, PFNWP>& watched() {
     return m;
 }
 
-How arrival() {
-    System* sys = System::current();
-    if (!sys) return How::Sent;
-    switch (sys->delivery) {
-    case System::Delivery::Posted: return How::Posted;
-    case System::Delivery::Default: return How::Default;
-    case System::Delivery::Sent: break;
+How how_of(Delivery d) {
+    switch (d) {
+    case Delivery::Posted: return How::Posted;
+    case Delivery::Default: return How::Default;
+    case Delivery::Sent: break;
     }
     return How::Sent;
 }
 
 MRESULT EXPENTRY recording_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (g_current) g_current->record(hwnd, msg, mp1, mp2, arrival());
     char name[64] = {};
     WinQueryClassName(hwnd, sizeof name, name);
     auto it = class_next().find(name);
@@ -42,7 +38,6 @@ MRESULT EXPENTRY recording_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT EXPENTRY watching_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (g_current) g_current->record(hwnd, msg, mp1, mp2, arrival());
     auto it = watched().find(hwnd);
     PFNWP next = it == watched().end() ? nullptr : it->second;
     return next ? next(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -58,7 +53,29 @@ const char* how_name(How h) {
     return "?";
 }
 
+// A window whose messages are recorded: one of a recording class, or a watched one.
+bool recorded(HWND hwnd) {
+    if (watched().count(hwnd)) return true;
+    char name[64] = {};
+    return WinQueryClassName(hwnd, sizeof name, name) > 0 && class_next().count(name);
+}
+
+bool same(const Expect& e, const Logged& l) {
+    return l.msg == e.msg && (e.how == How::Any || e.how == l.how) && (!e.hwnd || e.hwnd == l.hwnd) &&
+           (!e.check_mp1 || e.mp1 == l.mp1) && (!e.check_mp2 || e.mp2 == l.mp2);
+}
+
+std::string describe(const Expect& e) {
+    std::string s = "  " + message_name(e.msg) + " " + how_name(e.how);
+    if (e.optional) s += " (optional)";
+    return s + "\n";
+}
+
 }  // namespace
+
+void record_spied_message(const SpiedMessage& m) {
+    if (g_current && recorded(m.hwnd)) g_current->record(m.hwnd, m.msg, m.mp1, m.mp2, how_of(m.how));
+}
 
 std::string message_name(ULONG msg) {
     static const std::map<ULONG, const char*> kNames = {
@@ -128,8 +145,7 @@ std::string Recorder::dump() const {
     auto fail = [&](const std::string& why) {
         std::ostringstream s;
         s << why << "\nexpected:\n";
-        for (const Expect& e : expected)
-            s << "  " << message_name(e.msg) << " " << how_name(e.how) << "\n";
+        for (const Expect& e : expected) s << describe(e);
         s << "recorded (all messages):\n" << dump();
         return ::testing::AssertionFailure() << s.str();
     };
@@ -138,11 +154,36 @@ std::string Recorder::dump() const {
     for (size_t i = 0; i < got.size(); ++i) {
         const Expect& e = expected[i];
         const Logged& l = got[i];
-        const bool ok = l.msg == e.msg && (e.how == How::Any || e.how == l.how) && (!e.hwnd || e.hwnd == l.hwnd) &&
-                        (!e.check_mp1 || e.mp1 == l.mp1) && (!e.check_mp2 || e.mp2 == l.mp2);
-        if (!ok) return fail("message " + std::to_string(i + 1) + " differs");
+        if (!same(e, l)) return fail("message " + std::to_string(i + 1) + " differs");
     }
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Recorder::sequence(std::span<const Expect> expected, const std::string& context) const {
+    // Wine's ok_sequence: walk both; an optional expectation that does not match is skipped.
+    size_t e = 0, l = 0;
+    std::string why;
+    while (why.empty() && (e < expected.size() || l < m_log.size())) {
+        if (e < expected.size() && l < m_log.size() && same(expected[e], m_log[l])) {
+            ++e;
+            ++l;
+        } else if (e < expected.size() && expected[e].optional) {
+            ++e;
+        } else if (e < expected.size() && l < m_log.size()) {
+            why = "message " + std::to_string(l + 1) + " is " + message_name(m_log[l].msg) + ", expected " +
+                  message_name(expected[e].msg);
+        } else if (e < expected.size()) {
+            why = "the sequence ended before " + message_name(expected[e].msg);
+        } else {
+            why = "message " + std::to_string(l + 1) + " (" + message_name(m_log[l].msg) + ") was not expected";
+        }
+    }
+    if (why.empty()) return ::testing::AssertionSuccess();
+    std::ostringstream s;
+    s << context << ": " << why << "\nexpected:\n";
+    for (const Expect& x : expected) s << describe(x);
+    s << "recorded:\n" << dump();
+    return ::testing::AssertionFailure() << s.str();
 }
 
 }  // namespace pm::test

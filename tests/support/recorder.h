@@ -1,6 +1,8 @@
-// Message-sequence checking: a recording window procedure logs each message with how it arrived
-// (sent, posted, or handed to default processing), and a test compares the log with an expected
-// table. On a mismatch the whole recorded sequence is printed.
+// Message-sequence checking: the messages of recorded windows (a recording class, or watched
+// windows) are logged through the world's message spy with how they arrived (sent, posted, or
+// sent by default processing), and a test compares the log with an expected table: a named
+// `static const Expect` table under a comment naming the call that produces it. On a mismatch
+// the whole recorded sequence is printed.
 #pragma once
 
 #include <initializer_list>
@@ -10,6 +12,8 @@
 
 #include <gtest/gtest.h>
 #include <pm/pm.h>
+
+#include "pm/win/message_spy.h"
 
 namespace pm::test {
 
@@ -23,7 +27,8 @@ struct Logged {
     How how;
 };
 
-// Optional-valued expectation: a field left as kAny matches anything.
+// One expected message. How::Any, an unchecked parameter and NULLHANDLE match anything; an
+// optional entry may be missing from the log (a whole-sequence comparison skips it then).
 struct Expect {
     ULONG msg;
     How how = How::Any;
@@ -32,9 +37,15 @@ struct Expect {
     bool check_mp2 = false;
     MPARAM mp2 = nullptr;
     HWND hwnd = NULLHANDLE;  // NULLHANDLE: any window
+    bool optional = false;
 };
 inline Expect sent(ULONG msg) { return {msg, How::Sent}; }
 inline Expect posted(ULONG msg) { return {msg, How::Posted}; }
+inline Expect defproc(ULONG msg) { return {msg, How::Default}; }
+inline Expect optional(Expect e) {
+    e.optional = true;
+    return e;
+}
 inline Expect with(Expect e, MPARAM mp1, MPARAM mp2) {
     e.check_mp1 = e.check_mp2 = true;
     e.mp1 = mp1;
@@ -64,6 +75,10 @@ public:
     ::testing::AssertionResult matches(std::initializer_list<Expect> expected) const {
         return matches(std::span<const Expect>(expected.begin(), expected.size()));
     }
+    // Checks the whole log, every recorded message in order, against `expected`, whose optional
+    // entries may be missing; context names the step in the failure, which prints both sequences
+    // in full.
+    ::testing::AssertionResult sequence(std::span<const Expect> expected, const std::string& context) const;
 
     std::string dump() const;
 
@@ -75,5 +90,9 @@ private:
 };
 
 std::string message_name(ULONG msg);
+
+// The world's message spy for recorders (the Desktop fixture installs it): logs a message to the
+// current recorder when its window is recorded.
+void record_spied_message(const SpiedMessage& m);
 
 }  // namespace pm::test

@@ -8,9 +8,10 @@
 // the first frame is the headless host's shot of a desktop of the same size, pixel for pixel;
 // a click on red ">" repaints the About button in the new colour (the whole canvas is the
 // headless shot after the same click) and the status bar reads "Red: 205 Green: 204 Blue: 204";
-// About opens its dialog and the space bar closes it (the modal loop waits for the browser);
-// the desktop follows the page's size; the pointer shape is the canvas's CSS cursor; at a device
-// pixel ratio of 2 the desktop is drawn at device scale 2, again as the headless host draws it.
+// About opens its dialog and the space bar closes it (the dialog's modal loop waits for the
+// browser); dragging the title bar moves the frame (its tracking loop waits for the browser
+// too); the desktop follows the page's size; the pointer shape is the canvas's CSS cursor; at a
+// device pixel ratio of 2 the desktop is drawn at device scale 2, as the headless host draws it.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -160,6 +161,19 @@ try {
   const closed = await dump();
   check(!closed.some((w) => w.text === 'Test for Shaded Buttons'), 'the space bar closes the dialog');
   check(closed.some((w) => w.cls === 'HueSampler'), 'the main window is still there');
+
+  // Dragging the title bar moves the frame: the frame's tracking loop waits for the browser too.
+  const frame = find(closed, (w) => w.cls === 'WC_FRAME' && w.text === 'HueSampler', 'main frame');
+  const title = find(closed, (w) => w.cls === 'WC_TITLEBAR', 'title bar');
+  const [tx, ty] = middle(title);
+  await page.mouse.move(tx, ty);
+  await page.mouse.down();
+  for (let i = 1; i <= 5; ++i) await page.mouse.move(tx + 10 * i, ty + 6 * i);
+  await page.mouse.up();
+  await settle();
+  const moved = find(await dump(), (w) => w.cls === 'WC_FRAME' && w.text === 'HueSampler', 'main frame');
+  check(moved.rect[0] === frame.rect[0] + 50 && moved.rect[1] === frame.rect[1] - 30,
+        `dragging the title bar moves the frame by (50, -30): ${frame.rect.slice(0, 2)} to ${moved.rect.slice(0, 2)}`);
 
   // The desktop follows the page.
   await page.setViewportSize({ width: 640, height: 480 });

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "geometry.h"
+#include "pm/base/geometry.h"
 
 namespace pm {
 

@@ -1,10 +1,10 @@
 // Registration of the window system's own classes, and the small window-tree queries they share.
-#include "classes.h"
+#include "pm/ctl/classes.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "../win/system.h"
+#include "pm/win/system.h"
 
 namespace pm::ctl {
 

@@ -10,9 +10,9 @@
 
 #include <pm/pm.h>
 
-#include "../win/system.h"
+#include "pm/win/system.h"
 
-#include "../base/geometry.h"
+#include "pm/base/geometry.h"
 
 namespace pm {
 class System;
@@ -44,12 +44,24 @@ inline constexpr ULONG WM_CTL_ACTIVATEOWNED = 0x0F81;  // frame: it is disabled;
 inline constexpr ULONG MMS_MINBUTTON = 0x0001;
 inline constexpr ULONG MMS_MAXBUTTON = 0x0002;
 
-// The window's own record.
+// The window's own record, a ClassData of the window's class; the window owns it.
 template <class T>
 T* ctl_data(HWND hwnd) {
     return static_cast<T*>(window_class_data(hwnd));
 }
-inline void set_ctl_data(HWND hwnd, void* data) { set_window_class_data(hwnd, data); }
+// Gives the window a fresh record of type T and returns it; null for an invalid window.
+template <class T>
+T* make_ctl_data(HWND hwnd) {
+    auto data = std::make_unique<T>();
+    T* raw = data.get();
+    return set_window_class_data(hwnd, std::move(data)) ? raw : nullptr;
+}
+// Takes the record away from the window, for a last use before it goes.
+template <class T>
+std::unique_ptr<T> take_ctl_data(HWND hwnd) {
+    return std::unique_ptr<T>(static_cast<T*>(take_window_class_data(hwnd).release()));
+}
+inline void free_ctl_data(HWND hwnd) { set_window_class_data(hwnd, nullptr); }
 
 // True when hwnd's class is the predefined or registered class `cls`.
 bool is_class(HWND hwnd, PCSZ cls);

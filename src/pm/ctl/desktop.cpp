@@ -1,8 +1,8 @@
 // The desktop window: HWND_DESKTOP, parent of every top-level window. It paints its background
 // in SYSCLR_BACKGROUND. When the desktop changes size, the window list follows its width and
 // maximised frames fill the new work area.
-#include "classes.h"
-#include "windowlist.h"
+#include "pm/ctl/classes.h"
+#include "pm/ctl/windowlist.h"
 
 namespace pm::ctl {
 

@@ -32,19 +32,19 @@
 // TRUE, DID_CANCEL with FALSE; other commands are left alone (an unknown command closing a
 // dialog would lose the user's work). WM_CLOSE (the system menu's Close, Alt+F4, the host's
 // close request) is sent on as WM_COMMAND DID_CANCEL, so closing and Esc take one path.
-#include "dialog.h"
+#include "pm/ctl/dialog.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "../res/dialog_template.h"
-#include "../res/resources.h"
-#include "classes.h"
-#include "dlgunits.h"
-#include "frame.h"
-#include "paint.h"
-#include "windowlist.h"
+#include "pm/res/dialog_template.h"
+#include "pm/res/resources.h"
+#include "pm/ctl/classes.h"
+#include "pm/ctl/dlgunits.h"
+#include "pm/ctl/frame.h"
+#include "pm/ctl/paint.h"
+#include "pm/ctl/windowlist.h"
 
 namespace pm::ctl {
 

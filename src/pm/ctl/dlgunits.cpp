@@ -1,5 +1,5 @@
 // Dialog units from the system font (see dlgunits.h).
-#include "dlgunits.h"
+#include "pm/ctl/dlgunits.h"
 
 #include <pm/pm.h>
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "../base/geometry.h"
+#include "pm/base/geometry.h"
 
 namespace pm::ctl {
 

@@ -8,16 +8,16 @@
 // Minimised frames are hidden and stay in the window list, which is how they are restored.
 // A maximised frame fills the work area (the desktop above the window list) with its sizing
 // border just outside it, so its title bar runs along the top of the desktop.
-#include "frame.h"
+#include "pm/ctl/frame.h"
 
 #include <algorithm>
 
-#include "../res/resources.h"
-#include "classes.h"
-#include "dialog.h"
-#include "paint.h"
-#include "sysmenu.h"
-#include "windowlist.h"
+#include "pm/res/resources.h"
+#include "pm/ctl/classes.h"
+#include "pm/ctl/dialog.h"
+#include "pm/ctl/paint.h"
+#include "pm/ctl/sysmenu.h"
+#include "pm/ctl/windowlist.h"
 
 namespace pm::ctl {
 
@@ -100,10 +100,10 @@ MRESULT create_frame(HWND hwnd, const FRAMECDATA* fcd, const CREATESTRUCT* cs) {
     }
     if (unsupported_frame_flags(fcf, hmod, idres)) return MRFROMLONG(TRUE);
 
-    auto data = std::make_unique<FrameData>();
+    FrameData* data = make_ctl_data<FrameData>(hwnd);
+    if (!data) return MRFROMLONG(TRUE);
     data->flags = fcf;
     if (fcf & FCF_ICON) data->icon = WinLoadPointer(HWND_DESKTOP, hmod, idres);
-    set_ctl_data(hwnd, data.release());
     WinSetWindowBits(hwnd, QWL_STYLE, style_for_flags(fcf), style_for_flags(fcf));
 
     if (fcf & FCF_SYSMENU) create_system_menu(hwnd);
@@ -121,8 +121,7 @@ MRESULT create_frame(HWND hwnd, const FRAMECDATA* fcd, const CREATESTRUCT* cs) {
 }
 
 void destroy_frame(HWND hwnd) {
-    std::unique_ptr<FrameData> data(ctl_data<FrameData>(hwnd));
-    set_ctl_data(hwnd, nullptr);
+    const std::unique_ptr<FrameData> data = take_ctl_data<FrameData>(hwnd);
     if (!data) return;
     if (data->flags & FCF_TASKLIST) window_list_remove(hwnd);
     if (data->icon) WinDestroyPointer(data->icon);

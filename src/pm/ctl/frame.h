@@ -5,8 +5,9 @@
 
 #include <pm/pm.h>
 
-#include "../base/geometry.h"
-#include "framegeom.h"
+#include "pm/base/geometry.h"
+#include "pm/ctl/framegeom.h"
+#include "pm/win/window.h"
 
 namespace pm::ctl {
 
@@ -18,7 +19,7 @@ struct DialogState {
     ULONG result = 0;         // what WinDismissDlg was given
 };
 
-struct FrameData {
+struct FrameData : ClassData {
     ULONG flags = 0;               // FCF_* the frame was built with
     bool hilite = false;           // title bar drawn active
     HWND focus = NULLHANDLE;       // where the focus was when the frame last lost activation

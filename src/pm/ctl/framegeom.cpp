@@ -1,5 +1,5 @@
 // Frame geometry (see framegeom.h).
-#include "framegeom.h"
+#include "pm/ctl/framegeom.h"
 
 #include <algorithm>
 

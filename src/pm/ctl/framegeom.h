@@ -15,7 +15,7 @@
 
 #include <pm/pm.h>
 
-#include "../base/geometry.h"
+#include "pm/base/geometry.h"
 
 namespace pm::ctl {
 

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "classes.h"
-#include "framegeom.h"
-#include "paint.h"
+#include "pm/ctl/classes.h"
+#include "pm/ctl/framegeom.h"
+#include "pm/ctl/paint.h"
 
 namespace pm::ctl {
 
@@ -40,7 +40,7 @@ struct MenuItem {
     ULONG handle = 0;
 };
 
-struct MenuData {
+struct MenuData : ClassData {
     std::vector<MenuItem> items;
     int selected = -1;          // popup: the highlighted item
     int open = -1;              // bar: the item whose submenu shows
@@ -407,8 +407,7 @@ MRESULT insert_item(HWND hwnd, MenuData& d, const MENUITEM* mi, PCSZ text) {
 }
 
 void destroy_menu(HWND hwnd) {
-    std::unique_ptr<MenuData> d(ctl_data<MenuData>(hwnd));
-    set_ctl_data(hwnd, nullptr);
+    const std::unique_ptr<MenuData> d = take_ctl_data<MenuData>(hwnd);
     if (!d) return;
     if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
     for (const MenuItem& it : d->items)
@@ -467,7 +466,7 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     MenuData* d = ctl_data<MenuData>(hwnd);
     switch (msg) {
     case WM_CREATE:
-        set_ctl_data(hwnd, std::make_unique<MenuData>().release());
+        make_ctl_data<MenuData>(hwnd);
         break;
     case WM_DESTROY:
         destroy_menu(hwnd);

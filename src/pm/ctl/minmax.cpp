@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "classes.h"
-#include "frame.h"
-#include "paint.h"
+#include "pm/ctl/classes.h"
+#include "pm/ctl/frame.h"
+#include "pm/ctl/paint.h"
 
 namespace pm::ctl {
 
@@ -16,7 +16,7 @@ namespace {
 
 enum class Kind : uint8_t { Minimize, Maximize, Restore };
 
-struct MinMaxData {
+struct MinMaxData : ClassData {
     int pressed = -1;     // the button under a press, -1 for none
     bool inside = false;  // the pointer is over the pressed button
 };
@@ -88,11 +88,10 @@ MRESULT EXPENTRY MinMaxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     MinMaxData* d = ctl_data<MinMaxData>(hwnd);
     switch (msg) {
     case WM_CREATE:
-        set_ctl_data(hwnd, std::make_unique<MinMaxData>().release());
+        make_ctl_data<MinMaxData>(hwnd);
         break;
     case WM_DESTROY:
-        std::unique_ptr<MinMaxData>(d).reset();
-        set_ctl_data(hwnd, nullptr);
+        free_ctl_data(hwnd);
         break;
     case WM_PAINT: {
         RECTL rcl;

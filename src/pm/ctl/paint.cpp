@@ -1,5 +1,5 @@
 // Drawing shared by the window system's classes (see paint.h).
-#include "paint.h"
+#include "pm/ctl/paint.h"
 
 #include <algorithm>
 

@@ -21,14 +21,14 @@
 #include <memory>
 #include <string>
 
-#include "classes.h"
-#include "paint.h"
+#include "pm/ctl/classes.h"
+#include "pm/ctl/paint.h"
 
 namespace pm::ctl {
 
 namespace {
 
-struct StaticData {
+struct StaticData : ClassData {
     HPOINTER icon = NULLHANDLE;
     bool system_icon = false;  // owned by the system: never destroyed here
 };
@@ -127,16 +127,13 @@ MRESULT EXPENTRY StaticWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     StaticData* d = ctl_data<StaticData>(hwnd);
     switch (msg) {
     case WM_CREATE: {
-        auto data = std::make_unique<StaticData>();
-        d = data.get();
-        set_ctl_data(hwnd, data.release());
-        load_icon(hwnd, *d);
+        d = make_ctl_data<StaticData>(hwnd);
+        if (d) load_icon(hwnd, *d);
         return 0;
     }
     case WM_DESTROY:
         if (d) release_icon(*d);
-        std::unique_ptr<StaticData>(d).reset();
-        set_ctl_data(hwnd, nullptr);
+        free_ctl_data(hwnd);
         break;
     case WM_SETWINDOWPARAMS: {
         const MRESULT r = WinDefWindowProc(hwnd, msg, mp1, mp2);

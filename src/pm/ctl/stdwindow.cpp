@@ -11,7 +11,7 @@
 // its title bar and its window-list entry say what it is: the executable's name, spelt as the
 // client class spells it when the two are the same but for case (build/bin/huesampler with the
 // client class "HueSampler" shows "HueSampler").
-#include "stdwindow.h"
+#include "pm/ctl/stdwindow.h"
 
 #include <cctype>
 #include <cerrno>
@@ -19,11 +19,11 @@
 #include <string>
 #include <system_error>
 
-#include "classes.h"
-#include "frame.h"
-#include "framegeom.h"
-#include "paint.h"
-#include "windowlist.h"
+#include "pm/ctl/classes.h"
+#include "pm/ctl/frame.h"
+#include "pm/ctl/framegeom.h"
+#include "pm/ctl/paint.h"
+#include "pm/ctl/windowlist.h"
 
 namespace pm::ctl {
 

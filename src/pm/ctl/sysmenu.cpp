@@ -2,11 +2,11 @@
 // The popup offers every window operation with the key that does the same: Restore Alt+F5,
 // Move Alt+F7, Size Alt+F8, Minimize Alt+F9, Maximize Alt+F10, Close Alt+F4 and the window list
 // Ctrl+Esc; each item is enabled only while the frame's state and its flags allow it.
-#include "sysmenu.h"
+#include "pm/ctl/sysmenu.h"
 
-#include "classes.h"
-#include "frame.h"
-#include "windowlist.h"
+#include "pm/ctl/classes.h"
+#include "pm/ctl/frame.h"
+#include "pm/ctl/windowlist.h"
 
 namespace pm::ctl {
 

@@ -5,15 +5,15 @@
 #include <memory>
 #include <string>
 
-#include "classes.h"
-#include "frame.h"
-#include "paint.h"
+#include "pm/ctl/classes.h"
+#include "pm/ctl/frame.h"
+#include "pm/ctl/paint.h"
 
 namespace pm::ctl {
 
 namespace {
 
-struct TitleBarData {
+struct TitleBarData : ClassData {
     bool hilite = false;
 };
 
@@ -39,11 +39,10 @@ void paint(HWND hwnd, HPS hps) {
 MRESULT EXPENTRY TitleBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE:
-        set_ctl_data(hwnd, std::make_unique<TitleBarData>().release());
+        make_ctl_data<TitleBarData>(hwnd);
         break;
     case WM_DESTROY:
-        std::unique_ptr<TitleBarData>(ctl_data<TitleBarData>(hwnd)).reset();
-        set_ctl_data(hwnd, nullptr);
+        free_ctl_data(hwnd);
         break;
     case TBM_SETHILITE:
         if (TitleBarData* d = ctl_data<TitleBarData>(hwnd); d && d->hilite != (SHORT1FROMMP(mp1) != 0)) {

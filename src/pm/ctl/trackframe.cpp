@@ -13,9 +13,9 @@
 // or right edge, the first Up or Down the top or bottom edge, as a first mouse move does.
 #include <algorithm>
 
-#include "classes.h"
-#include "frame.h"
-#include "paint.h"
+#include "pm/ctl/classes.h"
+#include "pm/ctl/frame.h"
+#include "pm/ctl/paint.h"
 
 namespace pm::ctl {
 

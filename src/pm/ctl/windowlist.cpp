@@ -13,22 +13,22 @@
 // entry selected; Left and Right (Up, Down, Tab, Home, End) move the selection, Enter switches to
 // the selected frame and Esc (or Ctrl+Esc again) gives the focus back. When the last visible
 // frame is minimised the strip takes the focus by itself, so the keyboard always has a place.
-#include "windowlist.h"
+#include "pm/ctl/windowlist.h"
 
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "classes.h"
-#include "frame.h"
-#include "paint.h"
+#include "pm/ctl/classes.h"
+#include "pm/ctl/frame.h"
+#include "pm/ctl/paint.h"
 
 namespace pm::ctl {
 
 namespace {
 
-struct ListData {
+struct ListData : ClassData {
     std::vector<HWND> entries;
     int selected = -1;           // the keyboard's entry while the list has the focus
     HWND previous = NULLHANDLE;  // where the focus was before the list took it
@@ -226,11 +226,10 @@ MRESULT EXPENTRY WindowListWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     ListData* d = list_data(hwnd);
     switch (msg) {
     case WM_CREATE:
-        set_ctl_data(hwnd, std::make_unique<ListData>().release());
+        make_ctl_data<ListData>(hwnd);
         break;
     case WM_DESTROY:
-        std::unique_ptr<ListData>(d).reset();
-        set_ctl_data(hwnd, nullptr);
+        free_ctl_data(hwnd);
         break;
     case WM_PAINT: {
         RECTL rcl;

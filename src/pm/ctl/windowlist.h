@@ -4,7 +4,7 @@
 
 #include <pm/pm.h>
 
-#include "../base/geometry.h"
+#include "pm/base/geometry.h"
 
 namespace pm::ctl {
 

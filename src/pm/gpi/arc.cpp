@@ -20,7 +20,7 @@
 #include <limits>
 #include <numbers>
 
-#include "ps.h"
+#include "pm/gpi/ps.h"
 
 namespace pm::gpi {
 

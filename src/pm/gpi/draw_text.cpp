@@ -1,13 +1,13 @@
 // WinDrawText's layout and drawing; see draw_text.h.
-#include "draw_text.h"
+#include "pm/gpi/draw_text.h"
 
 #include <algorithm>
 #include <limits>
 
 #include <pm/pmwin.h>
 
-#include "font.h"
-#include "ps.h"
+#include "pm/gpi/font.h"
+#include "pm/gpi/ps.h"
 
 namespace pm::gpi {
 

@@ -18,7 +18,7 @@
 
 #include <pm/pmdef.h>
 
-#include "../base/geometry.h"
+#include "pm/base/geometry.h"
 
 namespace pm::gpi {
 

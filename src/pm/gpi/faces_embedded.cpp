@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "faces.h"
+#include "pm/gpi/faces.h"
 
 namespace pm::gpi {
 

@@ -4,7 +4,7 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include "faces.h"
+#include "pm/gpi/faces.h"
 
 namespace pm::gpi {
 

@@ -1,8 +1,8 @@
 // Fonts: opening the faces that faces.h finds with FreeType at one pixel size, PM's
 // font metrics, and the per-font glyph cache. See font.h for the choices fixed here.
-#include "font.h"
+#include "pm/gpi/font.h"
 
-#include "faces.h"
+#include "pm/gpi/faces.h"
 
 #include <algorithm>
 #include <cctype>
@@ -125,25 +125,33 @@ std::unique_ptr<FontCache> FontCache::create(int32_t scale, std::string& error) 
     }
     if (!match_family(kSystemFamily, true, cache->m_bold_file, cache->m_bold_index)) cache->m_bold_file.clear();
 
-    // The pixel size whose baseline extent comes nearest the system line height.
+    // The pixel size whose baseline extent (the size's ascender and descender, each rounded
+    // up: lMaxBaselineExt) comes nearest the system line height. Only the sizes' metrics are
+    // looked at, on one opened face; the font itself is made once, at the size chosen.
     const int32_t want = kSystemBaselineExtent * cache->m_scale;
-    const Font* best = nullptr;
-    for (int32_t px = 6 * cache->m_scale; px <= 3 * want; ++px) {
-        const int32_t points = (px * 72 + kDpi * cache->m_scale / 2) / (kDpi * cache->m_scale);
-        const Font* f = cache->at_pixels(cache->m_system_file, cache->m_system_index, px, points);
-        if (!f) break;
-        const int32_t ext = f->metrics().lMaxBaselineExt;
-        if (!best || std::abs(ext - want) < std::abs(best->metrics().lMaxBaselineExt - want)) best = f;
-        if (ext > want) break;
+    int32_t best_px = 0;
+    int32_t best_ext = 0;
+    FT_Face probe = nullptr;
+    if (FT_New_Face(cache->m_library->library, cache->m_system_file.c_str(), cache->m_system_index, &probe) == 0) {
+        for (int32_t px = 6 * cache->m_scale; FT_IS_SCALABLE(probe) && px <= 3 * want; ++px) {
+            if (FT_Set_Pixel_Sizes(probe, 0, FT_UInt(px)) != 0) break;
+            const FT_Size_Metrics& sm = probe->size->metrics;
+            const int32_t ext = ceil_pixels(sm.ascender) + ceil_pixels(-sm.descender);
+            if (!best_px || std::abs(ext - want) < std::abs(best_ext - want)) {
+                best_px = px;
+                best_ext = ext;
+            }
+            if (ext > want) break;
+        }
+        FT_Done_Face(probe);
     }
+    const int32_t points = (best_px * 72 + kDpi * cache->m_scale / 2) / (kDpi * cache->m_scale);
+    const Font* best = best_px ? cache->at_pixels(cache->m_system_file, cache->m_system_index, best_px, points) : nullptr;
     if (!best) {
         error = kMissing;
         return nullptr;
     }
     cache->m_system = best;
-    // Drop the sizes tried on the way; the system font stays.
-    for (auto it = cache->m_fonts.begin(); it != cache->m_fonts.end();)
-        it = it->second.get() == best ? std::next(it) : cache->m_fonts.erase(it);
     return cache;
 }
 

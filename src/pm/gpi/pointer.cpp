@@ -1,9 +1,9 @@
 // Pointers: scaling a decoded colour pointer to the device and drawing it with its masks.
-#include "pointer.h"
+#include "pm/gpi/pointer.h"
 
 #include <algorithm>
 
-#include "../res/color_pointer.h"
+#include "pm/res/color_pointer.h"
 
 namespace pm::gpi {
 

@@ -18,9 +18,9 @@
 
 #include <pm/pmdef.h>
 
-#include "../base/geometry.h"
-#include "../base/pointer_image.h"
-#include "../base/surface.h"
+#include "pm/base/geometry.h"
+#include "pm/base/pointer_image.h"
+#include "pm/base/surface.h"
 
 namespace pm::res {
 struct ColorPointer;

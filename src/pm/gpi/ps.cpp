@@ -1,5 +1,5 @@
 // Presentation spaces: construction, clipping set-up and the colour attributes.
-#include "ps.h"
+#include "pm/gpi/ps.h"
 
 #include <limits>
 

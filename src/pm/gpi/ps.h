@@ -38,9 +38,9 @@
 #include <pm/pmgpi.h>
 #include <pm/pmwin.h>
 
-#include "../base/geometry.h"
-#include "../base/surface.h"
-#include "../res/color_pointer.h"
+#include "pm/base/geometry.h"
+#include "pm/base/surface.h"
+#include "pm/base/colors.h"
 
 namespace pm::gpi {
 
@@ -51,7 +51,7 @@ using SystemColorLookup = std::optional<uint32_t> (*)(LONG index);
 
 // The 16 colours of PM's default logical colour table, index 0 (CLR_BACKGROUND, white) to
 // 15 (CLR_PALEGRAY, 0xCCCCCC): the same standard colours the pointer format uses.
-inline std::span<const uint32_t, 16> default_color_table() { return res::standard_pointer_colors(); }
+inline std::span<const uint32_t, 16> default_color_table() { return standard_colors(); }
 
 class PresentationSpace {
 public:

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <utility>
 
-#include "ps.h"
+#include "pm/gpi/ps.h"
 
 namespace pm::gpi {
 

@@ -14,8 +14,8 @@
 
 #include <pm/pmwin.h>
 
-#include "../res/color_pointer.h"
-#include "pointer.h"
+#include "pm/res/color_pointer.h"
+#include "pm/gpi/pointer.h"
 
 namespace pm::gpi {
 

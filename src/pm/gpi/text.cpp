@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "font.h"
-#include "ps.h"
+#include "pm/gpi/font.h"
+#include "pm/gpi/ps.h"
 
 namespace pm::gpi {
 

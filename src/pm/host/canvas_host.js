@@ -175,6 +175,18 @@ mergeInto(LibraryManager.library, {
     c.addEventListener('keyup', PMCanvas.key);
     if (typeof ResizeObserver !== 'undefined') new ResizeObserver(PMCanvas.resized).observe(c);
     else window.addEventListener('resize', PMCanvas.resized);
+    // A page zoomed, or moved to a screen of another density, keeps its CSS size but changes its
+    // device pixels: the desktop follows (the device scale stays what it was at start).
+    var watchRatio = function() {
+      if (!window.matchMedia) return;
+      var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+      if (!query.addEventListener) return;
+      query.addEventListener('change', function() {
+        PMCanvas.resized();
+        watchRatio();
+      }, {once: true});
+    };
+    watchRatio();
     c.focus();
     var m = PMCanvas.measure();
     PMCanvas.scale = Math.max(1, Math.round(m[2]));

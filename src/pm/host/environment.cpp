@@ -36,8 +36,21 @@ std::unique_ptr<Host> make_host(const HostSettings& settings, std::string& error
         }
         return host;
     }
+    case HostSettings::Kind::X11:
+#ifdef PM_WITH_X11
+        return make_x11_host(settings, error);
+#else
+        error = std::string(program_name()) + ": PM_HOST=x11: this build has no X11 host (PM_WITH_X11 is off)";
+        return nullptr;
+#endif
     case HostSettings::Kind::Sdl:
+#if PM_WITH_SDL2
         return make_sdl_host(settings, error);
+#else
+        error = std::string(program_name()) +
+                ": built without a display host (run with PM_HOST=headless to run without one)";
+        return nullptr;
+#endif
     case HostSettings::Kind::None:
         break;
     }

@@ -37,6 +37,9 @@ public:
         m_clipboard = text;
         return true;
     }
+    // There is no one to hear the alarm; it is counted, for tests.
+    void alarm() override { ++m_alarms; }
+    int alarms() const { return m_alarms; }
 
     void advance(uint32_t ms) { m_clock += ms; }
     void set_script(Script script) { m_script = std::move(script); }
@@ -60,6 +63,7 @@ private:
     int m_presents = 0;
     uint32_t m_pointer_key = 0;
     std::string m_clipboard;
+    int m_alarms = 0;
     DesktopImage m_image;
     std::optional<Script> m_script;
     size_t m_next = 0;

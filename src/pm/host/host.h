@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include <pm/pmdef.h>
@@ -114,6 +115,9 @@ public:
     }
     // A short signal to the user (WinAlarm), where the host has a way to give one.
     virtual void alarm() {}
+    // The program's icon, in one or more sizes, for the task bar and the window manager's
+    // lists; a host without windows of its own has no use for it. Given once, at start-up.
+    virtual void set_icon(std::span<const PointerImage> sizes) { (void)sizes; }
 };
 
 // The host that settings ask for (see settings.h); null with error set when it cannot be had.
@@ -122,7 +126,10 @@ std::unique_ptr<Host> make_host(const HostSettings& settings, std::string& error
 std::unique_ptr<Host> make_host_from_environment(std::string& error);
 
 std::unique_ptr<Host> make_headless_host(int32_t width, int32_t height, int32_t scale);
-// Null when SDL cannot open a window; error says why.
+// Null when SDL cannot open a window; error says why. Built unless PM_WITH_SDL2 is OFF.
 std::unique_ptr<Host> make_sdl_host(const HostSettings& settings, std::string& error);
+// Null when the X server named by DISPLAY cannot be reached or cannot show the window; error
+// says why.
+std::unique_ptr<Host> make_x11_host(const HostSettings& settings, std::string& error);
 
 }  // namespace pm

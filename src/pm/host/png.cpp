@@ -1,5 +1,5 @@
 // PNG reading and writing with libpng. Surfaces are bottom-up; PNG rows are top-down.
-#include "png.h"
+#include "pm/host/png.h"
 
 #include <png.h>
 

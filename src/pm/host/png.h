@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../base/surface.h"
+#include "pm/base/surface.h"
 
 namespace pm {
 

@@ -1,5 +1,5 @@
 // Parsing of the headless host's script.
-#include "script.h"
+#include "pm/host/script.h"
 
 #include <cctype>
 #include <cstdlib>

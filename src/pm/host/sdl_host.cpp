@@ -133,6 +133,22 @@ void install_x_handlers() {
     dlclose(lib);
 }
 
+int ignore_x_error(void*, void*) {
+    return 0;
+}
+
+// While SDL takes its windows down, an X error is no news (SDL can send an event to the window
+// it has just destroyed). Without this, Xlib's default handler would end a program that is
+// closing normally with status 1. SDL may still restore that handler itself on the way out.
+void quiet_x_errors() {
+    using Handler = int (*)(void*, void*);
+    using SetHandler = Handler (*)(Handler);
+    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib) return;
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "XSetErrorHandler"))) set(&ignore_x_error);
+    dlclose(lib);
+}
+
 // The owner of SDL's video subsystem for one host; SDL counts the users.
 class SdlVideo {
 public:
@@ -161,6 +177,7 @@ public:
     }
     ~SdlVideo() {
         if (!m_ok) return;
+        quiet_x_errors();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }

@@ -13,6 +13,12 @@ namespace pm {
 
 namespace {
 
+#ifdef PM_WITH_X11
+constexpr bool k_have_x11 = true;
+#else
+constexpr bool k_have_x11 = false;
+#endif
+
 const char* program_name() {
     return program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name
                                                                             : "pm";
@@ -41,12 +47,16 @@ bool parse_host_settings(HostSettings& out, std::string& error,
     const char* which = env("PM_HOST");
     if (which && std::string_view(which) == "headless") {
         out.host = HostSettings::Kind::Headless;
+    } else if (which && std::string_view(which) == "x11") {
+        out.host = HostSettings::Kind::X11;
     } else if (which && std::string_view(which) == "sdl") {
         out.host = HostSettings::Kind::Sdl;
     } else if (which) {
-        error = std::string(program_name()) + ": PM_HOST=" + which + ": want headless or sdl";
+        error = std::string(program_name()) + ": PM_HOST=" + which + ": want headless, x11 or sdl";
         return false;
-    } else if (env("DISPLAY") || env("WAYLAND_DISPLAY")) {
+    } else if (env("DISPLAY")) {
+        out.host = k_have_x11 ? HostSettings::Kind::X11 : HostSettings::Kind::Sdl;
+    } else if (env("WAYLAND_DISPLAY")) {
         out.host = HostSettings::Kind::Sdl;
     }
     if (const char* d = env("PM_DESKTOP")) {

@@ -1,10 +1,13 @@
 // What the environment asks of the host, read once at start-up by parse_host_settings:
 //   PM_HOST=headless   a desktop in memory: PM_DESKTOP=WxH (default 1024x768), PM_SCALE=N
 //                      (default 1), PM_SCRIPT=FILE (a script to play; see script.h)
-//   PM_HOST=sdl        a window on the user's screen (the default when DISPLAY or
-//                      WAYLAND_DISPLAY is set): PM_DESKTOP=WxH in real pixels (default
-//                      1024x768 times the scale), PM_SCALE=N (default: from the display's
-//                      density), PM_EXIT_AFTER_FIRST_FRAME=1 (quit once the first frame shows)
+//   PM_HOST=x11        a window on an X server, spoken to directly (the default when DISPLAY
+//                      is set and the build has the X11 host)
+//   PM_HOST=sdl        a window through SDL2 (the default when only WAYLAND_DISPLAY is set, or
+//                      DISPLAY in a build without the X11 host)
+//   Both take PM_DESKTOP=WxH in real pixels (default 1024x768 times the scale), PM_SCALE=N
+//   (default: the desktop's setting or the display's density) and PM_EXIT_AFTER_FIRST_FRAME=1
+//   (quit once the first frame shows).
 // Sizes are 1 to kMaxDesktopExtent, scales 1 to kMaxDeviceScale (pm/base/limits.h).
 #pragma once
 
@@ -16,7 +19,7 @@
 namespace pm {
 
 struct HostSettings {
-    enum class Kind : uint8_t { Headless, Sdl, None };
+    enum class Kind : uint8_t { Headless, X11, Sdl, None };
     Kind host = Kind::None;        // None: no host asked for and no display to be had
     std::optional<int32_t> width;  // PM_DESKTOP, when set
     std::optional<int32_t> height;

@@ -8,6 +8,7 @@
 // value can never index past it once the whole table is known to be present.
 #include "pm/res/color_pointer.h"
 
+#include "pm/base/colors.h"
 #include "pm/res/byte_io.h"
 
 #include <array>
@@ -21,24 +22,6 @@ constexpr uint32_t kFileHeaderSize = 14;
 constexpr uint32_t kInfoHeaderSize = 12;
 constexpr uint32_t kHeaderSize = kFileHeaderSize + kInfoHeaderSize;   // the value of cbSize
 
-constexpr std::array<uint32_t, 16> kStandardColors = {
-    0xFFFFFF,   // CLR_BACKGROUND (white)
-    0x0000FF,   // CLR_BLUE
-    0xFF0000,   // CLR_RED
-    0xFF00FF,   // CLR_PINK
-    0x00FF00,   // CLR_GREEN
-    0x00FFFF,   // CLR_CYAN
-    0xFFFF00,   // CLR_YELLOW
-    0x000000,   // CLR_NEUTRAL (black)
-    0x808080,   // CLR_DARKGRAY
-    0x000080,   // CLR_DARKBLUE
-    0x800000,   // CLR_DARKRED
-    0x800080,   // CLR_DARKPINK
-    0x008000,   // CLR_DARKGREEN
-    0x008080,   // CLR_DARKCYAN
-    0x808000,   // CLR_BROWN
-    0xCCCCCC,   // CLR_PALEGRAY
-};
 
 // One bitmap file header with its info header and colour table, as read from the data.
 struct ImageHeader {
@@ -134,8 +117,6 @@ void put_color(std::vector<uint8_t>& out, uint32_t rgb) {
 }
 
 }  // namespace
-
-std::span<const uint32_t, 16> standard_pointer_colors() { return kStandardColors; }
 
 std::optional<ColorPointer> decode_color_pointer(std::span<const uint8_t> data) {
     const auto mono = read_header(data, 0);

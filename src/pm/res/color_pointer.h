@@ -31,6 +31,8 @@
 #include <span>
 #include <vector>
 
+#include "pm/base/colors.h"
+
 namespace pm::res {
 
 struct ColorPointer {
@@ -53,8 +55,8 @@ std::optional<ColorPointer> decode_color_pointer(std::span<const uint8_t> data);
 // of the wrong length, or a hot spot outside the pointer.
 std::vector<uint8_t> encode_color_pointer(const ColorPointer& ptr);
 
-// The 16 colours of the encoder's colour table, index i holding the default RGB value of colour
-// index i (CLR_BACKGROUND white, CLR_BLUE, ... CLR_PALEGRAY 0xCCCCCC).
-std::span<const uint32_t, 16> standard_pointer_colors();
+// The 16 colours of the encoder's colour table: the standard colours (pm/base/colors.h), index i
+// holding the default RGB value of colour index i (CLR_BACKGROUND white ... CLR_PALEGRAY).
+inline std::span<const uint32_t, 16> standard_pointer_colors() { return standard_colors(); }
 
 }  // namespace pm::res

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "internal.h"
+#include "pm/win/internal.h"
 
 namespace pm {
 
@@ -19,7 +19,7 @@ namespace {
 
 System* clipboard_for(HAB hab) {
     System* sys = sys_for_call();
-    if (!sys || hab != sys->hab() || !sys->clip_open) return nullptr;
+    if (!sys || hab != sys->hab() || !sys->clipboard().open) return nullptr;
     return sys;
 }
 
@@ -31,20 +31,19 @@ using namespace pm;
 
 BOOL APIENTRY WinOpenClipbrd(HAB hab) {
     System* sys = sys_for_call();
-    if (!sys || hab != sys->hab() || sys->clip_open) return FALSE;
-    sys->clip_open = true;
-    sys->clip_fetched = false;
-    sys->clip_changed = false;
-    sys->clip_text.reset();
+    if (!sys || hab != sys->hab() || sys->clipboard().open) return FALSE;
+    sys->clipboard() = ClipboardState{};
+    sys->clipboard().open = true;
     return TRUE;
 }
 
 BOOL APIENTRY WinEmptyClipbrd(HAB hab) {
     System* sys = clipboard_for(hab);
     if (!sys) return FALSE;
-    sys->clip_text.reset();
-    sys->clip_fetched = true;
-    sys->clip_changed = true;
+    ClipboardState& clip = sys->clipboard();
+    clip.text.reset();
+    clip.fetched = true;
+    clip.changed = true;
     return TRUE;
 }
 
@@ -57,39 +56,37 @@ BOOL APIENTRY WinSetClipbrdData(HAB hab, CLIPDATA ulData, ULONG fmt, ULONG rgfFm
     if (n > CLIP_MAXTEXT) return FALSE;
     // Copied before the old text goes: the new one may be the clipboard's own, as queried.
     std::string copy(text, n);
-    sys->clip_text = std::move(copy);
-    sys->clip_fetched = true;
-    sys->clip_changed = true;
+    ClipboardState& clip = sys->clipboard();
+    clip.text = std::move(copy);
+    clip.fetched = true;
+    clip.changed = true;
     return TRUE;
 }
 
 CLIPDATA APIENTRY WinQueryClipbrdData(HAB hab, ULONG fmt) {
     System* sys = clipboard_for(hab);
     if (!sys || fmt != CF_TEXT) return 0;
-    if (!sys->clip_fetched) {
-        sys->clip_fetched = true;
-        sys->clip_text = sys->host().clipboard_text();
-        if (sys->clip_text && sys->clip_text->size() > CLIP_MAXTEXT) sys->clip_text.reset();
+    ClipboardState& clip = sys->clipboard();
+    if (!clip.fetched) {
+        clip.fetched = true;
+        clip.text = sys->host().clipboard_text();
+        if (clip.text && clip.text->size() > CLIP_MAXTEXT) clip.text.reset();
     }
-    return sys->clip_text ? reinterpret_cast<CLIPDATA>(sys->clip_text->c_str()) : 0;
+    return clip.text ? reinterpret_cast<CLIPDATA>(clip.text->c_str()) : 0;
 }
 
 BOOL APIENTRY WinCloseClipbrd(HAB hab) {
     System* sys = clipboard_for(hab);
     if (!sys) return FALSE;
-    bool ok = true;
-    if (sys->clip_changed) ok = sys->host().set_clipboard_text(sys->clip_text.value_or(std::string()));
-    sys->clip_open = false;
-    sys->clip_fetched = false;
-    sys->clip_changed = false;
-    sys->clip_text.reset();
+    const ClipboardState clip = std::move(sys->clipboard());
+    sys->clipboard() = ClipboardState{};
+    const bool ok = !clip.changed || sys->host().set_clipboard_text(clip.text.value_or(std::string()));
     return ok ? TRUE : FALSE;
 }
 
 BOOL APIENTRY WinAlarm(HWND hwndDesktop, ULONG rgfType) {
     System* sys = sys_for_call();
     if (!sys || hwndDesktop != HWND_DESKTOP || rgfType > WA_ERROR) return FALSE;
-    ++sys->alarms;
     sys->host().alarm();
     return TRUE;
 }

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "internal.h"
+#include "pm/win/internal.h"
 
 namespace pm {
 
@@ -78,7 +78,7 @@ std::string System::dump_windows() {
 }
 
 void System::close_active() {
-    Window* a = window(active);
+    Window* a = window(m_input.active);
     if (!a) {
         // Nothing is active: the topmost frame gets the request.
         for (Window* t : m_desktop->children)

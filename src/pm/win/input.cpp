@@ -26,7 +26,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "internal.h"
+#include "pm/win/internal.h"
 
 namespace pm {
 
@@ -68,15 +68,15 @@ bool route_input(System& sys, const InputEvent& ev, QMSG& out) {
     case InputEvent::Kind::MouseMove:
     case InputEvent::Kind::ButtonDown:
     case InputEvent::Kind::ButtonUp: {
-        sys.pointer_pos = ev.pos;
+        sys.input().pointer_pos = ev.pos;
         if (ev.kind == InputEvent::Kind::ButtonDown) {
-            ++sys.pointer_presses;
+            ++sys.input().pointer_presses;
             set_focus_cue(sys, false);
         }
         out.ptl = {ev.pos.x, ev.pos.y};
-        Window* target = sys.window(sys.capture);
+        Window* target = sys.window(sys.input().capture);
         if (!target) {
-            sys.capture = NULLHANDLE;
+            sys.input().capture = NULLHANDLE;
             target = window_from_point(sys, ev.pos);
         }
         if (!target) return false;
@@ -85,41 +85,41 @@ bool route_input(System& sys, const InputEvent& ev, QMSG& out) {
         bool dblclk = false;
         if (ev.kind == InputEvent::Kind::ButtonDown) {
             Window* top = top_level_of(target);
-            if (top && top != sys.desktop() && top->hwnd != sys.active && !activation_exempt(top)) {
+            if (top && top != sys.desktop() && top->hwnd != sys.input().active && !activation_exempt(top)) {
                 const HWND h = target->hwnd;
                 set_active(sys, top);
                 target = sys.window(h);
                 if (!target) return false;
-            } else if (top && top->hwnd == sys.active && !is_in_subtree(sys, sys.focus, top)) {
+            } else if (top && top->hwnd == sys.input().active && !is_in_subtree(sys, sys.input().focus, top)) {
                 // The keyboard had gone elsewhere (to the window list, say) while this window
                 // stayed active: a press in it gives the keyboard back, as activation would.
                 const HWND h = target->hwnd, t = top->hwnd;
                 send(sys, top, WM_ACTIVATE, MPFROMLONG(TRUE), MPFROMHWND(NULLHANDLE));
-                if (Window* still = sys.window(t); still && !is_in_subtree(sys, sys.focus, still)) set_focus(sys, t);
+                if (Window* still = sys.window(t); still && !is_in_subtree(sys, sys.input().focus, still)) set_focus(sys, t);
                 target = sys.window(h);
                 if (!target) return false;
             }
-            const System::LastPress& lp = sys.last_press;
+            const InputState::LastPress& lp = sys.input().last_press;
             dblclk = lp.valid && lp.button == ev.button && lp.hwnd == target->hwnd &&
                      ev.time - lp.time <= uint32_t(sys.sys_value(SV_DBLCLKTIME)) &&
                      std::abs(int64_t(ev.pos.x) - lp.pos.x) <= sys.sys_value(SV_CXDBLCLK) &&
                      std::abs(int64_t(ev.pos.y) - lp.pos.y) <= sys.sys_value(SV_CYDBLCLK);
             // A double click ends a click sequence: a third press is a new first press.
-            sys.last_press = {ev.button, ev.time, ev.pos, target->hwnd, !dblclk};
+            sys.input().last_press = {ev.button, ev.time, ev.pos, target->hwnd, !dblclk};
         }
         const Point o = origin_in_desktop(target);
         out.hwnd = target->hwnd;
         out.msg = is_move ? WM_MOUSEMOVE : button_message(ev, dblclk);
         out.mp1 = MPFROM2SHORT(clamp_short(int64_t(ev.pos.x) - o.x), clamp_short(int64_t(ev.pos.y) - o.y));
-        out.mp2 = MPFROM2SHORT(0, sys.key_modifiers);
+        out.mp2 = MPFROM2SHORT(0, sys.input().key_modifiers);
         return true;
     }
     case InputEvent::Kind::KeyDown:
     case InputEvent::Kind::KeyUp: {
         const bool up = ev.kind == InputEvent::Kind::KeyUp;
-        sys.key_modifiers = ev.modifiers & (KC_SHIFT | KC_CTRL | KC_ALT);
-        Window* target = sys.window(sys.focus);
-        if (!target) target = sys.window(sys.active);
+        sys.input().key_modifiers = ev.modifiers & (KC_SHIFT | KC_CTRL | KC_ALT);
+        Window* target = sys.window(sys.input().focus);
+        if (!target) target = sys.window(sys.input().active);
         while (target && !is_enabled_chain(target)) {
             if (is_top_level(target) || target == sys.desktop()) return false;
             target = target->parent;
@@ -136,17 +136,30 @@ bool route_input(System& sys, const InputEvent& ev, QMSG& out) {
         out.msg = WM_CHAR;
         out.mp1 = MPFROMSH2CH(fs, 1, ev.scan);
         out.mp2 = MPFROM2SHORT(ev.ch, ev.vk);
-        out.ptl = {sys.pointer_pos.x, sys.pointer_pos.y};
+        out.ptl = {sys.input().pointer_pos.x, sys.input().pointer_pos.y};
         return true;
     }
     }
     return false;
 }
 
+KeyHandling::KeyHandling(System& sys, ULONG msg) {
+    if (msg != WM_CHAR) [[likely]]
+        return;
+    m_sys = &sys;
+    m_saved = sys.input().key_presses;
+    sys.input().key_presses = sys.input().pointer_presses;
+}
+
+KeyHandling::~KeyHandling() {
+    if (m_sys) [[unlikely]]
+        m_sys->input().key_presses = m_saved;
+}
+
 void set_focus_cue(System& sys, bool on) {
-    if (sys.focus_cue == on) return;
-    sys.focus_cue = on;
-    if (Window* f = sys.window(sys.focus)) send(sys, f, WM_FOCUSCUE, MPFROMLONG(on ? TRUE : FALSE), 0);
+    if (sys.input().focus_cue == on) return;
+    sys.input().focus_cue = on;
+    if (Window* f = sys.window(sys.input().focus)) send(sys, f, WM_FOCUSCUE, MPFROMLONG(on ? TRUE : FALSE), 0);
 }
 
 bool set_focus(System& sys, HWND hwnd) {
@@ -155,35 +168,35 @@ bool set_focus(System& sys, HWND hwnd) {
     if (w == sys.desktop()) w = nullptr;
     const HWND target = w ? w->hwnd : NULLHANDLE;
     // A key that moves the focus brings the cue up, also when the focus stays where it is.
-    const bool by_key = sys.key_presses >= 0 && sys.key_presses == sys.pointer_presses;
-    if (target == sys.focus && sys.window(sys.focus)) {
+    const bool by_key = sys.input().key_presses >= 0 && sys.input().key_presses == sys.input().pointer_presses;
+    if (target == sys.input().focus && sys.window(sys.input().focus)) {
         if (by_key && target) set_focus_cue(sys, true);
         return true;
     }
     // The cue is on before the focus moves, so that the window gaining it paints it at once.
-    const bool cue_comes_on = by_key && target && !sys.focus_cue;
-    if (cue_comes_on) sys.focus_cue = true;
+    const bool cue_comes_on = by_key && target && !sys.input().focus_cue;
+    if (cue_comes_on) sys.input().focus_cue = true;
     auto tell_cue = [&] {
-        if (cue_comes_on && sys.focus_cue)
-            if (Window* f = sys.window(sys.focus)) send(sys, f, WM_FOCUSCUE, MPFROMLONG(TRUE), 0);
+        if (cue_comes_on && sys.input().focus_cue)
+            if (Window* f = sys.window(sys.input().focus)) send(sys, f, WM_FOCUSCUE, MPFROMLONG(TRUE), 0);
     };
     if (w) {
         Window* top = top_level_of(w);
-        if (top && top != sys.desktop() && top->hwnd != sys.active && !activation_exempt(top)) {
+        if (top && top != sys.desktop() && top->hwnd != sys.input().active && !activation_exempt(top)) {
             set_active(sys, top);
             // The activated window may have put the focus where it wants; this call wins.
             if (!sys.window(target)) return false;
-            if (sys.focus == target) {
+            if (sys.input().focus == target) {
                 tell_cue();
                 return true;
             }
         }
     }
-    const HWND old = sys.window(sys.focus) ? sys.focus : NULLHANDLE;
-    sys.focus = target;
+    const HWND old = sys.window(sys.input().focus) ? sys.input().focus : NULLHANDLE;
+    sys.input().focus = target;
     if (Window* o = sys.window(old)) send(sys, o, WM_SETFOCUS, MPFROMHWND(target), MPFROMLONG(FALSE));
     // A handler may have moved the focus on; only a window that still has it hears it got it.
-    if (sys.focus == target)
+    if (sys.input().focus == target)
         if (Window* n = sys.window(target)) send(sys, n, WM_SETFOCUS, MPFROMHWND(old), MPFROMLONG(TRUE));
     tell_cue();
     return true;
@@ -193,9 +206,9 @@ bool set_active(System& sys, Window* w) {
     Window* top = top_level_of(w);
     if (!top || top == sys.desktop() || top == sys.object_window()) return false;
     const HWND t = top->hwnd;
-    const HWND old = sys.window(sys.active) ? sys.active : NULLHANDLE;
+    const HWND old = sys.window(sys.input().active) ? sys.input().active : NULLHANDLE;
     if (old == t) return true;
-    sys.active = t;
+    sys.input().active = t;
     if (top->parent->children.front() != top) {
         SWP swp{};
         swp.fl = SWP_ZORDER | SWP_NOADJUST;
@@ -203,30 +216,30 @@ bool set_active(System& sys, Window* w) {
         set_window_pos(sys, top, swp);
     }
     if (Window* o = sys.window(old)) send(sys, o, WM_ACTIVATE, MPFROMLONG(FALSE), MPFROMHWND(t));
-    if (sys.active != t) return true;
+    if (sys.input().active != t) return true;
     if (Window* n = sys.window(t)) send(sys, n, WM_ACTIVATE, MPFROMLONG(TRUE), MPFROMHWND(old));
-    if (sys.active == t && sys.window(t) && !is_in_subtree(sys, sys.focus, sys.window(t))) set_focus(sys, t);
+    if (sys.input().active == t && sys.window(t) && !is_in_subtree(sys, sys.input().focus, sys.window(t))) set_focus(sys, t);
     return true;
 }
 
 void release_input_in(System& sys, Window* subtree, bool focus_too) {
     if (!subtree) return;
-    if (sys.capture && is_in_subtree(sys, sys.capture, subtree)) sys.capture = NULLHANDLE;
+    if (sys.input().capture && is_in_subtree(sys, sys.input().capture, subtree)) sys.input().capture = NULLHANDLE;
     if (!focus_too) return;
-    if (sys.focus && is_in_subtree(sys, sys.focus, subtree)) {
+    if (sys.input().focus && is_in_subtree(sys, sys.input().focus, subtree)) {
         // The focus falls back to the nearest ancestor that stays.
         Window* p = subtree->parent;
         if (!p || p == sys.desktop() || p == sys.object_window()) {
-            const HWND old = sys.focus;
-            sys.focus = NULLHANDLE;
+            const HWND old = sys.input().focus;
+            sys.input().focus = NULLHANDLE;
             if (Window* o = sys.window(old); o && !o->destroying)
                 send(sys, o, WM_SETFOCUS, MPFROMHWND(NULLHANDLE), MPFROMLONG(FALSE));
         } else {
             set_focus(sys, p->hwnd);
         }
     }
-    if (sys.active && is_in_subtree(sys, sys.active, subtree)) {
-        sys.active = NULLHANDLE;
+    if (sys.input().active && is_in_subtree(sys, sys.input().active, subtree)) {
+        sys.input().active = NULLHANDLE;
         // Activation passes to the topmost other frame that can take it.
         for (Window* t : sys.desktop()->children) {
             if (t == subtree || !t->visible_style() || !t->enabled_style() || activation_exempt(t)) continue;
@@ -236,7 +249,7 @@ void release_input_in(System& sys, Window* subtree, bool focus_too) {
             }
         }
     }
-    if (sys.last_press.valid && is_in_subtree(sys, sys.last_press.hwnd, subtree)) sys.last_press.valid = false;
+    if (sys.input().last_press.valid && is_in_subtree(sys, sys.input().last_press.hwnd, subtree)) sys.input().last_press.valid = false;
 }
 
 }  // namespace pm
@@ -252,27 +265,27 @@ BOOL APIENTRY WinSetFocus(HWND hwndDesktop, HWND hwndNewFocus) {
 HWND APIENTRY WinQueryFocus(HWND hwndDesktop) {
     System* sys = sys_for_call();
     if (!sys || hwndDesktop != HWND_DESKTOP) return NULLHANDLE;
-    return sys->window(sys->focus) ? sys->focus : NULLHANDLE;
+    return sys->window(sys->input().focus) ? sys->input().focus : NULLHANDLE;
 }
 
 BOOL APIENTRY WinSetCapture(HWND hwndDesktop, HWND hwnd) {
     System* sys = sys_for_call();
     if (!sys || hwndDesktop != HWND_DESKTOP) return FALSE;
     if (!hwnd) {
-        sys->capture = NULLHANDLE;
+        sys->input().capture = NULLHANDLE;
         return TRUE;
     }
     Window* w = sys->window(hwnd);
     if (!w || w == sys->desktop() || w == sys->object_window() || !is_enabled_chain(w) || !is_showing(w))
         return FALSE;
-    sys->capture = hwnd;
+    sys->input().capture = hwnd;
     return TRUE;
 }
 
 HWND APIENTRY WinQueryCapture(HWND hwndDesktop) {
     System* sys = sys_for_call();
     if (!sys || hwndDesktop != HWND_DESKTOP) return NULLHANDLE;
-    return sys->window(sys->capture) ? sys->capture : NULLHANDLE;
+    return sys->window(sys->input().capture) ? sys->input().capture : NULLHANDLE;
 }
 
 BOOL APIENTRY WinSetActiveWindow(HWND hwndDesktop, HWND hwnd) {
@@ -286,7 +299,7 @@ BOOL APIENTRY WinSetActiveWindow(HWND hwndDesktop, HWND hwnd) {
 HWND APIENTRY WinQueryActiveWindow(HWND hwndDesktop) {
     System* sys = sys_for_call();
     if (!sys || hwndDesktop != HWND_DESKTOP) return NULLHANDLE;
-    return sys->window(sys->active) ? sys->active : NULLHANDLE;
+    return sys->window(sys->input().active) ? sys->input().active : NULLHANDLE;
 }
 
 BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
@@ -315,12 +328,12 @@ BOOL APIENTRY WinIsWindowEnabled(HWND hwnd) {
 BOOL APIENTRY WinQueryFocusCue(HWND hwndDesktop) {
     System* sys = sys_for_call();
     if (!sys || hwndDesktop != HWND_DESKTOP) return FALSE;
-    return sys->focus_cue ? TRUE : FALSE;
+    return sys->input().focus_cue ? TRUE : FALSE;
 }
 
 BOOL APIENTRY WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl) {
     System* sys = sys_for_call();
     if (!sys || hwndDesktop != HWND_DESKTOP || !pptl) return FALSE;
-    *pptl = {sys->pointer_pos.x, sys->pointer_pos.y};
+    *pptl = {sys->input().pointer_pos.x, sys->input().pointer_pos.y};
     return TRUE;
 }

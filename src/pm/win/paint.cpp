@@ -9,10 +9,10 @@
 //   the siblings above it and above each of its ancestors, minus its own children.
 // - An update region holds only visible pixels: a part that is covered when it is invalidated is
 //   invalidated again, by the move that uncovers it.
-#include "internal.h"
+#include "pm/win/internal.h"
 
-#include "../gpi/font.h"
-#include "../gpi/ps.h"
+#include "pm/gpi/font.h"
+#include "pm/gpi/ps.h"
 
 namespace pm {
 
@@ -161,7 +161,7 @@ bool update_surface(System& sys, Window* top) {
 // ---- composition ------------------------------------------------------------------------
 
 void System::present() {
-    m_compositor.show_pointer(*m_host, pointer_shape, pointer(pointer_shape));
+    m_compositor.show_pointer(*m_host, m_input.pointer_shape, pointer(m_input.pointer_shape));
     damage_open_ps();
     m_compositor.present(*m_host, *m_desktop);
 }

@@ -2,7 +2,7 @@
 // messages), coordinate mapping, and the rectangle helpers.
 #include <algorithm>
 
-#include "internal.h"
+#include "pm/win/internal.h"
 
 namespace pm {
 

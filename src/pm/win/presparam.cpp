@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../gpi/ps.h"
-#include "internal.h"
+#include "pm/gpi/ps.h"
+#include "pm/win/internal.h"
 
 namespace pm {
 

@@ -3,15 +3,11 @@
 // the default window procedure.
 #include <cstring>
 
-#include "internal.h"
+#include "pm/win/internal.h"
 
 namespace pm {
 
 namespace {
-
-// Posted messages beyond this many are refused (WinPostMsg fails), so that a runaway poster
-// cannot eat the memory.
-constexpr size_t kMaxPosted = 1 << 16;
 
 bool matches(const QMSG& m, HWND filter, ULONG first, ULONG last) {
     if (filter && m.hwnd != filter) return false;
@@ -23,22 +19,16 @@ bool filtered(HWND filter, ULONG first, ULONG last) { return filter || first || 
 
 // Takes the next message by PM's priorities without blocking; false when nothing waits.
 bool fetch(System& sys, QMSG& out, HWND filter, ULONG first, ULONG last, bool remove) {
-    auto& q = sys.posted();
-    for (auto it = q.begin(); it != q.end(); ++it) {
-        if (!matches(*it, filter, first, last)) continue;
-        out = *it;
-        if (remove) q.erase(it);
-        return true;
-    }
+    MessageQueue& q = sys.queue();
+    if (q.take_posted([&](const QMSG& m) { return matches(m, filter, first, last); }, out, remove)) return true;
     // Input is routed only when it is taken, and only by an unfiltered fetch: where an event
     // goes depends on the state of the world when the program gets to it.
     if (!filtered(filter, first, last)) {
-        while (!sys.input().empty()) {
-            InputEvent ev = sys.input().front();
-            sys.input().pop_front();
+        InputEvent ev;
+        while (q.next_input(ev)) {
             QMSG m{};
             if (!route_input(sys, ev, m)) continue;
-            if (!remove) sys.posted().push_front(m);
+            if (!remove) q.unget(m);
             out = m;
             return true;
         }
@@ -49,7 +39,7 @@ bool fetch(System& sys, QMSG& out, HWND filter, ULONG first, ULONG last, bool re
     m.hwnd = w->hwnd;
     m.msg = WM_PAINT;
     m.time = sys.host().now();
-    m.ptl = {sys.pointer_pos.x, sys.pointer_pos.y};
+    m.ptl = {sys.input().pointer_pos.x, sys.input().pointer_pos.y};
     if (!matches(m, filter, first, last)) return false;
     out = m;
     return true;
@@ -59,63 +49,35 @@ bool fetch(System& sys, QMSG& out, HWND filter, ULONG first, ULONG last, bool re
 
 namespace {
 
-// Marks the handling of a WM_CHAR, so that a focus change made inside it counts as a key moving
-// the focus (the focus cue, input.cpp).
-class KeyHandling {
-public:
-    KeyHandling(System& sys, ULONG msg) {
-        if (msg != WM_CHAR) [[likely]]
-            return;
-        m_sys = &sys;
-        m_saved = sys.key_presses;
-        sys.key_presses = sys.pointer_presses;
-    }
-    ~KeyHandling() {
-        if (m_sys) [[unlikely]]
-            m_sys->key_presses = m_saved;
-    }
-    KeyHandling(const KeyHandling&) = delete;
-    KeyHandling& operator=(const KeyHandling&) = delete;
-
-private:
-    System* m_sys = nullptr;
-    int64_t m_saved = -1;
-};
+MRESULT call_proc(System& sys, Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, Delivery how) {
+    if (!w || !w->proc) return 0;
+    if (sys.spy()) sys.spy()(SpiedMessage{w->hwnd, msg, mp1, mp2, how});
+    // A focus change made while a key is handled is a key moving the focus (the focus cue).
+    const KeyHandling key(sys, msg);
+    return w->proc(w->hwnd, msg, mp1, mp2);
+}
 
 }  // namespace
 
 MRESULT send(System& sys, Window* w, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (!w || !w->proc) return 0;
-    const KeyHandling key(sys, msg);
-    const System::Delivery saved = sys.delivery;
-    sys.delivery = sys.sending_from_default ? System::Delivery::Default : System::Delivery::Sent;
-    const bool saved_default = sys.sending_from_default;
-    sys.sending_from_default = false;
-    MRESULT r = w->proc(w->hwnd, msg, mp1, mp2);
-    sys.delivery = saved;
-    sys.sending_from_default = saved_default;
-    return r;
+    return call_proc(sys, w, msg, mp1, mp2, Delivery::Sent);
 }
 
 MRESULT send_from_default(System& sys, Window* w, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    sys.sending_from_default = true;
-    MRESULT r = send(sys, w, msg, mp1, mp2);
-    sys.sending_from_default = false;
-    return r;
+    return call_proc(sys, w, msg, mp1, mp2, Delivery::Default);
 }
 
 bool post(System& sys, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (hwnd && !sys.window(hwnd)) return false;
-    if (!sys.hmq() || sys.posted().size() >= kMaxPosted) return false;
+    if (!sys.hmq()) return false;
     QMSG m{};
     m.hwnd = hwnd;
     m.msg = msg;
     m.mp1 = mp1;
     m.mp2 = mp2;
     m.time = sys.host().now();
-    m.ptl = {sys.pointer_pos.x, sys.pointer_pos.y};
-    sys.posted().push_back(m);
-    return true;
+    m.ptl = {sys.input().pointer_pos.x, sys.input().pointer_pos.y};
+    return sys.queue().post(m);
 }
 
 }  // namespace pm
@@ -156,7 +118,7 @@ BOOL APIENTRY WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterF
                          ULONG msgFilterLast, ULONG fl) {
     System* sys = sys_for_call();
     if (!sys || hab != sys->hab() || !pqmsg || !sys->hmq()) return FALSE;
-    if (sys->input().empty()) sys->host().poll(*sys);
+    if (!sys->queue().has_input()) sys->host().poll(*sys);
     return fetch(*sys, *pqmsg, hwndFilter, msgFilterFirst, msgFilterLast, (fl & PM_REMOVE) != 0) ? TRUE
                                                                                                  : FALSE;
 }
@@ -166,17 +128,13 @@ MRESULT APIENTRY WinDispatchMsg(HAB hab, PQMSG pqmsg) {
     if (!sys || hab != sys->hab() || !pqmsg) return nullptr;
     Window* w = sys->window(pqmsg->hwnd);
     if (!w || !w->proc) return nullptr;
-    const System::Delivery saved = sys->delivery;
-    sys->delivery = System::Delivery::Posted;
     const HWND hwnd = w->hwnd;
     // A WM_PAINT owes the window what was invalid when it was synthesised; a procedure that
     // neither paints nor leaves the message to default processing would otherwise be asked
     // again forever.
     Region owed;
     if (pqmsg->msg == WM_PAINT) owed = w->update;
-    const KeyHandling key(*sys, pqmsg->msg);
-    MRESULT r = w->proc(hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
-    sys->delivery = saved;
+    MRESULT r = call_proc(*sys, w, pqmsg->msg, pqmsg->mp1, pqmsg->mp2, Delivery::Posted);
     if (pqmsg->msg == WM_PAINT)
         if (Window* still = sys->window(hwnd)) still->update.subtract(owed);
     return r;
@@ -185,7 +143,7 @@ MRESULT APIENTRY WinDispatchMsg(HAB hab, PQMSG pqmsg) {
 ULONG APIENTRY WinQueryQueueStatus(HWND) {
     System* sys = sys_for_call();
     if (!sys) return 0;
-    return ULONG(sys->posted().size() + sys->input().size());
+    return ULONG(sys->queue().size());
 }
 
 MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

@@ -1,15 +1,15 @@
 // The System: creation and destruction of one world, its handle tables, system colours and
-// values, and WinInitialize / WinTerminate / the message queue calls.
-#include "system.h"
+// values, and WinTerminate / the message queue calls. WinInitialize is the composition root's
+// (src/pm/init.cpp): it picks the host and the window system's own classes.
+#include "pm/win/system.h"
 
 #include <atomic>
 #include <cstdio>
 
-#include "../ctl/classes.h"
-#include "../gpi/font.h"
-#include "../gpi/pointer.h"
-#include "../gpi/ps.h"
-#include "internal.h"
+#include "pm/gpi/font.h"
+#include "pm/gpi/pointer.h"
+#include "pm/gpi/ps.h"
+#include "pm/win/internal.h"
 
 namespace pm {
 
@@ -66,7 +66,8 @@ std::optional<uint32_t> system_color_lookup(LONG index) {
 System* System::current() { return t_current; }
 void System::set_current(System* sys) { t_current = sys; }
 
-std::unique_ptr<System> System::create(std::unique_ptr<Host> host, std::string& error) {
+std::unique_ptr<System> System::create(std::unique_ptr<Host> host, std::string& error,
+                                       ClassRegistrar register_classes) {
     std::unique_ptr<System> sys(new System());
     // The world is made with itself current, as every window-manager walk expects.
     struct Current {
@@ -107,7 +108,7 @@ std::unique_ptr<System> System::create(std::unique_ptr<Host> host, std::string& 
     };
     for (auto [index, value] : values) sys->set_sys_value(index, value);
 
-    ctl::register_system_classes(*sys);
+    if (register_classes) register_classes(*sys);
 
     auto make_root = [&](PCSZ cls_name, Rect r, ULONG style) -> Window* {
         auto win = std::make_unique<Window>();
@@ -157,7 +158,7 @@ HMQ System::create_queue() {
 bool System::destroy_queue(HMQ hmq) {
     if (!hmq || hmq != m_hmq) return false;
     m_hmq = NULLHANDLE;
-    m_posted.clear();
+    m_queue.clear_posted();
     return true;
 }
 
@@ -244,9 +245,14 @@ void System::damage_open_ps() {
 }
 
 gpi::Pointer* System::pointer(HPOINTER hptr) const { return m_pointers.get(hptr); }
+
+HPOINTER System::shared_system_pointer(LONG sptr) const {
+    auto it = m_system_pointers.find(sptr);
+    return it == m_system_pointers.end() ? NULLHANDLE : it->second;
+}
 HPOINTER System::add_pointer(std::unique_ptr<gpi::Pointer> ptr) { return m_pointers.add(std::move(ptr)); }
 bool System::destroy_pointer(HPOINTER hptr) {
-    if (hptr == pointer_shape) pointer_shape = NULLHANDLE;
+    if (hptr == m_input.pointer_shape) m_input.pointer_shape = NULLHANDLE;
     return m_pointers.remove(hptr) != nullptr;
 }
 
@@ -272,12 +278,12 @@ void System::set_sys_value(LONG index, LONG value) {
 
 // ---- initialisation -----------------------------------------------------------------------
 
-HAB initialize_with_host(std::unique_ptr<Host> host, std::string& error) {
+HAB initialize_with_host(std::unique_ptr<Host> host, std::string& error, System::ClassRegistrar register_classes) {
     if (System::current()) {
         error = "this thread already has an anchor block";
         return NULLHANDLE;
     }
-    std::unique_ptr<System> sys = System::create(std::move(host), error);
+    std::unique_ptr<System> sys = System::create(std::move(host), error, register_classes);
     if (!sys) return NULLHANDLE;
     t_owned = std::move(sys);
     t_current = t_owned.get();
@@ -295,15 +301,6 @@ bool terminate_current() {
 }  // namespace pm
 
 using namespace pm;
-
-HAB APIENTRY WinInitialize(ULONG) {
-    if (System::current()) return NULLHANDLE;
-    std::string error;
-    std::unique_ptr<Host> host = make_host_from_environment(error);
-    HAB hab = host ? initialize_with_host(std::move(host), error) : NULLHANDLE;
-    if (!hab) std::fprintf(stderr, "%s\n", error.c_str());
-    return hab;
-}
 
 BOOL APIENTRY WinTerminate(HAB hab) {
     System* sys = sys_for_call();

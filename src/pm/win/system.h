@@ -1,6 +1,6 @@
-// The System: all state of one anchor block (DESIGN rule 6). WinInitialize makes one for the
-// calling thread and WinTerminate destroys it with every window, presentation space and pointer
-// still alive. Nothing else in pm is global but the thread's pointer to its System.
+// The System: all state of one anchor block (docs/ARCHITECTURE.md, rule 6). WinInitialize makes
+// one for the calling thread and WinTerminate destroys it with every window, presentation space
+// and pointer still alive. Nothing else in pm is global but the thread's pointer to its System.
 #pragma once
 
 #include <array>
@@ -14,13 +14,18 @@
 
 #include <pm/pm.h>
 
-#include "../base/geometry.h"
-#include "../base/handles.h"
-#include "../base/surface.h"
-#include "../base/limits.h"
-#include "../host/host.h"
-#include "compositor.h"
-#include "window.h"
+#include "pm/base/geometry.h"
+#include "pm/base/handles.h"
+#include "pm/base/surface.h"
+#include "pm/base/limits.h"
+#include "pm/host/host.h"
+#include "pm/win/clipboard_state.h"
+#include "pm/win/compositor.h"
+#include "pm/win/input_state.h"
+#include "pm/win/limits.h"
+#include "pm/win/message_queue.h"
+#include "pm/win/message_spy.h"
+#include "pm/win/window.h"
 
 namespace pm {
 
@@ -31,16 +36,6 @@ class FontCache;
 class Font;
 }  // namespace gpi
 
-// Largest width or height of any window: keeps every size representable in the 16-bit halves
-// of WM_SIZE and bounds what a surface may allocate.
-inline constexpr int32_t kMaxWindowExtent = 0x7FFF;
-// Largest surface side: a top-level surface covers only its part inside the desktop, and the
-// desktop is never larger than this.
-inline constexpr int32_t kMaxSurfaceExtent = kMaxDesktopExtent;
-// Windows nest at most this deep, and positions are held within +-kMaxWindowPosition, so that a
-// window's origin on the desktop, a sum of positions along its ancestors, always fits 32 bits.
-inline constexpr int kMaxWindowDepth = 100;
-inline constexpr int32_t kMaxWindowPosition = 1 << 23;
 
 struct PsRecord {
     std::unique_ptr<gpi::PresentationSpace> ps;
@@ -50,8 +45,11 @@ struct PsRecord {
 
 class System final : public HostClient {
 public:
+    // Registers the window system's own classes in a new System, before its desktop is made.
+    using ClassRegistrar = void (*)(System& sys);
     // Null when the host or the system font cannot be had; error says why.
-    static std::unique_ptr<System> create(std::unique_ptr<Host> host, std::string& error);
+    static std::unique_ptr<System> create(std::unique_ptr<Host> host, std::string& error,
+                                          ClassRegistrar register_classes);
     ~System() override;
 
     // The System of the calling thread, or null.
@@ -100,50 +98,22 @@ public:
     LONG sys_value(LONG index) const;      // 0 for an index out of range
     void set_sys_value(LONG index, LONG value);
 
-    // How the message now being handled reached its window procedure; test recorders read it.
-    // Default: sent by the window system's default processing (WinDefWindowProc).
-    enum class Delivery : uint8_t { Sent, Posted, Default };
-    Delivery delivery = Delivery::Sent;
-    bool sending_from_default = false;
+    // ---- the parts ----
+    // The posted messages and the input waiting (queue.cpp writes it).
+    MessageQueue& queue() { return m_queue; }
+    // Focus, capture, activation, the pointer (input.cpp writes it, pointer.cpp the shape).
+    InputState& input() { return m_input; }
+    const InputState& input() const { return m_input; }
+    // The shared SPTR_* pointer of an id, made on first use; NULLHANDLE when there is none yet.
+    HPOINTER shared_system_pointer(LONG sptr) const;
+    void set_shared_system_pointer(LONG sptr, HPOINTER hptr) { m_system_pointers[sptr] = hptr; }
 
-    // ---- queue ----
-    std::deque<QMSG>& posted() { return m_posted; }
-    std::deque<InputEvent>& input() { return m_input; }
-    bool quit_posted = false;
+    // The clipboard while a program has it open (clipboard.cpp writes it).
+    ClipboardState& clipboard() { return m_clipboard; }
 
-    // ---- focus, capture, activation, pointer ----
-    HWND focus = NULLHANDLE;
-    HWND capture = NULLHANDLE;
-    HWND active = NULLHANDLE;
-    Point pointer_pos;
-    HPOINTER pointer_shape = NULLHANDLE;
-    std::map<LONG, HPOINTER> system_pointers;  // the shared SPTR_* pointers, made on first use
-    // Double-click detection: the last press.
-    struct LastPress {
-        uint8_t button = 0;
-        uint32_t time = 0;
-        Point pos;
-        HWND hwnd = NULLHANDLE;
-        bool valid = false;
-    } last_press;
-    USHORT key_modifiers = 0;
-    // The focus cue (WinQueryFocusCue). A focus change counts as made by a key while a WM_CHAR is
-    // being handled and no pointer press came after it: key_presses is the press count when the
-    // innermost WM_CHAR under way began, or -1 when none is.
-    bool focus_cue = false;
-    int64_t pointer_presses = 0;
-    int64_t key_presses = -1;
-
-    // ---- clipboard ----
-    // Open (WinOpenClipbrd) until WinCloseClipbrd. While it is open, clip_text is what the program
-    // sees: the host's text, fetched at the first query, or what the program emptied or set, in
-    // which case clip_changed says it goes to the host at the close.
-    bool clip_open = false;
-    bool clip_fetched = false;
-    bool clip_changed = false;
-    std::optional<std::string> clip_text;
-
-    uint32_t alarms = 0;   // WinAlarm calls, for tests
+    // The message spy (message_spy.h), or an empty function.
+    const MessageSpy& spy() const { return m_spy; }
+    void set_spy(MessageSpy spy) { m_spy = std::move(spy); }
 
     // ---- composition ----
     Compositor& compositor() { return m_compositor; }
@@ -153,7 +123,7 @@ public:
     void present();
 
     // ---- HostClient ----
-    void push_input(const InputEvent& ev) override { m_input.push_back(ev); }
+    void push_input(const InputEvent& ev) override { m_queue.push_input(ev); }
     void present_now() override { present(); }
     std::string dump_windows() override;
     void close_active() override;
@@ -178,8 +148,11 @@ private:
     Window* m_desktop = nullptr;
     Window* m_object = nullptr;
 
-    std::deque<QMSG> m_posted;
-    std::deque<InputEvent> m_input;
+    MessageQueue m_queue;
+    InputState m_input;
+    std::map<LONG, HPOINTER> m_system_pointers;  // the shared SPTR_* pointers
+    MessageSpy m_spy;
+    ClipboardState m_clipboard;
 
     std::array<LONG, SYSCLR_CSYSCOLORS> m_sys_colors{};
     std::array<LONG, SV_CSYSVALUES> m_sys_values{};
@@ -187,14 +160,16 @@ private:
     Compositor m_compositor;
 };
 
-// The record a window-system class keeps for a window, out of reach of the program's window
-// words. Null for an invalid window.
-void* window_class_data(HWND hwnd);
-bool set_window_class_data(HWND hwnd, void* data);
+// The record a window-system class keeps for a window (window.h); null for an invalid window or
+// one without. Setting replaces (and frees) the record the window had; false for an invalid
+// window, which then frees data. Taking hands the record to the caller.
+ClassData* window_class_data(HWND hwnd);
+bool set_window_class_data(HWND hwnd, std::unique_ptr<ClassData> data);
+std::unique_ptr<ClassData> take_window_class_data(HWND hwnd);
 
-// Makes a System for the calling thread with the given host; WinInitialize uses the host the
-// environment asks for. NULLHANDLE with error set on failure.
-HAB initialize_with_host(std::unique_ptr<Host> host, std::string& error);
+// Makes a System for the calling thread with the given host and classes. NULLHANDLE with error
+// set on failure. pm::initialize (pm/init.h) is the one that programs and tests call.
+HAB initialize_with_host(std::unique_ptr<Host> host, std::string& error, System::ClassRegistrar register_classes);
 // Destroys the calling thread's System (as WinTerminate does); false when it has none.
 bool terminate_current();
 

@@ -1,9 +1,10 @@
 // Classes and windows: registration, creation with WM_CREATE, destruction with WM_DESTROY, the
 // window tree and its queries, window words and the window text.
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
-#include "internal.h"
+#include "pm/win/internal.h"
 
 namespace pm {
 
@@ -158,18 +159,25 @@ int height_of(const Window* w) {
     return h;
 }
 
-void* window_class_data(HWND hwnd) {
+ClassData* window_class_data(HWND hwnd) {
     System* sys = System::current();
     Window* w = sys ? sys->window(hwnd) : nullptr;
-    return w ? w->class_data : nullptr;
+    return w ? w->class_data.get() : nullptr;
 }
 
-bool set_window_class_data(HWND hwnd, void* data) {
+bool set_window_class_data(HWND hwnd, std::unique_ptr<ClassData> data) {
     System* sys = System::current();
     Window* w = sys ? sys->window(hwnd) : nullptr;
     if (!w) return false;
-    w->class_data = data;
+    // The old record goes only after the window no longer points at it.
+    std::unique_ptr<ClassData> old = std::exchange(w->class_data, std::move(data));
     return true;
+}
+
+std::unique_ptr<ClassData> take_window_class_data(HWND hwnd) {
+    System* sys = System::current();
+    Window* w = sys ? sys->window(hwnd) : nullptr;
+    return w ? std::move(w->class_data) : nullptr;
 }
 
 }  // namespace pm

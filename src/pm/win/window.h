@@ -7,8 +7,8 @@
 
 #include <pm/pmwin.h>
 
-#include "../base/geometry.h"
-#include "../base/surface.h"
+#include "pm/base/geometry.h"
+#include "pm/base/surface.h"
 
 namespace pm {
 
@@ -17,6 +17,12 @@ struct WindowClass {
     PFNWP proc = nullptr;
     ULONG style = 0;
     ULONG window_words = 0;  // bytes
+};
+
+// The record a window-system class keeps for a window, out of reach of the program's window
+// words. The window owns it: it goes when the class replaces it or the window is freed.
+struct ClassData {
+    virtual ~ClassData() = default;
 };
 
 struct PresParam {
@@ -38,7 +44,7 @@ struct Window {
     std::vector<BYTE> words;             // window words, zero at creation
     std::vector<void*> pointer_words;    // pointer-sized copies of the words set as pointers
     std::vector<PresParam> presparams;
-    void* class_data = nullptr;          // the window system's own classes keep their record here
+    std::unique_ptr<ClassData> class_data;  // the window system's own classes keep their record here
     Region update;                       // window coordinates
     bool erase = false;                  // the window system owes the update area a background
     bool created = false;                // WM_CREATE has returned successfully

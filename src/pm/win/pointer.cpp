@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <map>
 
-#include "../res/color_pointer.h"
-#include "../res/resources.h"
-#include "api.h"
-#include "pointer.h"
+#include "pm/gpi/pointer.h"
+#include "pm/res/color_pointer.h"
+#include "pm/res/resources.h"
+#include "pm/win/gpi_call.h"
 
 using pm::System;
 using pm::gpi::Pointer;
@@ -44,7 +44,7 @@ BOOL APIENTRY WinDestroyPointer(HPOINTER hptr) {
 
 BOOL APIENTRY WinDrawPointer(HPS hps, LONG x, LONG y, HPOINTER hptr, ULONG fs) {
     System* sys = nullptr;
-    pm::gpi::PresentationSpace* ps = pm::gpi::ps_for_call(hps, &sys);
+    pm::gpi::PresentationSpace* ps = pm::ps_for_call(hps, &sys);
     if (!ps) return FALSE;
     const Pointer* ptr = sys->pointer(hptr);
     if (!ptr || !ps->surface()) return FALSE;
@@ -65,12 +65,12 @@ HPOINTER APIENTRY WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fLoad) {
     }
     // One shared pointer per id and world, made on first use; WinDestroyPointer refuses shared
     // pointers, so a handle kept here stays good for the life of the System.
-    if (auto it = sys->system_pointers.find(iptr); it != sys->system_pointers.end()) return it->second;
+    if (const HPOINTER shared = sys->shared_system_pointer(iptr)) return shared;
     std::unique_ptr<Pointer> ptr = pm::gpi::make_system_pointer(iptr, sys->scale());
     if (!ptr) return NULLHANDLE;
     ptr->set_shared(true);
     const HPOINTER h = sys->add_pointer(std::move(ptr));
-    if (h) sys->system_pointers[iptr] = h;
+    if (h) sys->set_shared_system_pointer(iptr, h);
     return h;
 }
 
@@ -79,12 +79,13 @@ BOOL APIENTRY WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew) {
     System* sys = System::current();
     if (!sys || !is_desktop(*sys, hwndDesktop)) return FALSE;
     if (hptrNew != NULLHANDLE && !sys->pointer(hptrNew)) return FALSE;
-    sys->pointer_shape = hptrNew;
+    sys->input().pointer_shape = hptrNew;
     return TRUE;
 }
 
 HPOINTER APIENTRY WinQueryPointer(HWND hwndDesktop) {
     System* sys = System::current();
     if (!sys || !is_desktop(*sys, hwndDesktop)) return NULLHANDLE;
-    return sys->pointer(sys->pointer_shape) ? sys->pointer_shape : NULLHANDLE;
+    const HPOINTER shape = sys->input().pointer_shape;
+    return sys->pointer(shape) ? shape : NULLHANDLE;
 }

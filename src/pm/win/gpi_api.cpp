@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "api.h"
+#include "pm/win/gpi_call.h"
 
 using pm::gpi::PresentationSpace;
-using pm::gpi::ps_for_call;
+using pm::ps_for_call;
 
 namespace {
 

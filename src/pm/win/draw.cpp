@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "api.h"
-#include "draw_text.h"
+#include "pm/gpi/draw_text.h"
+#include "pm/win/gpi_call.h"
 
 using pm::Rect;
 using pm::gpi::PresentationSpace;
-using pm::gpi::ps_for_call;
+using pm::ps_for_call;
 
 namespace {
 

@@ -1,0 +1,153 @@
+// The pixels of one host window on an X server.
+//
+// Implementation notes:
+// - Shared images use MIT-SHM 1.2: the memory is a memfd that is handed to the server over the
+//   connection's socket (so only for a local server, and no System V segment can be left behind
+//   by a crash). The server reads the pixels when it runs the put, so before the image is
+//   written again one round trip makes sure it has (the server runs requests in order). The
+//   host makes that round trip at the end of every present, so a present is on the screen when
+//   it returns (as with SDL's update) and the server never holds more than one frame of ours.
+// - The memory is a fresh mapping, not a zeroed buffer: its pages cost nothing until the first
+//   frame writes them, and that frame writes every one of them.
+// - Over the connection, a put of a rectangle narrower than the image packs its rows first, and
+//   a large one goes in several requests, each within the server's maximum request length.
+// - The window's visual is 24-bit TrueColor at 32 bits a pixel (the host checks that), whose
+//   pixel is 0x00RRGGBB: the window system's own pixels, byte-swapped for a server that wants
+//   the most significant byte first.
+#include "pm/host/x11/x11_image.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include <xcb/shm.h>
+
+namespace pm::x11 {
+
+namespace {
+
+constexpr uint8_t k_depth = 24;
+
+uint32_t swapped(uint32_t v) {
+    return __builtin_bswap32(v);
+}
+
+}  // namespace
+
+WindowImage::WindowImage(xcb_connection_t* c, Transport transport, bool swap)
+    : m_c(c), m_transport(transport), m_swap(swap) {}
+
+WindowImage::~WindowImage() {
+    release();
+}
+
+void WindowImage::release() {
+    if (m_segment) {
+        xcb_shm_detach(m_c, m_segment);
+        m_segment = 0;
+    }
+    if (m_pixels) munmap(m_pixels, m_bytes);
+    m_pixels = nullptr;
+    m_bytes = 0;
+    m_width = m_height = 0;
+    m_read_pending = false;
+}
+
+bool WindowImage::resize(int32_t width, int32_t height) {
+    if (width == m_width && height == m_height && m_pixels) return true;
+    release();
+    if (width <= 0 || height <= 0) return true;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    if (m_transport == Transport::Shm) {
+        const int fd = memfd_create("pm-window-image", MFD_CLOEXEC);
+        if (fd >= 0 && ftruncate(fd, off_t(bytes)) == 0) {
+            void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            if (p != MAP_FAILED) {
+                m_pixels = static_cast<uint32_t*>(p);
+                m_segment = xcb_generate_id(m_c);
+                // The connection takes the descriptor and closes it once it is sent.
+                xcb_shm_attach_fd(m_c, m_segment, fd, 0);
+            } else {
+                close(fd);
+            }
+        } else if (fd >= 0) {
+            close(fd);
+        }
+        if (!m_pixels) m_transport = Transport::Put;
+    }
+    if (!m_pixels) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return false;
+        m_pixels = static_cast<uint32_t*>(p);
+    }
+    m_bytes = bytes;
+    m_width = width;
+    m_height = height;
+    return true;
+}
+
+void WindowImage::stop_sharing() {
+    // The segment was never attached; there is nothing to detach on the server.
+    m_segment = 0;
+    m_transport = Transport::Put;
+    m_read_pending = false;
+}
+
+void WindowImage::wait_until_read() {
+    if (!m_read_pending) return;
+    m_read_pending = false;
+    free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+}
+
+void WindowImage::copy(const Surface& src, const Rect& r, int32_t dx, int32_t dy, int32_t desktop_height) {
+    // Desktop rectangle d holds image rows desktop_height-d.y1 to desktop_height-1-d.y0.
+    const Rect in_image{0, desktop_height - m_height, m_width, desktop_height};
+    const Rect d = r.intersect(src.bounds()).offset(dx, dy).intersect(in_image);
+    if (d.empty()) return;
+    wait_until_read();
+    const size_t n = size_t(d.width());
+    for (int32_t y = d.y0; y < d.y1; ++y) {
+        const uint32_t* from = src.row(y - dy) + (d.x0 - dx);
+        uint32_t* to = m_pixels + size_t(desktop_height - 1 - y) * size_t(m_width) + size_t(d.x0);
+        if (m_swap) {
+            for (size_t x = 0; x < n; ++x) to[x] = swapped(from[x]);
+        } else {
+            std::memcpy(to, from, n * 4);
+        }
+    }
+}
+
+void WindowImage::put(xcb_drawable_t window, xcb_gcontext_t gc, const Rect& r) {
+    const Rect c = r.intersect({0, 0, m_width, m_height});
+    if (c.empty()) return;
+    if (m_transport == Transport::Shm) {
+        xcb_shm_put_image(m_c, window, gc, uint16_t(m_width), uint16_t(m_height), uint16_t(c.x0), uint16_t(c.y0),
+                          uint16_t(c.width()), uint16_t(c.height()), int16_t(c.x0), int16_t(c.y0), k_depth,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_segment, 0);
+        m_read_pending = true;
+        return;
+    }
+    // Requests are limited in length (in 4-byte units); a put request has 24 bytes before its data.
+    const uint64_t max_bytes = uint64_t(xcb_get_maximum_request_length(m_c)) * 4;
+    const uint64_t row_bytes = uint64_t(c.width()) * 4;
+    const int32_t rows_per_put = int32_t(std::clamp<uint64_t>((max_bytes - 24) / row_bytes, 1, uint64_t(c.height())));
+    const bool whole_rows = c.x0 == 0 && c.x1 == m_width;
+    for (int32_t y = c.y0; y < c.y1; y += rows_per_put) {
+        const int32_t rows = std::min(rows_per_put, c.y1 - y);
+        const uint32_t* data = m_pixels + size_t(y) * size_t(m_width);
+        if (!whole_rows) {
+            m_packed.resize(size_t(rows) * size_t(c.width()));
+            for (int32_t i = 0; i < rows; ++i)
+                std::memcpy(m_packed.data() + size_t(i) * size_t(c.width()),
+                            m_pixels + size_t(y + i) * size_t(m_width) + size_t(c.x0), size_t(row_bytes));
+            data = m_packed.data();
+        }
+        xcb_put_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, uint16_t(c.width()), uint16_t(rows), int16_t(c.x0),
+                      int16_t(y), 0, k_depth, uint32_t(uint64_t(rows) * row_bytes), reinterpret_cast<const uint8_t*>(data));
+    }
+    m_read_pending = true;
+}
+
+}  // namespace pm::x11

@@ -1,0 +1,63 @@
+// The pixels of one host window on an X server: top-down rows of 32-bit pixels that the server
+// reads from memory it shares with us (MIT-SHM), or, where it cannot share memory with this
+// client (a remote display), that are sent to it over the connection.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+#include "pm/base/geometry.h"
+#include "pm/base/surface.h"
+
+namespace pm::x11 {
+
+class WindowImage {
+public:
+    enum class Transport : uint8_t { Shm, Put };
+
+    // swap: the server wants the other byte order (ours is least significant byte first).
+    WindowImage(xcb_connection_t* c, Transport transport, bool swap);
+    ~WindowImage();
+    WindowImage(const WindowImage&) = delete;
+    WindowImage& operator=(const WindowImage&) = delete;
+
+    // Sizes the image to width x height. Its pixels are undefined until written: whoever sizes
+    // it paints all of it. False when the memory cannot be had.
+    bool resize(int32_t width, int32_t height);
+    int32_t width() const { return m_width; }
+    int32_t height() const { return m_height; }
+    Transport transport() const { return m_transport; }
+    // The shared segment's id on the server, 0 when there is none.
+    uint32_t segment() const { return m_segment; }
+
+    // Copies the pixels of src inside r (src coordinates; rows bottom-up, as the window system
+    // keeps them) to the image, src pixel (x, y) to desktop pixel (x + dx, y + dy), where desktop
+    // row y is image row desktop_height-1-y. Cut to src and to the image. Waits first until the
+    // server has read what was put before.
+    void copy(const Surface& src, const Rect& r, int32_t dx, int32_t dy, int32_t desktop_height);
+    // Sends the image rectangle r (top-down) to the window.
+    void put(xcb_drawable_t window, xcb_gcontext_t gc, const Rect& r);
+    // Waits until the server has run every put so far (one round trip when one is pending).
+    void wait_until_read();
+    // The server refused the shared segment: from now on pixels go over the connection. The
+    // image keeps its pixels.
+    void stop_sharing();
+
+private:
+    void release();
+
+    xcb_connection_t* m_c;
+    Transport m_transport;
+    bool m_swap;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    uint32_t* m_pixels = nullptr;  // m_width * m_height, a shared or private mapping
+    size_t m_bytes = 0;
+    uint32_t m_segment = 0;
+    bool m_read_pending = false;  // a put the server may not have run yet
+    std::vector<uint32_t> m_packed;  // rows of one rectangle, for the connection
+};
+
+}  // namespace pm::x11
