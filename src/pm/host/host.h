@@ -25,6 +25,10 @@
 //   shows the whole new scene; width() and height() answer the new size from then on.
 // - A close request (the user closes the host window): client.close_all() in desktop mode (a
 //   close request to every frame, as a shutdown would be). The program decides whether to end.
+// - The clipboard: clipboard_text() and set_clipboard_text() come from the program's clipboard
+//   calls (WinQueryClipbrdData, WinCloseClipbrd), outside wait(). A host may wait a bounded time
+//   there for another program's answer, keeping whatever input arrives meanwhile for its next
+//   wait() or poll(). The text is UTF-8, as desktops hold it.
 // - A lost display (the connection breaks, the window is destroyed under us, a surface cannot be
 //   had): nothing may touch the display again, so the host ends the process at once with one line
 //   on stderr and status 1 (std::_Exit: no destructors, no atexit handlers).
