@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "label.h"
+#include "look.h"
 #include "outline.h"
 #include "shade.h"
 
@@ -20,7 +21,7 @@ static void FillBand(HPS hps, LONG xLeft, LONG xRight, LONG yBottom, LONG yTop)
 {
     if (xLeft < xRight) {
         RECTL rcl = {xLeft, yBottom, xRight, yTop};
-        WinFillRect(hps, &rcl, CLR_PALEGRAY);
+        WinFillRect(hps, &rcl, CLR_GBBACKGROUND);
     }
 }
 

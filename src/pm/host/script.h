@@ -12,50 +12,69 @@
 //
 // Blank lines and lines starting with # are ignored. Coordinates are desktop pixels with the
 // origin at the lower left.
+// A script is at most kScriptMaxBytes and a line at most kScriptMaxLineBytes; a parsed script
+// keeps its commands as small fixed records and the names of its files in one block of text.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <pm/pmdef.h>
 
 namespace pm {
 
+// Far beyond any desktop, and far from where pixel arithmetic could overflow.
+inline constexpr int32_t kScriptMaxCoordinate = 1 << 20;
+inline constexpr int32_t kScriptMaxRepeat = 100000;
+inline constexpr size_t kScriptMaxBytes = size_t(8) << 20;
+inline constexpr size_t kScriptMaxLineBytes = 4096;
+
 struct KeySpec {
     USHORT vk = 0;
     USHORT ch = 0;
-    UCHAR scan = 0;
     USHORT modifiers = 0;  // KC_SHIFT | KC_CTRL | KC_ALT
+    UCHAR scan = 0;
 };
 
 struct ScriptCommand {
-    enum class Op {
+    enum class Op : uint8_t {
         Move, Down, Up, Click, DblClick, Key, KeyDown, KeyUp, Repeat, Idle, Shot, Dump, Close, Quit,
         ClipboardSet, Clipboard
     };
     Op op = Op::Idle;
     bool has_pos = false;
+    KeySpec key;
     int32_t x = 0;
     int32_t y = 0;
-    KeySpec key;
+    // repeat: how many times; shot, dump and clipboard: where the file name starts in
+    // Script::names; clipboard-set: where its text starts there, and x its length.
     int32_t count = 0;
-    std::string file;
-    std::string text;  // ClipboardSet
-    int line = 0;
+    uint32_t line = 0;
 };
 
 struct Script {
     std::string path;
     std::vector<ScriptCommand> commands;
+    std::string names;   // the file names of shot, dump and clipboard, each ended by a NUL, and
+                         // the texts of clipboard-set
+
+    // The file name of a shot, dump or clipboard.
+    const char* file(const ScriptCommand& c) const { return names.c_str() + c.count; }
+    // The text of a clipboard-set, as it stands (NUL bytes too).
+    std::string_view text(const ScriptCommand& c) const { return std::string_view(names).substr(size_t(c.count), size_t(c.x)); }
 };
 
-// Parses a script text; on a bad line returns nullopt and sets error to "PATH:LINE: reason".
-std::optional<Script> parse_script(const std::string& path, const std::string& text, std::string& error);
+// Parses a script text; on a bad line returns nullopt and sets error to "PATH:LINE: reason"
+// ("PATH: reason" when the whole text is at fault).
+std::optional<Script> parse_script(const std::string& path, std::string_view text, std::string& error);
 // Reads and parses a script file; on failure error says which file and why.
 std::optional<Script> load_script(const std::string& path, std::string& error);
 // A key name as the script writes it ("space", "alt+f4"); nullopt when unknown.
-std::optional<KeySpec> parse_key(const std::string& name);
+std::optional<KeySpec> parse_key(std::string_view name);
 // The PC keyboard scan code of the key that gives this virtual key or character; 0 when none.
 UCHAR scan_code_of(USHORT vk, USHORT ch);
 
