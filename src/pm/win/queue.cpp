@@ -51,7 +51,7 @@ bool filtered(HWND filter, ULONG first, ULONG last) { return filter || first || 
 
 namespace {
 
-// Kept out of line: a spy is for tests, and the send path stays a tail call without one.
+// Kept out of line: a spy is for tests, and the send path stays short without one.
 [[gnu::noinline, gnu::cold]] void tell_spy(System& sys, Window* w, ULONG msg, MPARAM mp1, MPARAM mp2,
                                            Delivery how) {
     sys.spy()(SpiedMessage{w->hwnd, msg, mp1, mp2, how});
@@ -61,6 +61,8 @@ inline MRESULT call_proc(System& sys, Window* w, ULONG msg, MPARAM mp1, MPARAM m
     if (!w || !w->proc) return 0;
     if (sys.spy()) [[unlikely]]
         tell_spy(sys, w, msg, mp1, mp2, how);
+    // A focus change made while a key is handled is a key moving the focus (the focus cue).
+    const KeyHandling key(sys, msg);
     return w->proc(w->hwnd, msg, mp1, mp2);
 }
 
