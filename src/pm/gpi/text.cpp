@@ -17,12 +17,16 @@ namespace pm::gpi {
 
 namespace {
 
+// (fg * c + under * (255 - c) + 127) / 255 for each channel. Red and blue are worked side by
+// side in two 16-bit lanes, green alone; v / 255 is (v + (v >> 8) + 1) >> 8, exact for every v
+// up to 255 * 255 + 127, and no lane carries into the next.
 inline uint32_t blend(uint32_t fg, uint32_t under, uint32_t c) {
     const uint32_t inv = 255 - c;
-    auto ch = [&](int shift) {
-        return ((((fg >> shift) & 0xFF) * c + ((under >> shift) & 0xFF) * inv + 127) / 255) << shift;
-    };
-    return ch(16) | ch(8) | ch(0);
+    uint32_t rb = (fg & 0xFF00FF) * c + (under & 0xFF00FF) * inv + 0x7F007F;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FF) + 0x00010001) >> 8) & 0x00FF00FF;
+    uint32_t g = ((fg >> 8) & 0xFF) * c + ((under >> 8) & 0xFF) * inv + 127;
+    g = (g + (g >> 8) + 1) >> 8;
+    return rb | (g << 8);
 }
 
 }  // namespace

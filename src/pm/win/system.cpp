@@ -213,13 +213,27 @@ HWND System::ps_window(HPS hps) const {
     return r ? r->hwnd : NULLHANDLE;
 }
 
-HPS System::add_ps(std::unique_ptr<gpi::PresentationSpace> ps, HWND owner, bool paint) {
-    ps->set_system_colors(system_color_lookup);
-    auto rec = std::make_unique<PsRecord>();
-    rec->ps = std::move(ps);
+HPS System::open_ps(Surface* surface, Point origin, Region clip, const gpi::Font* font, HWND owner, bool paint) {
+    std::unique_ptr<PsRecord> rec;
+    if (!m_spare_ps.empty()) {
+        rec = std::move(m_spare_ps.back());
+        m_spare_ps.pop_back();
+        rec->ps->reopen(surface, origin, std::move(clip), font);
+    } else {
+        rec = std::make_unique<PsRecord>();
+        rec->ps = std::make_unique<gpi::PresentationSpace>(surface, origin, std::move(clip), font);
+        rec->ps->set_system_colors(system_color_lookup);
+    }
     rec->hwnd = owner;
     rec->paint = paint;
     return m_ps.add(std::move(rec));
+}
+
+// A closed presentation space is kept for the next paint, a few of them at most: paints come one
+// at a time, and a window that holds several open is rare.
+void System::recycle_ps(std::unique_ptr<PsRecord> rec) {
+    constexpr size_t kMaxSparePs = 4;
+    if (rec && m_spare_ps.size() < kMaxSparePs) m_spare_ps.push_back(std::move(rec));
 }
 
 bool System::remove_ps(HPS hps) {
@@ -227,18 +241,21 @@ bool System::remove_ps(HPS hps) {
     if (!rec) return false;
     // Whatever the PS drew shows at the next present.
     if (Window* w = window(rec->hwnd)) damage_surface_region(*this, w, rec->ps->clip());
+    recycle_ps(std::move(rec));
     return true;
 }
 
 void System::release_window_ps(HWND hwnd) {
+    if (m_ps.size() == 0) return;
     std::vector<HPS> gone;
     m_ps.for_each([&](uint32_t h, const PsRecord& r) {
         if (r.hwnd == hwnd) gone.push_back(h);
     });
-    for (HPS h : gone) m_ps.remove(h);
+    for (HPS h : gone) recycle_ps(m_ps.remove(h));
 }
 
 void System::damage_open_ps() {
+    if (m_ps.size() == 0) return;  // the usual case: every paint has ended
     m_ps.for_each([&](uint32_t, const PsRecord& r) {
         if (Window* w = window(r.hwnd)) damage_surface_region(*this, w, r.ps->clip());
     });

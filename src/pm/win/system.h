@@ -76,7 +76,9 @@ public:
     // ---- presentation spaces and pointers ----
     gpi::PresentationSpace* ps(HPS hps) const;
     HWND ps_window(HPS hps) const;  // the window a PS draws on
-    HPS add_ps(std::unique_ptr<gpi::PresentationSpace> ps, HWND owner, bool paint);
+    // A presentation space for owner on surface: a spare one when there is one (a paint reuses
+    // the storage of the last one), else a new one.
+    HPS open_ps(Surface* surface, Point origin, Region clip, const gpi::Font* font, HWND owner, bool paint);
     bool remove_ps(HPS hps);
     void release_window_ps(HWND hwnd);   // frees every PS of a window that is going away
     void damage_open_ps();               // what open PSs drew shows at the next present
@@ -120,6 +122,10 @@ public:
     // ---- HostClient ----
     void push_input(const InputEvent& ev) override { m_queue.push_input(ev); }
     void present_now() override { present(); }
+    void present_all() override {
+        m_compositor.damage(m_desktop->rect);
+        present();
+    }
     std::string dump_windows() override;
     void close_active() override;
     void close_all() override;
@@ -128,6 +134,8 @@ public:
 
 private:
     System() = default;
+    // Keeps a closed presentation space for the next open_ps, or lets it go.
+    void recycle_ps(std::unique_ptr<PsRecord> rec);
 
     HAB m_hab = NULLHANDLE;
     HMQ m_hmq = NULLHANDLE;
@@ -138,6 +146,7 @@ private:
 
     HandleTable<Window, HandleKind::Window> m_windows;
     HandleTable<PsRecord, HandleKind::PresentationSpace> m_ps;
+    std::vector<std::unique_ptr<PsRecord>> m_spare_ps;  // closed, kept for the next open_ps
     HandleTable<gpi::Pointer, HandleKind::Pointer> m_pointers;
     std::vector<std::unique_ptr<WindowClass>> m_classes;
     Window* m_desktop = nullptr;
