@@ -15,7 +15,6 @@ namespace pm {
 
 namespace {
 
-thread_local System* t_current = nullptr;
 thread_local std::unique_ptr<System> t_owned;
 
 // Each world starts its handle generations somewhere new, so that a handle kept from an earlier
@@ -63,17 +62,16 @@ std::optional<uint32_t> system_color_lookup(LONG index) {
 
 }  // namespace
 
-System* System::current() { return t_current; }
-void System::set_current(System* sys) { t_current = sys; }
+void System::set_current(System* sys) { detail::t_current = sys; }
 
 std::unique_ptr<System> System::create(std::unique_ptr<Host> host, std::string& error,
                                        ClassRegistrar register_classes) {
     std::unique_ptr<System> sys(new System());
     // The world is made with itself current, as every window-manager walk expects.
     struct Current {
-        System* previous = t_current;
-        explicit Current(System* s) { t_current = s; }
-        ~Current() { t_current = previous; }
+        System* previous = detail::t_current;
+        explicit Current(System* s) { detail::t_current = s; }
+        ~Current() { detail::t_current = previous; }
     } current(sys.get());
     const uint32_t gen = next_generation_base();
     sys->m_windows = HandleTable<Window, HandleKind::Window>(gen);
@@ -131,8 +129,8 @@ std::unique_ptr<System> System::create(std::unique_ptr<Host> host, std::string& 
 }
 
 System::~System() {
-    System* previous = t_current;
-    t_current = this;
+    System* previous = detail::t_current;
+    detail::t_current = this;
     // Destroy every window the program left, with WM_DESTROY, so that each releases what it
     // holds; then the tables free presentation spaces and pointers.
     for (Window* root : {m_desktop, m_object}) {
@@ -146,7 +144,7 @@ System::~System() {
                 discard_window(*this, still);
         }
     }
-    t_current = previous == this ? nullptr : previous;
+    detail::t_current = previous == this ? nullptr : previous;
 }
 
 HMQ System::create_queue() {
@@ -201,11 +199,6 @@ bool System::register_class(std::string_view name, PFNWP proc, ULONG style, ULON
     c->window_words = cb_words;
     m_classes.push_back(std::move(c));
     return true;
-}
-
-gpi::PresentationSpace* System::ps(HPS hps) const {
-    PsRecord* r = m_ps.get(hps);
-    return r ? r->ps.get() : nullptr;
 }
 
 HWND System::ps_window(HPS hps) const {
@@ -303,15 +296,15 @@ HAB initialize_with_host(std::unique_ptr<Host> host, std::string& error, System:
     std::unique_ptr<System> sys = System::create(std::move(host), error, register_classes);
     if (!sys) return NULLHANDLE;
     t_owned = std::move(sys);
-    t_current = t_owned.get();
-    return t_current->hab();
+    detail::t_current = t_owned.get();
+    return detail::t_current->hab();
 }
 
 bool terminate_current() {
     if (!t_owned) return false;
     std::unique_ptr<System> sys = std::move(t_owned);
     sys.reset();
-    t_current = nullptr;
+    detail::t_current = nullptr;
     return true;
 }
 

@@ -35,6 +35,13 @@ class Font;
 }  // namespace gpi
 
 
+class System;
+
+namespace detail {
+// The System of the calling thread (System::current); only system.cpp sets it.
+inline thread_local System* t_current = nullptr;
+}  // namespace detail
+
 struct PsRecord {
     std::unique_ptr<gpi::PresentationSpace> ps;
     HWND hwnd = NULLHANDLE;
@@ -51,7 +58,7 @@ public:
     ~System() override;
 
     // The System of the calling thread, or null.
-    static System* current();
+    static System* current() { return detail::t_current; }
     static void set_current(System* sys);
 
     HAB hab() const { return m_hab; }
@@ -74,7 +81,10 @@ public:
     bool register_class(std::string_view name, PFNWP proc, ULONG style, ULONG cb_words);
 
     // ---- presentation spaces and pointers ----
-    gpi::PresentationSpace* ps(HPS hps) const;
+    gpi::PresentationSpace* ps(HPS hps) const {
+        PsRecord* r = m_ps.get(hps);
+        return r ? r->ps.get() : nullptr;
+    }
     HWND ps_window(HPS hps) const;  // the window a PS draws on
     // A presentation space for owner on surface: a spare one when there is one (a paint reuses
     // the storage of the last one), else a new one.
