@@ -58,6 +58,21 @@ void copy_rows(const Surface& src, const Rect& r, int32_t dx, int32_t dy, const 
 void compose_scene(const Scene& scene, const Rect& r0, const PixelRows& dst) {
     const Rect r = r0.intersect(dst.bounds());
     if (r.empty() || scene.surfaces.empty()) return;
+    // The usual case first: the topmost visible surface that reaches into r holds all of it (a
+    // paint inside one window).
+    for (size_t i = scene.surfaces.size(); i-- > 1;) {
+        const SceneSurface& t = scene.surfaces[i];
+        if (!t.visible || !t.surface || t.surface->empty()) continue;
+        const int32_t dx = t.rect.x0 - t.surface_origin.x;
+        const int32_t dy = t.rect.y0 - t.surface_origin.y;
+        const Rect shown = t.surface->bounds().offset(dx, dy);
+        if (!shown.intersects(r)) continue;
+        if (shown.contains(r)) {
+            copy_rows(*t.surface, r.offset(-dx, -dy), dx, dy, dst);
+            return;
+        }
+        break;
+    }
     // Each pixel of r is copied once, from the topmost surface that holds it; the desktop (the
     // first surface) fills what none of them covers.
     Region need(r);
