@@ -11,6 +11,10 @@ if(NOT TARGET huesampler)
 endif()
 
 install(TARGETS huesampler RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The SDL2 host, which the program loads from ../lib/huesampler beside its own directory.
+if(TARGET pm_host_sdl_module)
+  install(TARGETS pm_host_sdl_module LIBRARY DESTINATION lib/huesampler)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/huesampler.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
