@@ -569,7 +569,8 @@ bool X11Host::take_pending_quit(HostClient& client) {
 
 void X11Host::wait(HostClient& client) {
     if (take_pending_quit(client)) return;
-    if (m_shown_once) after_first_frame();
+    // Once the first frame is on the screen (put, and the window viewable), and not before.
+    if (m_shown_once && m_viewable) after_first_frame();
     for (;;) {
         xcb_generic_event_t* ev = xcb_wait_for_event(m_c.get());
         if (!ev) display_lost("the X server closed the connection");
