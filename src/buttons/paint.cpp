@@ -2,6 +2,10 @@
  * the gradient rows (shade.h), the outline (outline.h) and the label (label.h). Everything is
  * computed from the unclipped window rectangle, so a paint of part of the button gives the same
  * pixels there as a paint of all of it. The paint allocates nothing and keeps nothing.
+ *
+ * The background is filled only where the rows and the bottom edge leave it showing (beside
+ * the rounded ends), not under the whole window: the pixels come out the same as from a fill of
+ * the whole rectangle followed by the rows, but almost every pixel is written once.
  */
 #include "buttonp.h"
 
@@ -13,6 +17,32 @@
 
 #define CLR_GBTEXT          0x000000L
 #define CLR_GBTEXTDISABLED  0x888888L
+
+/* Fills the rows yBottom to yTop - 1 between xLeft and xRight with the background, if any. */
+static void FillBand(HPS hps, LONG xLeft, LONG xRight, LONG yBottom, LONG yTop)
+{
+    if (xLeft < xRight) {
+        RECTL rcl = {xLeft, yBottom, xRight, yTop};
+        WinFillRect(hps, &rcl, CLR_PALEGRAY);
+    }
+}
+
+/* The pale grey beside the rows, made in the default colour mode. The rows of a run that leaves
+ * the same columns to the background are filled together, as one rectangle on each side. */
+static void FillBackground(HPS hps, LONG cx, LONG cy, ULONG flStyle)
+{
+    LONG y, yNext, s = 0;
+
+    if (!(flStyle & (GBS_ROUNDLEFT | GBS_ROUNDRIGHT)))
+        return;  /* the rows and the bottom edge cover everything */
+    for (y = 0; y < cy; y = yNext) {
+        LONG xLeft, xRight;
+
+        yNext = ButtonBackgroundRun(cx, cy, y, flStyle, &s, &xLeft, &xRight);
+        FillBand(hps, 0, xLeft, y, yNext);
+        FillBand(hps, xRight, cx, y, yNext);
+    }
+}
 
 static void DrawRows(HPS hps, LONG cx, LONG cy, ULONG flStyle, ULONG clrBase, BOOL fPressed)
 {
@@ -106,7 +136,7 @@ void ButtonPaint(HWND hwnd, const ButtonData *pbd)
     flStyle = WinQueryWindowULong(hwnd, QWL_STYLE);
     hps = WinBeginPaint(hwnd, NULLHANDLE, NULL);
 
-    WinFillRect(hps, &rcl, CLR_PALEGRAY);
+    FillBackground(hps, cx, cy, flStyle);
     /* From here on every colour is an RGB word. */
     GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, NULL);
 

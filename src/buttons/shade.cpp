@@ -39,12 +39,96 @@ ULONG ButtonRowColor(ULONG clrBase, LONG cy, LONG y, BOOL fPressed)
     return (ULONG)(lRed * 65536 + lGreen * 256 + lBlue);
 }
 
-void ButtonRowSpan(LONG cx, LONG cy, LONG y, ULONG flStyle, PLONG pxStart, PLONG pxEnd)
+/* A row's span from its half-chord s. */
+static void RowSpanOf(LONG cx, LONG cy, LONG s, ULONG flStyle, PLONG pxStart, PLONG pxEnd)
 {
     LONG r = cy / 2;
-    /* One square root serves both ends: they share the circle's half-chord. */
-    LONG s = (flStyle & (GBS_ROUNDLEFT | GBS_ROUNDRIGHT)) ? ButtonHalfChord(cy, y) : 0;
 
     *pxStart = (flStyle & GBS_ROUNDLEFT) ? r - s : 0;
     *pxEnd = (flStyle & GBS_ROUNDRIGHT) ? cx - r + s : cx;
+}
+
+void ButtonRowSpan(LONG cx, LONG cy, LONG y, ULONG flStyle, PLONG pxStart, PLONG pxEnd)
+{
+    /* One square root serves both ends: they share the circle's half-chord. */
+    LONG s = (flStyle & (GBS_ROUNDLEFT | GBS_ROUNDRIGHT)) ? ButtonHalfChord(cy, y) : 0;
+
+    RowSpanOf(cx, cy, s, flStyle, pxStart, pxEnd);
+}
+
+/* s(y) walked from sBelow: the largest s with s * s <= (cy - y) * y. s(y) never exceeds r, since
+ * (H - y) * y <= H * H / 4, so starting within 0 .. r keeps every square below 2^31 whatever the
+ * caller passed; from s(y - 1) it takes a step or two. */
+static LONG HalfChordFrom(LONG cy, LONG y, LONG sBelow)
+{
+    LONG lProduct = (cy - y) * y;
+    LONG r = cy / 2;
+    LONG s = sBelow < 0 ? 0 : (sBelow > r ? r : sBelow);
+
+    if (lProduct <= 0)
+        return 0;
+    while ((s + 1) * (s + 1) <= lProduct)
+        s++;
+    while (s * s > lProduct)
+        s--;
+    return s;
+}
+
+/* The background of row y >= 1 with half-chord s, or of row 0 (s unused). */
+static void RowBackgroundOf(LONG cx, LONG cy, LONG y, LONG s, ULONG flStyle, PLONG pxLeft, PLONG pxRight)
+{
+    LONG xLow, xHigh;
+
+    if (y == 0) {
+        /* The bottom edge, from xL to xR. */
+        LONG r = cy / 2;
+        LONG xL = (flStyle & GBS_ROUNDLEFT) ? r : 0;
+        LONG xR = (flStyle & GBS_ROUNDRIGHT) ? cx - 1 - r : cx - 1;
+
+        xLow = xL < xR ? xL : xR;
+        xHigh = xL < xR ? xR : xL;
+    } else {
+        LONG xStart, xEnd;
+
+        RowSpanOf(cx, cy, s, flStyle, &xStart, &xEnd);
+        xLow = xStart < xEnd ? xStart : xEnd;
+        xHigh = xStart < xEnd ? xEnd : xStart;
+    }
+    /* Cut to the window: a line may reach beyond either side of it. */
+    *pxLeft = xLow < 0 ? 0 : (xLow > cx ? cx : xLow);
+    *pxRight = xHigh + 1 > cx ? cx : (xHigh + 1 < 0 ? 0 : xHigh + 1);
+}
+
+void ButtonRowBackground(LONG cx, LONG cy, LONG y, ULONG flStyle, PLONG pxLeft, PLONG pxRight)
+{
+    LONG s = (flStyle & (GBS_ROUNDLEFT | GBS_ROUNDRIGHT)) ? ButtonHalfChord(cy, y) : 0;
+
+    RowBackgroundOf(cx, cy, y, s, flStyle, pxLeft, pxRight);
+}
+
+LONG ButtonBackgroundRun(LONG cx, LONG cy, LONG y, ULONG flStyle, PLONG psChord, PLONG pxLeft, PLONG pxRight)
+{
+    BOOL fRound = (flStyle & (GBS_ROUNDLEFT | GBS_ROUNDRIGHT)) != 0;
+    LONG s = fRound ? HalfChordFrom(cy, y, *psChord) : 0;
+
+    RowBackgroundOf(cx, cy, y, s, flStyle, pxLeft, pxRight);
+    if (y == 0) {
+        *psChord = 0;
+        return 1;
+    }
+    for (y++; y < cy; y++) {
+        LONG sNext = fRound ? HalfChordFrom(cy, y, s) : 0;
+
+        /* The same half-chord gives the same span, and so the same background. */
+        if (sNext != s) {
+            LONG xLeft, xRight;
+
+            RowBackgroundOf(cx, cy, y, sNext, flStyle, &xLeft, &xRight);
+            if (xLeft != *pxLeft || xRight != *pxRight)
+                break;
+            s = sNext;
+        }
+    }
+    *psChord = s;
+    return y;
 }

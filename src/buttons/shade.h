@@ -13,6 +13,12 @@
  * column: a square end runs into the window's edge and is cut there, and a rounded right end
  * reaches one column further out than the mirror image of the left one. Nothing is clamped:
  * when W < H a row may start right of its end and is drawn from right to left.
+ *
+ * The background shows only where neither a row nor the bottom edge of the outline reaches:
+ * beside a rounded end. A row's line sets both of its end points, so row y >= 1 covers every
+ * column from the smaller of its start and end to the larger, both included; row 0 is covered
+ * by the bottom edge, from xL (r with GBS_ROUNDLEFT, else 0) to xR (W - 1 - r with
+ * GBS_ROUNDRIGHT, else W - 1), both included. Everything else on the row is background.
  */
 #ifndef SHADE_H
 #define SHADE_H
@@ -27,5 +33,17 @@ ULONG ButtonRowColor(ULONG clrBase, LONG cy, LONG y, BOOL fPressed);
 
 /* The start and the end x of row y (drawn as one line from start to end). */
 void ButtonRowSpan(LONG cx, LONG cy, LONG y, ULONG flStyle, PLONG pxStart, PLONG pxEnd);
+
+/* The background of row y, 0 <= y < cy: columns [0, *pxLeft) and [*pxRight, cx), each empty when
+ * its bounds meet or cross; 0 <= *pxLeft and *pxRight <= cx. Without a rounded end both are empty. */
+void ButtonRowBackground(LONG cx, LONG cy, LONG y, ULONG flStyle, PLONG pxLeft, PLONG pxRight);
+
+/* The run of rows from y (0 <= y < cy) up that leave the same background as row y: returns the
+ * first row above the run (cy at the top), with the background of every row of the run in
+ * *pxLeft and *pxRight as ButtonRowBackground gives it. Row 0 is a run of its own. *psChord is
+ * where the half-chords are walked from: s(y - 1) on entry (any value does; 0 to start), the
+ * half-chord of the run's last row on return. Walking up the rows needs no square root: from one
+ * row to the next s(y) moves by a few steps at most. */
+LONG ButtonBackgroundRun(LONG cx, LONG cy, LONG y, ULONG flStyle, PLONG psChord, PLONG pxLeft, PLONG pxRight);
 
 #endif

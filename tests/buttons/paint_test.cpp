@@ -10,8 +10,10 @@
 #include <cstring>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "buttonp.h"
+#include "outline.h"
 #include "shade.h"
 #include "world.h"
 
@@ -488,47 +490,119 @@ TEST_F(Paint, TinyHeights) {
 
 // ---- partial repaints -------------------------------------------------------------------------
 
+// The pixels of a cx by cy window, row by row from the bottom.
+std::vector<uint32_t> Pixels(pm::test::Desktop& desk, HWND hwnd, LONG cx, LONG cy) {
+    std::vector<uint32_t> v;
+    for (LONG y = 0; y < cy; ++y)
+        for (LONG x = 0; x < cx; ++x) v.push_back(desk.pixel(hwnd, x, y));
+    return v;
+}
+
+// Paints the whole window black from outside the paint cycle: whatever a paint leaves unwritten
+// shows black afterwards.
+void Spoil(HWND hwnd) {
+    RECTL rcl;
+    WinQueryWindowRect(hwnd, &rcl);
+    HPS hps = WinGetPS(hwnd);
+    WinFillRect(hps, &rcl, CLR_BLACK);
+    WinReleasePS(hps);
+}
+
 TEST_F(Paint, TwoHalfPaintsEqualOneFullPaint) {
-    const ULONG kStyles[] = {0, GBS_ROUNDLEFT | GBS_ROUNDRIGHT, GBS_ROUNDLEFT | GBS_OPENRIGHT, GBS_ICON};
-    for (ULONG fl : kStyles) {
-        for (BYTE fb : {BYTE(0), BYTE(GBF_KEYDOWN)}) {
-            SCOPED_TRACE("style " + std::to_string(fl) + " state " + std::to_string(fb));
-            HWND hwnd = Make(fl, fl & GBS_ICON ? "100" : "Half and half", 101, 37, 0x80C040, fb);
-            uint32_t full[37][101];
-            for (LONG y = 0; y < 37; ++y)
-                for (LONG x = 0; x < 101; ++x) full[y][x] = Px(hwnd, x, y);
-            // Spoil the button, then repaint it in two parts that split the label, the arcs and
-            // both diagonals.
-            HPS hps = WinGetPS(hwnd);
-            RECTL rclAll = {0, 0, 101, 37};
-            WinFillRect(hps, &rclAll, CLR_BLACK);
-            WinReleasePS(hps);
-            ASSERT_EQ(Px(hwnd, 50, 18), 0x000000u);
-            RECTL rclLeft = {0, 0, 47, 37}, rclRight = {47, 0, 101, 37};
-            WinInvalidateRect(hwnd, &rclLeft, FALSE);
-            desk.pump();
-            WinInvalidateRect(hwnd, &rclRight, FALSE);
-            desk.pump();
-            LONG cDiff = 0;
-            for (LONG y = 0; y < 37; ++y)
-                for (LONG x = 0; x < 101; ++x) cDiff += Px(hwnd, x, y) != full[y][x];
-            EXPECT_EQ(cDiff, 0);
-            // The same across a horizontal cut.
-            hps = WinGetPS(hwnd);
-            WinFillRect(hps, &rclAll, CLR_BLACK);
-            WinReleasePS(hps);
-            RECTL rclLow = {0, 0, 101, 19}, rclHigh = {0, 19, 101, 37};
-            WinInvalidateRect(hwnd, &rclHigh, FALSE);
-            desk.pump();
-            WinInvalidateRect(hwnd, &rclLow, FALSE);
-            desk.pump();
-            cDiff = 0;
-            for (LONG y = 0; y < 37; ++y)
-                for (LONG x = 0; x < 101; ++x) cDiff += Px(hwnd, x, y) != full[y][x];
-            EXPECT_EQ(cDiff, 0);
-            WinDestroyWindow(hwnd);
+    // Every combination of the style bits that change the look, at an odd and an even height.
+    for (ULONG i = 0; i < 32; ++i) {
+        const ULONG fl = (i & 0xF) | ((i & 0x10) ? GBS_ICON : 0);
+        for (LONG cy : {37, 36})
+            for (BYTE fb : {BYTE(0), BYTE(GBF_KEYDOWN)}) {
+                SCOPED_TRACE("style " + std::to_string(fl) + " height " + std::to_string(cy) + " state " +
+                             std::to_string(fb));
+                const LONG cx = 101;
+                HWND hwnd = Make(fl, fl & GBS_ICON ? "100" : "Half and half", cx, cy, 0x80C040, fb);
+                const std::vector<uint32_t> full = Pixels(desk, hwnd, cx, cy);
+                // Spoil the button, then repaint it in two parts that split the label, the arcs
+                // and both diagonals.
+                Spoil(hwnd);
+                ASSERT_EQ(Px(hwnd, 50, 18), 0x000000u);
+                RECTL rclLeft = {0, 0, 47, cy}, rclRight = {47, 0, cx, cy};
+                WinInvalidateRect(hwnd, &rclLeft, FALSE);
+                desk.pump();
+                WinInvalidateRect(hwnd, &rclRight, FALSE);
+                desk.pump();
+                EXPECT_TRUE(Pixels(desk, hwnd, cx, cy) == full) << "left and right halves";
+                // The same across a horizontal cut.
+                Spoil(hwnd);
+                RECTL rclLow = {0, 0, cx, 19}, rclHigh = {0, 19, cx, cy};
+                WinInvalidateRect(hwnd, &rclHigh, FALSE);
+                desk.pump();
+                WinInvalidateRect(hwnd, &rclLow, FALSE);
+                desk.pump();
+                EXPECT_TRUE(Pixels(desk, hwnd, cx, cy) == full) << "lower and upper halves";
+                WinDestroyWindow(hwnd);
+            }
+    }
+}
+
+// ---- one write per pixel ----------------------------------------------------------------------
+
+// The body and the outline as a paint that fills the whole window with the background first
+// would draw them: the background under everything, every row over it, then the outline.
+void PaintLayered(HWND hwnd, LONG cx, LONG cy, ULONG flStyle, ULONG clrBase, BOOL fPressed) {
+    HPS hps = WinGetPS(hwnd);
+    RECTL rcl = {0, 0, cx, cy};
+    WinFillRect(hps, &rcl, CLR_PALEGRAY);
+    GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
+    for (LONG y = 1; y < cy; ++y) {
+        LONG xStart, xEnd;
+        ButtonRowSpan(cx, cy, y, flStyle, &xStart, &xEnd);
+        GpiSetColor(hps, LONG(ButtonRowColor(clrBase, cy, y, fPressed)));
+        POINTL ptl = {xStart, y};
+        GpiMove(hps, &ptl);
+        ptl.x = xEnd;
+        GpiLine(hps, &ptl);
+    }
+    OUTLINESTROKE astroke[OUTLINE_MAXSTROKES];
+    const ULONG c = ButtonOutline(cx, cy, flStyle, fPressed, astroke);
+    for (ULONG i = 0; i < c; ++i) {
+        OUTLINESTROKE& st = astroke[i];
+        switch (st.ulKind) {
+        case OS_MOVE: GpiMove(hps, &st.ptl); break;
+        case OS_LINE: GpiLine(hps, &st.ptl); break;
+        case OS_COLOR: GpiSetColor(hps, st.lValue); break;
+        case OS_ARCPARAMS: {
+            ARCPARAMS arcp = {st.lValue, st.lValue, 0, 0};
+            GpiSetArcParams(hps, &arcp);
+            break;
+        }
+        case OS_ARC: GpiPartialArc(hps, &st.ptl, MAKEFIXED(1, 0), st.fxStart, st.fxSweep); break;
         }
     }
+    WinReleasePS(hps);
+}
+
+TEST_F(Paint, BackgroundOnlyWhereNothingElseDraws) {
+    // The paint fills the background only beside the rows, yet every pixel comes out as if the
+    // whole window had been filled first: a repaint over black equals the layered paint.
+    const struct {
+        LONG cx, cy;
+    } kSizes[] = {{100, 36}, {101, 37}, {40, 6}, {40, 5}, {19, 20}, {4, 9}, {2, 8}, {2, 9},
+                  {1, 1},    {2, 2},    {30, 3}, {0, 5},  {5, 0},   {3, 40}};
+    for (ULONG fl = 0; fl < 16; ++fl)
+        for (const auto& sz : kSizes)
+            for (BYTE fb : {BYTE(0), BYTE(GBF_MOUSEDOWN)}) {
+                SCOPED_TRACE("style " + std::to_string(fl) + " size " + std::to_string(sz.cx) + "x" +
+                             std::to_string(sz.cy) + " state " + std::to_string(fb));
+                HWND hwnd = Make(fl, "", sz.cx, sz.cy, 0x80C040, fb);
+                Spoil(hwnd);
+                WinInvalidateRect(hwnd, nullptr, FALSE);
+                desk.pump();
+                const std::vector<uint32_t> painted = Pixels(desk, hwnd, sz.cx, sz.cy);
+                PaintLayered(hwnd, sz.cx, sz.cy, fl, 0x80C040, fb != 0);
+                const std::vector<uint32_t> layered = Pixels(desk, hwnd, sz.cx, sz.cy);
+                for (size_t i = 0; i < painted.size(); ++i)
+                    ASSERT_EQ(painted[i], layered[i]) << "pixel " << LONG(i) % sz.cx << "," << LONG(i) / sz.cx;
+                ExpectGuardRing(hwnd);
+                WinDestroyWindow(hwnd);
+            }
 }
 
 }  // namespace

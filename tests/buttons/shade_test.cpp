@@ -146,4 +146,95 @@ TEST(RowSpan, RightEndIsOneFurtherThanTheMirroredLeft) {
         }
 }
 
+// The background a row leaves: [0, left) and [right, W). Row 0 is the bottom edge's, rows 1 .. H - 1
+// are the row's own line, both ends included.
+struct BackgroundCase {
+    const char* name;
+    LONG cx, cy;
+    ULONG flStyle;
+    LONG xLeft[9];  // rows 0 .. cy - 1
+    LONG xRight[9];
+};
+
+const BackgroundCase kBackgrounds[] = {
+    // Square ends: the rows reach one past the right edge and the bottom edge runs 0 to R.
+    {"H 6 square", 40, 6, 0, {0, 0, 0, 0, 0, 0}, {40, 40, 40, 40, 40, 40}},
+    {"H 6 open both", 40, 6, GBS_OPENLEFT | GBS_OPENRIGHT | GBS_ICON, {0, 0, 0, 0, 0, 0}, {40, 40, 40, 40, 40, 40}},
+    // Rows start at 1, 1, 0, 1, 1 and end at 39, 39, 40, 39, 39 (included); the bottom edge runs
+    // from r = 3 to R - r = 36.
+    {"H 6 both rounded", 40, 6, kBoth, {3, 1, 1, 0, 1, 1}, {37, 40, 40, 40, 40, 40}},
+    {"H 6 left rounded", 40, 6, GBS_ROUNDLEFT, {3, 1, 1, 0, 1, 1}, {40, 40, 40, 40, 40, 40}},
+    {"H 6 right rounded", 40, 6, GBS_ROUNDRIGHT | GBS_OPENRIGHT, {0, 0, 0, 0, 0, 0}, {37, 40, 40, 40, 40, 40}},
+    {"H 9 both rounded", 30, 9, kBoth, {4, 2, 1, 0, 0, 0, 0, 1, 2}, {26, 29, 30, 30, 30, 30, 30, 30, 29}},
+    // W < H: the row runs from right to left, and what lies outside it either way is background.
+    {"W 4 H 9 both rounded", 4, 9, kBoth, {0, 2, 1, 0, 0, 0, 0, 1, 2}, {4, 3, 4, 4, 4, 4, 4, 4, 3}},
+    {"W 2 H 8 both rounded", 2, 8, kBoth, {0, 0, 1, 1, 0, 1, 1, 0}, {2, 2, 2, 2, 2, 2, 2, 2}},
+    // Narrower than the radius: rows 1 and 8 start right of the window and leave all of it.
+    {"W 2 H 9 left rounded", 2, 9, GBS_ROUNDLEFT, {1, 2, 1, 0, 0, 0, 0, 1, 2}, {2, 2, 2, 2, 2, 2, 2, 2, 2}},
+    {"W 2 H 9 right rounded", 2, 9, GBS_ROUNDRIGHT, {0, 0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 2, 2, 2, 2, 2, 2, 1}},
+    {"W 0 H 3 both rounded", 0, 3, kBoth, {0, 0, 0}, {0, 0, 0}},
+    {"H 1", 10, 1, kBoth, {0}, {10}},
+    {"H 2", 10, 2, kBoth, {1, 0}, {9, 10}},
+};
+
+TEST(RowBackground, Tables) {
+    for (const BackgroundCase& c : kBackgrounds)
+        for (LONG y = 0; y < c.cy; ++y) {
+            LONG xLeft = -99, xRight = -99;
+            ButtonRowBackground(c.cx, c.cy, y, c.flStyle, &xLeft, &xRight);
+            EXPECT_EQ(xLeft, c.xLeft[y]) << c.name << ", row " << y;
+            EXPECT_EQ(xRight, c.xRight[y]) << c.name << ", row " << y;
+        }
+}
+
+TEST(BackgroundRun, RowsOfHeightNine) {
+    // Rows 0 .. 8 of a 30 x 9 button with both ends rounded leave (4, 26), (2, 29), (1, 30),
+    // (0, 30) four times, (1, 30), (2, 29): runs start at rows 0, 1, 2, 3, 7 and 8.
+    const struct {
+        LONG y, yNext, xLeft, xRight;
+    } kRuns[] = {{0, 1, 4, 26}, {1, 2, 2, 29}, {2, 3, 1, 30}, {3, 7, 0, 30}, {7, 8, 1, 30}, {8, 9, 2, 29}};
+    LONG s = 0;
+    for (const auto& run : kRuns) {
+        LONG xLeft = -99, xRight = -99;
+        EXPECT_EQ(ButtonBackgroundRun(30, 9, run.y, kBoth, &s, &xLeft, &xRight), run.yNext) << run.y;
+        EXPECT_EQ(xLeft, run.xLeft) << run.y;
+        EXPECT_EQ(xRight, run.xRight) << run.y;
+    }
+}
+
+TEST(BackgroundRun, RunsAgreeWithEveryRow) {
+    // Walked from the bottom, the runs cover every row once, each row leaves what its run says,
+    // and two runs that meet differ; up to the tallest window, where the squares are largest.
+    const struct {
+        LONG cx, cy;
+    } kSizes[] = {{0, 3}, {1, 1}, {2, 2}, {10, 5}, {40, 6}, {4, 9}, {2, 8}, {3, 40}, {100, 36}, {1000, 500}, {5, 0x7FFF}};
+    for (const auto& sz : kSizes)
+        for (ULONG fl = 0; fl < 16; ++fl) {
+            LONG s = 0, xLeftBefore = -1, xRightBefore = -1;
+            for (LONG y = 0; y < sz.cy;) {
+                LONG xLeft, xRight;
+                const LONG yNext = ButtonBackgroundRun(sz.cx, sz.cy, y, fl, &s, &xLeft, &xRight);
+                ASSERT_GT(yNext, y) << sz.cx << "x" << sz.cy << " style " << fl;
+                ASSERT_LE(yNext, sz.cy);
+                if (y > 1) {
+                    ASSERT_TRUE(xLeft != xLeftBefore || xRight != xRightBefore) << "row " << y;
+                }
+                for (; y < yNext; ++y) {
+                    LONG xLeftRow, xRightRow;
+                    ButtonRowBackground(sz.cx, sz.cy, y, fl, &xLeftRow, &xRightRow);
+                    ASSERT_EQ(xLeftRow, xLeft) << sz.cx << "x" << sz.cy << " style " << fl << " row " << y;
+                    ASSERT_EQ(xRightRow, xRight) << sz.cx << "x" << sz.cy << " style " << fl << " row " << y;
+                }
+                xLeftBefore = xLeft;
+                xRightBefore = xRight;
+            }
+        }
+    // Any starting value of the walk gives the same run.
+    for (LONG sStart : {-5, 0, 3, 40, 100000, 0x7FFFFFFF}) {
+        LONG s = sStart, xLeft, xRight;
+        EXPECT_EQ(ButtonBackgroundRun(30, 9, 3, kBoth, &s, &xLeft, &xRight), 7) << sStart;
+        EXPECT_EQ(xLeft, 0);
+    }
+}
+
 }  // namespace

@@ -102,17 +102,22 @@ TEST(Spans, SetEveryPixelBetweenBothEndsInEitherDirection) {
     }
 }
 
-// Spans of every length up to a few blocks, from every start within one: the block stores and
-// their tails set exactly the span.
+// Spans of every length up to a few blocks, from every start within one: the vector stores, the
+// ones at the ends and the short rows set exactly the span, with 32-byte stores and without.
 TEST(Spans, EveryLengthAndStartSetsExactlyItsPixels) {
-    for (int32_t x0 = 0; x0 < 17; ++x0)
-        for (int32_t n = 1; n <= 70; ++n) {
-            Canvas c(100, 1);
-            c.ps.move({x0, 0});
-            c.ps.line({x0 + n - 1, 0});
-            for (int32_t x = 0; x < 100; ++x)
-                ASSERT_EQ(c.at(x, 0), (x >= x0 && x < x0 + n) ? 0x000000u : kGuard) << "start " << x0 << " length " << n;
-        }
+    for (bool wide : {true, false}) {
+        pm::gpi::use_wide_stores(wide);
+        for (int32_t x0 = 0; x0 < 17; ++x0)
+            for (int32_t n = 1; n <= 100; ++n) {
+                Canvas c(120, 1);
+                c.ps.move({x0, 0});
+                c.ps.line({x0 + n - 1, 0});
+                for (int32_t x = 0; x < 120; ++x)
+                    ASSERT_EQ(c.at(x, 0), (x >= x0 && x < x0 + n) ? 0x000000u : kGuard)
+                        << "start " << x0 << " length " << n << (wide ? "" : ", 16-byte stores");
+            }
+    }
+    pm::gpi::use_wide_stores(true);
 }
 
 TEST(Spans, RunPastTheSurfaceWithoutTouchingOtherRows) {

@@ -61,9 +61,9 @@ double unwrap_near(double a, double near) {
 int64_t round_non_negative(double v) { return int64_t(v + 0.5); }
 
 // The pixels of a circle of radius rho round (0, 0) from angle 0 to 90 degrees inclusive, in
-// counter-clockwise order; the other quadrants are this one rotated.
-std::vector<std::pair<int64_t, int64_t>> quadrant_raster(double rho) {
-    std::vector<std::pair<int64_t, int64_t>> q1;
+// counter-clockwise order, into q1; the other quadrants are this one rotated.
+void quadrant_raster(double rho, std::vector<std::pair<int64_t, int64_t>>& q1) {
+    q1.clear();
     const double r2 = rho * rho;
     for (int64_t y = 0;; ++y) {
         const double s = r2 - double(y) * double(y);
@@ -80,7 +80,6 @@ std::vector<std::pair<int64_t, int64_t>> quadrant_raster(double rho) {
         const int64_t y = round_non_negative(std::sqrt(std::max(0.0, r2 - double(x) * double(x))));
         if (x < y) q1.emplace_back(x, y);
     }
-    return q1;
 }
 
 std::pair<int64_t, int64_t> rotate_quarters(std::pair<int64_t, int64_t> p, int64_t turns) {
@@ -94,11 +93,11 @@ std::pair<int64_t, int64_t> rotate_quarters(std::pair<int64_t, int64_t> p, int64
 
 }  // namespace
 
-std::vector<PresentationSpace::SurfacePoint> PresentationSpace::arc_path(
-    Point centre, double mult, double start_deg, double sweep_deg, bool whole) const {
+void PresentationSpace::arc_path(Point centre, double mult, double start_deg, double sweep_deg, bool whole,
+                                 std::vector<SurfacePoint>& path) {
     const SurfacePoint c = to_surface(centre);
     const ARCPARAMS& ap = m_arc;
-    std::vector<SurfacePoint> path;
+    path.clear();
     const double rho = double(ap.lP) * mult;
     const bool circle = ap.lP == ap.lQ && ap.lR == 0 && ap.lS == 0 && ap.lP > 0 && rho <= kMaxRasterRadius;
     if (whole) sweep_deg = 360.0;
@@ -119,7 +118,12 @@ std::vector<PresentationSpace::SurfacePoint> PresentationSpace::arc_path(
         // Quadrant t holds q1 turned t quarters, angles 90 t + [0, 90); its last point is the
         // next quadrant's first. Only the quadrants the arc crosses are visited, and in each the
         // run of points strictly inside (t0, t1) is found by bisection on the sorted angles.
-        const std::vector<std::pair<int64_t, int64_t>> q1 = quadrant_raster(rho);
+        // The arcs of one rounded shape share their radius: the raster is made once for them.
+        if (rho != m_raster_rho) {
+            quadrant_raster(rho, m_raster);
+            m_raster_rho = rho;
+        }
+        const std::vector<std::pair<int64_t, int64_t>>& q1 = m_raster;
         const size_t n = q1.size() - 1;  // points per quadrant
         // The cross product of the direction (co, si) with q1[i]: positive when the point lies
         // counter-clockwise of it, so that no arc tangent is needed per point.
@@ -158,7 +162,7 @@ std::vector<PresentationSpace::SurfacePoint> PresentationSpace::arc_path(
             }
         }
         path.push_back(p1);
-        return path;
+        return;
     }
 
     const double P = ap.lP, Q = ap.lQ, R = ap.lR, S = ap.lS;
@@ -175,7 +179,6 @@ std::vector<PresentationSpace::SurfacePoint> PresentationSpace::arc_path(
         const SurfacePoint p = (whole && i == n) ? path.front() : at(start_deg + sweep_deg * double(i) / double(n));
         if (path.empty() || !(path.back() == p)) path.push_back(p);
     }
-    return path;
 }
 
 namespace {
@@ -190,7 +193,8 @@ bool PresentationSpace::partial_arc(Point centre, FIXED multiplier, FIXED start,
     if (multiplier < 0 || sweep < 0) return false;
     const double sweep_deg = sweep / 65536.0;
     const bool whole = sweep_deg >= 360.0;
-    std::vector<SurfacePoint> path = arc_path(centre, multiplier / 65536.0, start / 65536.0, sweep_deg, whole);
+    std::vector<SurfacePoint>& path = m_path;
+    arc_path(centre, multiplier / 65536.0, start / 65536.0, sweep_deg, whole, path);
     line_surface(to_surface(m_position), path.front(), m_color_rgb);
     stroke_path(path, m_color_rgb);
     m_position = {clamp32(path.back().x - m_origin.x), clamp32(path.back().y - m_origin.y)};
@@ -200,7 +204,8 @@ bool PresentationSpace::partial_arc(Point centre, FIXED multiplier, FIXED start,
 bool PresentationSpace::full_arc(LONG control, FIXED multiplier) {
     if (multiplier < 0) return false;
     if (control != DRO_FILL && control != DRO_OUTLINE && control != DRO_OUTLINEFILL) return false;
-    std::vector<SurfacePoint> path = arc_path(m_position, multiplier / 65536.0, 0.0, 360.0, true);
+    std::vector<SurfacePoint>& path = m_path;
+    arc_path(m_position, multiplier / 65536.0, 0.0, 360.0, true, path);
     if (control & DRO_FILL) fill_polygon(path, m_color_rgb);
     if (control & DRO_OUTLINE) stroke_path(path, m_color_rgb);
     return true;

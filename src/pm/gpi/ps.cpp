@@ -39,7 +39,7 @@ void PresentationSpace::reset(Point origin, Region clip) {
     m_arc = ARCPARAMS{1, 1, 0, 0};
 }
 
-std::optional<uint32_t> PresentationSpace::resolve(LONG value, bool background) const {
+std::optional<uint32_t> PresentationSpace::resolve_special(LONG value, bool background) const {
     switch (value) {
     case CLR_DEFAULT: return background ? kDefaultBackground : kDefaultForeground;
     case CLR_WHITE: return 0xFFFFFFu;
@@ -61,6 +61,13 @@ std::optional<uint32_t> PresentationSpace::resolve(LONG value, bool background) 
 }
 
 bool PresentationSpace::set_color(LONG value) {
+    // In RGB mode an RGB word stands for itself: the common case of drawing code that sets a
+    // colour per row takes no look-up.
+    if (m_rgb_mode && is_rgb_word(value)) {
+        m_color = value;
+        m_color_rgb = uint32_t(value);
+        return true;
+    }
     std::optional<uint32_t> rgb = resolve(value);
     if (!rgb) return false;
     m_color = value;

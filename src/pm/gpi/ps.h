@@ -11,9 +11,9 @@
 //   |dx| >= |dy|) it sets one pixel per step; the minor coordinate at each step is the exact one
 //   rounded to the nearest pixel, halves rounding up, measured from the end point with the smaller
 //   major coordinate. So a line from a to b sets the same pixels as one from b to a.
-// - Horizontal lines are span fills: one clamp per clip rectangle, then block stores along the
-//   row that the compiler turns into vector stores. They are the hot path (one per pixel row of
-//   every button).
+// - Horizontal lines are span fills: one clamp per clip rectangle, then aligned vector stores
+//   along the row (32 bytes where the processor has them). They are the hot path (one per pixel
+//   row of every button).
 // - Arcs. A circle of radius rho (arc parameters P = Q, R = S = 0, times the multiplier) is
 //   rasterised the mid-point way: in each octant, for every step along the shallow axis the deep
 //   coordinate is the exact one rounded; the four points on the diagonals that an arc ending at
@@ -33,6 +33,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <pm/pmgpi.h>
@@ -52,6 +53,10 @@ using SystemColorLookup = std::optional<uint32_t> (*)(LONG index);
 // The 16 colours of PM's default logical colour table, index 0 (CLR_BACKGROUND, white) to
 // 15 (CLR_PALEGRAY, 0xCCCCCC): the same standard colours the pointer format uses.
 inline std::span<const uint32_t, 16> default_color_table() { return standard_colors(); }
+
+// Span fills use 32-byte stores where the processor has them. Tests turn them off to check the
+// 16-byte path as well; returns whether they are now used.
+bool use_wide_stores(bool on);
 
 class PresentationSpace {
 public:
@@ -81,7 +86,14 @@ public:
     bool rgb_mode() const { return m_rgb_mode; }
     // The RGB word a colour value stands for now, or nullopt when it is not valid in this mode.
     // background: CLR_DEFAULT means the background default (CLR_BACKGROUND) instead of black.
-    std::optional<uint32_t> resolve(LONG value, bool background = false) const;
+    std::optional<uint32_t> resolve(LONG value, bool background = false) const {
+        // The common cases first, inline: an RGB word in RGB mode, an index of the table.
+        if (value >= 0) {
+            if (m_rgb_mode) return value <= 0xFFFFFF ? std::optional<uint32_t>(uint32_t(value)) : std::nullopt;
+            if (size_t(value) < m_table.size()) return m_table[size_t(value)];
+        }
+        return resolve_special(value, background);
+    }
     bool set_color(LONG value);
     LONG color() const { return m_color; }        // the value as set
     uint32_t color_rgb() const { return m_color_rgb; }
@@ -141,13 +153,16 @@ private:
     };
     SurfacePoint to_surface(Point p) const { return {int64_t(p.x) + m_origin.x, int64_t(p.y) + m_origin.y}; }
 
+    // resolve() for the rest: special and system colours, and values that mean nothing.
+    std::optional<uint32_t> resolve_special(LONG value, bool background) const;
     void recompute_colors();
     void plot(SurfacePoint p, uint32_t rgb);
     void line_surface(SurfacePoint a, SurfacePoint b, uint32_t rgb);
     void span_surface(int64_t y, int64_t x0, int64_t x1, uint32_t rgb);  // [x0, x1)
-    // The vertices of an arc of the current arc parameters, surface coordinates, in drawing order.
-    std::vector<SurfacePoint> arc_path(Point centre, double mult, double start_deg, double sweep_deg,
-                                       bool whole) const;
+    // The vertices of an arc of the current arc parameters, surface coordinates, in drawing order,
+    // into path.
+    void arc_path(Point centre, double mult, double start_deg, double sweep_deg, bool whole,
+                  std::vector<SurfacePoint>& path);
     void stroke_path(std::span<const SurfacePoint> path, uint32_t rgb);
     void fill_polygon(std::span<const SurfacePoint> polygon, uint32_t rgb);
 
@@ -167,6 +182,12 @@ private:
     LONG m_back_color = CLR_DEFAULT;
     uint32_t m_back_rgb = 0xFFFFFF;
     ARCPARAMS m_arc{1, 1, 0, 0};
+
+    // The first quadrant of the circle raster of radius m_raster_rho (arc.cpp), kept for the next
+    // arc: the arcs of one rounded shape share their radius. The path buffer is reused likewise.
+    std::vector<std::pair<int64_t, int64_t>> m_raster;
+    double m_raster_rho = -1.0;
+    std::vector<SurfacePoint> m_path;
 };
 
 }  // namespace pm::gpi

@@ -14,21 +14,86 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "pm/gpi/ps.h"
 
 namespace pm::gpi {
 
 namespace {
 
-// Stores of a 64-byte block of the colour, then 16-byte ones, then single words. GCC makes each
-// block copy a few vector stores with no alignment prologue, which keeps the short rows of a
-// button as fast, per pixel, as the long ones.
+#if defined(__x86_64__)
+
+// A long row (n >= 16): one unaligned store at each end, and aligned stores of the whole vector
+// between them, which the memory system takes faster than unaligned ones. The end stores overlap
+// the aligned ones; they write the same colour.
+__attribute__((target("avx2"))) void fill_long_avx2(uint32_t* p, size_t n, uint32_t c) {
+    const __m256i v = _mm256_set1_epi32(int(c));
+    uint32_t* const e = p + n;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    uint32_t* q = reinterpret_cast<uint32_t*>((reinterpret_cast<uintptr_t>(p) + 32) & ~uintptr_t(31));
+    for (; e - q >= 32; q += 32) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(q), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(q + 8), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(q + 16), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(q + 24), v);
+    }
+    for (; e - q >= 8; q += 8) _mm256_store_si256(reinterpret_cast<__m256i*>(q), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(e - 8), v);
+}
+
+void fill_long_sse2(uint32_t* p, size_t n, uint32_t c) {
+    const __m128i v = _mm_set1_epi32(int(c));
+    uint32_t* const e = p + n;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    uint32_t* q = reinterpret_cast<uint32_t*>((reinterpret_cast<uintptr_t>(p) + 16) & ~uintptr_t(15));
+    for (; e - q >= 16; q += 16) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(q), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(q + 4), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(q + 8), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(q + 12), v);
+    }
+    for (; e - q >= 4; q += 4) _mm_store_si128(reinterpret_cast<__m128i*>(q), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(e - 4), v);
+}
+
+// Whether this processor has 32-byte stores; asked once.
+bool has_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+bool g_have_avx2 = has_avx2();
+
+#endif
+
+// One row of pixels in one colour. Span fills are the hot path of every repaint: every row of a
+// button, every fill of a background. Short rows are plain stores; long ones go to the widest
+// stores the processor has (twice as fast as a plain loop, which GCC makes of unaligned 16-byte
+// stores).
 inline void fill_row(uint32_t* p, size_t n, uint32_t c) {
-    const uint32_t block[16] = {c, c, c, c, c, c, c, c, c, c, c, c, c, c, c, c};
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) std::memcpy(p + i, block, sizeof block);
-    for (; i + 4 <= n; i += 4) std::memcpy(p + i, block, 16);
-    for (; i < n; ++i) p[i] = c;
+#if defined(__x86_64__)
+    if (n >= 16) {
+        if (g_have_avx2)
+            fill_long_avx2(p, n, c);
+        else
+            fill_long_sse2(p, n, c);
+        return;
+    }
+    if (n >= 4) {
+        // Four 16-byte stores from both ends cover any row of 4 to 16 pixels.
+        const __m128i v = _mm_set1_epi32(int(c));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), v);
+        if (n > 8) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 8), v);
+        }
+        return;
+    }
+#endif
+    for (size_t i = 0; i < n; ++i) p[i] = c;
 }
 
 // floor(num / den) for den > 0.
@@ -39,6 +104,16 @@ inline int64_t floor_div(__int128 num, int64_t den) {
 }
 
 }  // namespace
+
+bool use_wide_stores(bool on) {
+#if defined(__x86_64__)
+    g_have_avx2 = on && has_avx2();
+    return g_have_avx2;
+#else
+    (void)on;
+    return false;
+#endif
+}
 
 void PresentationSpace::plot(SurfacePoint p, uint32_t rgb) {
     const Rect& b = m_clip_bounds;
@@ -74,6 +149,7 @@ void PresentationSpace::fill_span(int32_t y, int32_t x0, int32_t x1, uint32_t rg
 void PresentationSpace::fill_rect(const Rect& r, uint32_t rgb) {
     const int64_t x0 = int64_t(r.x0) + m_origin.x, x1 = int64_t(r.x1) + m_origin.x;
     const int64_t y0 = int64_t(r.y0) + m_origin.y, y1 = int64_t(r.y1) + m_origin.y;
+    if (m_clip_bounds.empty()) return;
     for (const Rect& c : m_clip.rects()) {
         const int64_t a = std::max<int64_t>(x0, c.x0), b = std::min<int64_t>(x1, c.x1);
         const int64_t lo = std::max<int64_t>(y0, c.y0), hi = std::min<int64_t>(y1, c.y1);
