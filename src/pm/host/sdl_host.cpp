@@ -107,7 +107,13 @@ GetErrorText g_x_error_text = nullptr;
 // Xlib's handler for protocol errors. The default one prints several lines and exits; an error
 // that SDL does not trap itself means our window is gone (destroyed by another client), so the
 // program ends the same way, in one line.
+// Set while SDL takes its windows down: an X error is no news then (SDL 2.26 can still send its
+// wake-up event to the window it has just destroyed), and must not end a program that is
+// closing normally.
+bool g_x_closing = false;
+
 int on_x_error(void* display, void* event) {
+    if (g_x_closing) return 0;
     const auto* e = static_cast<const XErrorEventLayout*>(event);
     char text[128] = "";
     if (g_x_error_text) g_x_error_text(display, e->error_code, text, sizeof text);
@@ -128,22 +134,6 @@ void install_x_handlers() {
     if (auto set = reinterpret_cast<SetIoHandler>(dlsym(lib, "XSetIOErrorHandler"))) set(&on_x_io_error);
     if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "XSetErrorHandler"))) set(&on_x_error);
     // The library stays loaded for SDL; our handle to it can go.
-    dlclose(lib);
-}
-
-int ignore_x_error(void*, void*) {
-    return 0;
-}
-
-// While SDL takes its windows down, an X error is no news (SDL can send an event to the window
-// it has just destroyed). Without this, Xlib's default handler would end a program that is
-// closing normally with status 1. SDL may still restore that handler itself on the way out.
-void quiet_x_errors() {
-    using Handler = int (*)(void*, void*);
-    using SetHandler = Handler (*)(Handler);
-    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!lib) return;
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "XSetErrorHandler"))) set(&ignore_x_error);
     dlclose(lib);
 }
 
@@ -171,12 +161,16 @@ public:
             const bool have_wayland = w && *w;
             SDL_SetHint(SDL_HINT_VIDEODRIVER, have_x == have_wayland ? "x11,wayland" : have_x ? "x11" : "wayland");
         }
+        // Our X handlers go in before SDL starts: SDL keeps the handlers it finds and puts them
+        // back when it quits, so they are the ones in place while it closes its connections.
+        install_x_handlers();
         m_ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
     ~SdlVideo() {
         if (!m_ok) return;
-        quiet_x_errors();
+        g_x_closing = true;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        g_x_closing = false;
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
     SdlVideo(const SdlVideo&) = delete;
