@@ -62,6 +62,29 @@ TEST(HostSettingsTest, GoodValues) {
     EXPECT_TRUE(s.exit_after_first_frame);
 }
 
+// PM_HOST=sdl or x11 without a display is refused before SDL or X is asked; a driver the user
+// names counts for SDL.
+TEST(HostSettingsTest, KnowsWhetherThereIsADisplay) {
+    struct Case {
+        Env env;
+        bool display, x_display;
+    } const cases[] = {
+        {{{"PM_HOST", "sdl"}}, false, false},
+        {{{"PM_HOST", "sdl"}, {"DISPLAY", ""}}, false, false},
+        {{{"PM_HOST", "sdl"}, {"DISPLAY", ":1"}}, true, true},
+        {{{"PM_HOST", "sdl"}, {"WAYLAND_DISPLAY", "wayland-0"}}, true, false},
+        {{{"PM_HOST", "sdl"}, {"SDL_VIDEODRIVER", "kmsdrm"}}, true, false},
+    };
+    for (const Case& c : cases) {
+        HostSettings s;
+        std::string error;
+        ASSERT_TRUE(parse(c.env, s, error)) << error;
+        const std::string what = c.env.size() > 1 ? std::next(c.env.begin())->first : "PM_HOST only";
+        EXPECT_EQ(s.display, c.display) << what;
+        EXPECT_EQ(s.x_display, c.x_display) << what;
+    }
+}
+
 TEST(HostSettingsTest, BadValuesNameTheVariable) {
     const std::pair<const char*, const char*> cases[] = {
         {"PM_HOST", "wayland"},   {"PM_SCALE", "0"},      {"PM_SCALE", "9"},       {"PM_SCALE", "two"},

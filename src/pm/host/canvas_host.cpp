@@ -21,6 +21,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -46,6 +47,7 @@ void pm_canvas_make_cursor(uint32_t key, const uint8_t* rgba, int32_t width, int
                            int32_t hot_y, int32_t scale);
 void pm_canvas_use_cursor(uint32_t key);
 void pm_canvas_hide_cursor();
+void pm_canvas_set_icon(const uint8_t* rgba, int32_t width, int32_t height);
 void pm_canvas_answer_dump(const char* text);
 }
 
@@ -88,6 +90,7 @@ public:
     void poll(HostClient& client) override { drain(client); }
     uint32_t now() override { return uint32_t(int64_t(emscripten_get_now())); }
     void set_pointer(uint32_t key, const PointerImage* image) override;
+    void set_icon(std::span<const PointerImage> sizes) override;
 
 private:
     // Hands over every waiting record; true when one gave the client something to do.
@@ -192,6 +195,30 @@ bool CanvasHost::handle(const int32_t* r, const char* code, const char* key, Hos
     }
 }
 
+// Top-down RGBA bytes (little-endian words 0xAABBGGRR) of a bottom-up 0xAARRGGBB image.
+std::vector<uint32_t> to_rgba(const PointerImage& image) {
+    const int32_t w = image.width, h = image.height;
+    std::vector<uint32_t> rgba(size_t(w) * size_t(h));
+    for (int32_t y = 0; y < h; ++y) {
+        uint32_t* row = rgba.data() + size_t(h - 1 - y) * size_t(w);
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t c = image.pixel(x, y);
+            row[x] = (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
+        }
+    }
+    return rgba;
+}
+
+// The program's icon is the page's icon (the tab shows it), in the size nearest 32 pixels.
+void CanvasHost::set_icon(std::span<const PointerImage> sizes) {
+    const PointerImage* best = nullptr;
+    for (const PointerImage& s : sizes)
+        if (s.width > 0 && s.height > 0 && (!best || std::abs(s.width - 32) < std::abs(best->width - 32))) best = &s;
+    if (!best) return;
+    const std::vector<uint32_t> rgba = to_rgba(*best);
+    pm_canvas_set_icon(reinterpret_cast<const uint8_t*>(rgba.data()), best->width, best->height);
+}
+
 // The page keeps one CSS cursor per pointer shape, made from the pointer's pixels the first time
 // the shape is shown.
 void CanvasHost::set_pointer(uint32_t key, const PointerImage* image) {
@@ -200,17 +227,9 @@ void CanvasHost::set_pointer(uint32_t key, const PointerImage* image) {
         return;
     }
     if (m_cursors.insert(key).second) {
-        const int32_t w = image->width, h = image->height;
-        std::vector<uint32_t> rgba(size_t(w) * size_t(h));
-        for (int32_t y = 0; y < h; ++y) {
-            uint32_t* row = rgba.data() + size_t(h - 1 - y) * size_t(w);
-            for (int32_t x = 0; x < w; ++x) {
-                const uint32_t c = image->pixel(x, y);  // 0xAARRGGBB
-                row[x] = (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
-            }
-        }
-        pm_canvas_make_cursor(key, reinterpret_cast<const uint8_t*>(rgba.data()), w, h, image->hotspot.x,
-                              h - 1 - image->hotspot.y, m_scale);
+        const std::vector<uint32_t> rgba = to_rgba(*image);
+        pm_canvas_make_cursor(key, reinterpret_cast<const uint8_t*>(rgba.data()), image->width, image->height,
+                              image->hotspot.x, image->height - 1 - image->hotspot.y, m_scale);
     }
     pm_canvas_use_cursor(key);
 }

@@ -264,6 +264,21 @@ mergeInto(LibraryManager.library, {
     if (css && PMCanvas.canvas.style.cursor !== css) PMCanvas.canvas.style.cursor = css;
   },
 
+  pm_canvas_set_icon: function(rgba, width, height) {
+    var img = document.createElement('canvas');
+    img.width = width;
+    img.height = height;
+    var bytes = new Uint8ClampedArray(HEAPU8.slice(rgba, rgba + width * height * 4).buffer);
+    img.getContext('2d').putImageData(new ImageData(bytes, width, height), 0, 0);
+    var link = document.querySelector('link[rel~="icon"]');
+    if (!link) {
+      link = document.createElement('link');
+      link.rel = 'icon';
+      document.head.appendChild(link);
+    }
+    link.href = img.toDataURL('image/png');
+  },
+
   pm_canvas_hide_cursor__deps: ['$PMCanvas'],
   pm_canvas_hide_cursor: function() {
     PMCanvas.canvas.style.cursor = 'none';

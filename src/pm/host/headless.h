@@ -1,5 +1,6 @@
 // The headless host: a virtual desktop in memory. With a script it plays the script's lines one
-// at a time, each when the queue is idle; tests drive it through an idle callback instead.
+// at a time, each when the queue is idle; tests drive it through an idle callback instead. With
+// neither, nothing drives it but the signals that end a program (see close_on_signals).
 #pragma once
 
 #include <functional>
@@ -14,6 +15,9 @@ namespace pm {
 class HeadlessHost final : public Host {
 public:
     HeadlessHost(int32_t width, int32_t height, int32_t scale);
+    ~HeadlessHost() override;
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
 
     int32_t width() const override { return m_width; }
     int32_t height() const override { return m_height; }
@@ -39,6 +43,13 @@ public:
     void set_present_observer(std::function<void(const Scene&)> f) { m_present_observer = std::move(f); }
     // The desktop as last presented.
     const Surface& desktop() const { return m_image.surface(); }
+    // For a desktop that nothing else drives: SIGINT and SIGTERM are blocked and read from a
+    // signalfd in wait(), where the first is a close request to every frame, as a user closes a
+    // program, and any later one a quit. The first wait says on stderr that the program runs on
+    // a headless desktop and how to stop it. The signals stay blocked for the rest of the
+    // process, so that one during the program's last steps cannot kill it. False, with error
+    // set, when the signalfd cannot be had.
+    bool close_on_signals(std::string& error);
 
 private:
     void run_step(HostClient& client, const ScriptCommand& cmd);
@@ -56,6 +67,9 @@ private:
     int m_after_end = 0;
     std::function<bool(HostClient&)> m_idle;
     std::function<void(const Scene&)> m_present_observer;
+    int m_signal_fd = -1;
+    int m_signals = 0;
+    bool m_announced = false;
 };
 
 }  // namespace pm

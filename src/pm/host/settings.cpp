@@ -81,6 +81,8 @@ bool parse_host_settings(HostSettings& out, std::string& error,
         }
         out.scale = scale;
     }
+    out.x_display = env("DISPLAY") != nullptr;
+    out.display = out.x_display || env("WAYLAND_DISPLAY") || env("SDL_VIDEODRIVER");
     if (const char* path = env("PM_SCRIPT")) out.script = path;
     if (const char* e = env("PM_EXIT_AFTER_FIRST_FRAME")) out.exit_after_first_frame = std::string_view(e) == "1";
     return true;

@@ -1,6 +1,7 @@
 // What the environment asks of the host, read once at start-up by parse_host_settings:
 //   PM_HOST=headless   a desktop in memory: PM_DESKTOP=WxH (default 1024x768), PM_SCALE=N
-//                      (default 1), PM_SCRIPT=FILE (a script to play; see script.h)
+//                      (default 1), PM_SCRIPT=FILE (a script to play; see script.h); without a
+//                      script it runs until SIGINT or SIGTERM closes it
 //   PM_HOST=x11        a window on an X server, spoken to directly (the default when DISPLAY
 //                      is set and the build has the X11 host)
 //   PM_HOST=sdl        a window through SDL2 (the default when only WAYLAND_DISPLAY is set, or
@@ -26,6 +27,8 @@ struct HostSettings {
     std::optional<int32_t> scale;  // PM_SCALE, when set
     std::string script;            // PM_SCRIPT, "" for none
     bool exit_after_first_frame = false;
+    bool display = false;          // DISPLAY or WAYLAND_DISPLAY is set, or SDL_VIDEODRIVER names a driver
+    bool x_display = false;        // DISPLAY is set
 };
 
 // Reads the settings through get (std::getenv by default; an empty value counts as unset).
