@@ -33,6 +33,16 @@ public:
     void set_pointer(uint32_t key, const PointerImage*) override { m_pointer_key = key; }
     uint32_t shown_pointer() const { return m_pointer_key; }
 
+    // The window system's own tests of windows mode: the desktop is then a screen with this work
+    // area, each top-level window as if a native window of its own. Set before the window system
+    // starts. A program run headless is always desktop mode.
+    void set_windows_mode(const Rect& work_area) {
+        m_windows_mode = true;
+        m_work_area = work_area;
+    }
+    HostMode mode() const override { return m_windows_mode ? HostMode::Windows : HostMode::Desktop; }
+    Rect work_area() const override { return m_windows_mode ? m_work_area : Host::work_area(); }
+
     void advance(uint32_t ms) { m_clock += ms; }
     void set_script(Script script) { m_script = std::move(script); }
     // Called whenever the queue is idle and the host is asked to wait (tests use this to act
@@ -57,6 +67,8 @@ private:
     int32_t m_width;
     int32_t m_height;
     int32_t m_scale;
+    bool m_windows_mode = false;
+    Rect m_work_area;
     uint32_t m_clock = 1000;
     Point m_pointer;
     int m_presents = 0;
