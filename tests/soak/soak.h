@@ -73,6 +73,7 @@ private:
     void plan_click(const RECTL& r);
     void plan_drag(POINTL from, POINTL to, int moves);
     void plan_key(USHORT vk, USHORT ch, USHORT modifiers, int repeats = 0);
+    void plan_move_back(HWND frame);
     HWND showing_menu() const;
     RECTL list_entry() const;   // where a click switches to the program's window
 
