@@ -345,6 +345,11 @@ typedef struct _MENUITEM {
 #define TBM_SETHILITE 0x01E3
 #define TBM_QUERYHILITE 0x01E4
 
+// ---- push buttons (WC_BUTTON) -------------------------------------------------------------------
+
+#define BS_PUSHBUTTON 0x0000
+#define BS_DEFAULT 0x0400
+
 // ---- statics and text drawing ------------------------------------------------------------------
 
 #define SS_TEXT 0x0001
@@ -736,6 +741,13 @@ BOOL APIENTRY WinIsChild(HWND hwnd, HWND hwndParent);
 BOOL APIENTRY WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw);
 BOOL APIENTRY WinSetOwner(HWND hwnd, HWND hwndNewOwner);
 LONG APIENTRY WinQueryClassName(HWND hwnd, LONG cchMax, PCH pch);
+typedef struct _CLASSINFO {
+    ULONG flClassStyle;
+    PFNWP pfnWindowProc;
+    ULONG cbWindowData;
+} CLASSINFO, *PCLASSINFO;
+// FALSE when no class of that name is registered (predefined classes are named "#N").
+BOOL APIENTRY WinQueryClassInfo(HAB hab, PCSZ pszClassName, PCLASSINFO pClassInfo);
 PFNWP APIENTRY WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
 
 // ---- functions: window words and text -------------------------------------------------------------

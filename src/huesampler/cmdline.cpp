@@ -23,7 +23,8 @@ static const CHAR szUsage[] =
     "  Ctrl+C, Ctrl+Ins copy the colour to the clipboard as #RRGGBB\n"
     "  Ctrl+V, Shift+Ins  paste a colour: #RRGGBB, #RGB, rgb(R, G, B) or R G B\n"
     "  Alt+F4           close the window and end the program\n"
-    "  Alt+Space        open the system menu\n"
+    "  Alt+Space        open the system menu; then P or F for the colour or font palette,\n"
+    "                   whose colours and fonts mouse button 2 drags onto any window\n"
     "  Alt+F5/F7/F8     restore, move, size the window (arrows, then Enter or Esc)\n"
     "  Alt+F9/F10       minimise, maximise the window\n"
     "  Ctrl+Esc         the window list\n"
@@ -42,6 +43,7 @@ static const CHAR szUsage[] =
     "                             display's density; 1 headless)\n"
     "  PM_SCRIPT=FILE             headless: play the input and capture commands in FILE\n"
     "  PM_EXIT_AFTER_FIRST_FRAME=1  end once the first frame is on the screen\n"
+    "  XDG_CONFIG_HOME=DIR        where the colour palette keeps its colours (DIR/pm/palette.ini)\n"
     "\n"
     "Headless without a script, the program runs until SIGINT (Ctrl+C) or SIGTERM closes it.\n"
     "\n"
@@ -51,6 +53,7 @@ static const CHAR szUsage[] =
     "     or the display went away\n"
     "  2  a bad argument, or a script that cannot be read or played\n"
     "  3  the program did not end after the last line of its script\n"
+    "  4  the program ended before its script did\n"
     "\n"
     "See huesampler(1) for the script language.\n";
 

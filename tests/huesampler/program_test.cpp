@@ -298,3 +298,45 @@ TEST(Program, KeysAndTheClipboardOfTheScript) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window system's palettes driven by a script, as a user drags with mouse button 2: a
+// colour onto red ">" and a font onto "About". The program then looks as in the reference.
+TEST(Program, ColoursAndFontsDroppedFromThePalettesShowAsInTheReference) {
+    const std::string dir = hstest::work_dir("palette");
+    std::vector<DumpedWindow> start = start_dump(dir);
+    std::vector<const DumpedWindow*> b = buttons_of(start);
+    ASSERT_NE(b[IDB_REDUP], nullptr);
+    ASSERT_NE(b[IDB_ABOUT], nullptr);
+
+    // Where the palettes put their swatches and entries.
+    hstest::Run look = hstest::run_program(dir, {"key alt+space", "key p", "key alt+space", "key f", "dump palettes.txt"});
+    ASSERT_EQ(look.status, 0) << look.output;
+    const std::vector<DumpedWindow> pal = hstest::read_dump(dir + "/palettes.txt");
+    const DumpedWindow *red = nullptr, *bold = nullptr, *white = nullptr;
+    for (const DumpedWindow& w : pal) {
+        if (w.cls == "#ColourSwatch" && w.text == "#FF0000" && !red) red = &w;
+        if (w.cls == "#ColourSwatch" && w.text == "#FFFFFF" && !white) white = &w;
+        if (w.cls == "#FontEntry" && w.text == "12.DejaVu Sans Bold") bold = &w;
+    }
+    ASSERT_TRUE(red && bold && white) << "the palettes did not open with their swatches and entries";
+
+    hstest::Run run = hstest::run_program(
+        dir, {"key alt+space", "key p",
+              // A click of button 2 on a swatch is a drag that ends where it began: nothing.
+              "click2 " + at(white->centre()),
+              "down2 " + at(red->centre()), "move 500 500", "up2 " + at(b[IDB_REDUP]->centre()),
+              "key alt+space", "key f",
+              "down2 " + at(bold->centre()), "move 500 400", "up2 " + at(b[IDB_ABOUT]->centre()),
+              "key alt+f4", "key alt+f4", "dump after.txt", "shot after.png", "quit"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    const std::vector<DumpedWindow> after = hstest::read_dump(dir + "/after.txt");
+    for (const DumpedWindow& w : after) EXPECT_NE(w.text, "Colour palette") << "Alt+F4 put the palettes away";
+    const DumpedWindow* frame = frame_of(after);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(pm::test::matches_reference(cut(dir + "/after.png", frame->rect), "huesampler_palette_drops"));
+}
+
+}  // namespace

@@ -34,6 +34,27 @@ TEST(Script, ParsesEveryCommand) {
     EXPECT_STREQ(s->file(s->commands[11]), "t.txt");
 }
 
+TEST(Script, TheSecondButtonsCommandsAreDownUpAndClickWithButtonTwo) {
+    std::string error;
+    auto s = parse_script("s", "down2\nup2 3 4\nclick2 5 6\ndown 1 1\nclick 2 2\n", error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->commands.size(), 5u);
+    const struct {
+        ScriptCommand::Op op;
+        bool has_pos;
+        uint8_t button;
+    } want[] = {{ScriptCommand::Op::Down, false, 2}, {ScriptCommand::Op::Up, true, 2}, {ScriptCommand::Op::Click, true, 2},
+                {ScriptCommand::Op::Down, true, 1}, {ScriptCommand::Op::Click, true, 1}};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(s->commands[i].op, want[i].op) << i;
+        EXPECT_EQ(s->commands[i].has_pos, want[i].has_pos) << i;
+        EXPECT_EQ(s->commands[i].button, want[i].button) << i;
+    }
+    EXPECT_EQ(s->commands[2].x, 5);
+    for (const char* bad : {"click2\n", "click2 1\n", "down2 1\n", "up2 a b\n", "down2 1 2 3\n"})
+        EXPECT_FALSE(parse_script("s", bad, error)) << bad;
+}
+
 TEST(Script, BadLinesNameFileAndLine) {
     struct Case {
         const char* text;

@@ -133,7 +133,7 @@ void HeadlessHost::run_step(HostClient& client, const ScriptCommand& cmd) {
         InputEvent ev;
         ev.kind = kind;
         ev.pos = p;
-        ev.button = 1;
+        ev.button = cmd.button;
         ev.time = m_clock;
         client.push_input(ev);
     };

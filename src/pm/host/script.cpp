@@ -152,11 +152,13 @@ std::optional<Script> parse_script(const std::string& path, std::string_view tex
             c.has_pos = true;
             return true;
         };
-        if (op == "move" || op == "click" || op == "dblclick") {
-            c.op = op == "move" ? Op::Move : op == "click" ? Op::Click : Op::DblClick;
+        if (op == "move" || op == "click" || op == "dblclick" || op == "click2") {
+            c.op = op == "move" ? Op::Move : op == "dblclick" ? Op::DblClick : Op::Click;
+            if (op == "click2") c.button = 2;
             if (!need_pos(false)) return fail(name + " wants " + coords);
-        } else if (op == "down" || op == "up") {
-            c.op = op == "down" ? Op::Down : Op::Up;
+        } else if (op == "down" || op == "up" || op == "down2" || op == "up2") {
+            c.op = op == "down" || op == "down2" ? Op::Down : Op::Up;
+            if (op.back() == '2') c.button = 2;
             if (!need_pos(true)) return fail(name + " wants no arguments or " + coords);
         } else if (op == "key" || op == "keydown" || op == "keyup" || op == "repeat") {
             c.op = op == "key" ? Op::Key : op == "keydown" ? Op::KeyDown : op == "keyup" ? Op::KeyUp : Op::Repeat;

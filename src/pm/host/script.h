@@ -2,6 +2,7 @@
 // a bad line is reported before the program has done anything.
 //
 //   move X Y | down [X Y] | up [X Y] | click X Y | dblclick X Y     mouse button 1
+//   down2 [X Y] | up2 [X Y] | click2 X Y                            mouse button 2 (drags)
 //   key NAME | keydown NAME | keyup NAME | repeat NAME N            NAME: space, enter, esc,
 //                                   tab, f1..f12, a..z, 0..9, up, down, left, right, home,
 //                                   end, pgup, pgdn, backspace, delete, insert, alt, ctrl,
@@ -47,6 +48,7 @@ struct ScriptCommand {
     };
     Op op = Op::Idle;
     bool has_pos = false;
+    uint8_t button = 1;  // Down, Up, Click: the mouse button
     KeySpec key;
     int32_t x = 0;
     int32_t y = 0;

@@ -166,6 +166,10 @@ MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
     }
     case WM_ERASEBACKGROUND:
         return MRFROMLONG(TRUE);
+    case WM_PRESPARAMCHANGED:
+        // Text in another font takes other room: a window whose font changes is drawn anew.
+        if (LONGFROMMP(mp1) == PP_FONTNAMESIZE) invalidate(*sys, w, nullptr, false);
+        return 0;
     case WM_MOUSEMOVE:
         WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
         return 0;
