@@ -11,8 +11,8 @@
 // About opens its dialog and the space bar closes it (the dialog's modal loop waits for the
 // browser); dragging the title bar moves the frame (its tracking loop waits for the browser
 // too); the desktop follows the page's size; the pointer shape is the canvas's CSS cursor and
-// the program's icon the page's; at a device pixel ratio of 2 the desktop is drawn at device
-// scale 2, as the headless host draws it.
+// the program's icon the page's; Alt+F4 ends the program and the page says so; at a device
+// pixel ratio of 2 the desktop is drawn at device scale 2, as the headless host draws it.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -189,6 +189,12 @@ try {
   check(cursor.startsWith('url("data:image/png'), `the pointer is shown as the canvas's cursor (${cursor.slice(0, 40)}...)`);
   const icon = await page.evaluate(() => document.querySelector('link[rel~="icon"]').href);
   check(icon.startsWith('data:image/png'), `the program's icon is the page's icon (${icon.slice(0, 30)}...)`);
+
+  // Closing the frame ends the program, and the page says so.
+  await page.keyboard.press('Alt+F4');
+  await page.waitForFunction(() => Module.pm.ended, null, { timeout: 10000 });
+  const said = await page.evaluate(() => document.getElementById('message').textContent);
+  check(said.includes('HueSampler has ended'), `the page says the program has ended ("${said}")`);
 
   check(problems.length === 0, `no errors on the page${problems.length ? ': ' + problems.join('; ') : ''}`);
 } finally {
