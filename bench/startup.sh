@@ -54,6 +54,9 @@ names=() commands=()
 add() { names+=("$1"); commands+=("$2"); }
 add huesampler-x11 "env PM_HOST=x11 PM_EXIT_AFTER_FIRST_FRAME=1 PM_SCALE=1 $prog"
 add huesampler-sdl "env PM_HOST=sdl PM_EXIT_AFTER_FIRST_FRAME=1 PM_SCALE=1 $prog"
+# The SDL2 host's own two modes: a window per frame (its default, above) and the whole PM
+# desktop in one window.
+add huesampler-sdl-desktop "env PM_HOST=sdl PM_MODE=desktop PM_EXIT_AFTER_FIRST_FRAME=1 PM_SCALE=1 $prog"
 if [[ -n $peers ]]; then
   for p in xlib_gradient sdl_gradient_sw fltk_buttons gtk_buttons; do
     [[ -x $peers/$p ]] && add "$p" "env PEER_EXIT_AFTER_FIRST_FRAME=1 $peers/$p"
@@ -82,21 +85,21 @@ peak_kib() {
   done | sort -n | sed -n 4p
 }
 
-printf '\n%-16s %12s %8s %10s\n' program "first frame" "± sd" "peak RSS"
+printf '\n%-22s %12s %8s %10s\n' program "first frame" "± sd" "peak RSS"
 declare -A ms kib
 for i in "${!names[@]}"; do
   read -r m sd < <(median_ms "${names[$i]}")
   k=$(peak_kib ${commands[$i]})
   ms[${names[$i]}]=$m
   kib[${names[$i]}]=$k
-  printf '%-16s %9s ms %5s ms %6.1f MiB\n' "${names[$i]}" "$m" "$sd" "$(awk -v k="$k" 'BEGIN {print k / 1024}')"
+  printf '%-22s %9s ms %5s ms %6.1f MiB\n' "${names[$i]}" "$m" "$sd" "$(awk -v k="$k" 'BEGIN {print k / 1024}')"
 done
 
 if [[ -n ${ms[fltk_buttons]:-} ]]; then
   echo
-  for h in huesampler-x11 huesampler-sdl; do
+  for h in huesampler-x11 huesampler-sdl huesampler-sdl-desktop; do
     awk -v n="$h" -v a="${ms[$h]}" -v b="${ms[fltk_buttons]}" -v ka="${kib[$h]}" -v kb="${kib[fltk_buttons]}" \
-      'BEGIN {printf "%-16s first frame %.2fx FLTK'"'"'s (aim: at most 0.60x), peak RSS %.2fx FLTK'"'"'s (aim: at most 1.00x)\n", n, a / b, ka / kb}'
+      'BEGIN {printf "%-22s first frame %.2fx FLTK'"'"'s (aim: at most 0.60x), peak RSS %.2fx FLTK'"'"'s (aim: at most 1.00x)\n", n, a / b, ka / kb}'
   done
 fi
 if [[ -n ${ms[xlib_gradient]:-} ]]; then

@@ -24,6 +24,10 @@ MRESULT ClientCommand(HWND hwnd, USHORT idCmd);
    runs this between creating its queue and its message loop; the tests run the same. */
 HWND CreateHueSamplerWindow(HAB hab, PHWND phwndClient);
 
+/* The command line (cmdline.cpp, part of the program only): -1 when the program is to run,
+   else the status to end with, after answering --help or --version or refusing an argument. */
+int HandleCommandLine(int argc, char *argv[]);
+
 /* ---- application state (static storage, zero until the client's WM_CREATE) --------------- */
 
 extern HWND  hwndFrame;                 /* the client's parent, the main frame */

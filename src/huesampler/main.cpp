@@ -5,15 +5,21 @@
    message loop until WM_QUIT (posted by the standard processing of the frame's close
    request), and tears down in reverse order. When the window system cannot start, cannot
    make the queue or cannot make the frame, it has already said why; main then releases what
-   it had and ends with 1. */
+   it had and ends with 1. Before all that, the command line: --help and --version answer and
+   end, anything else is refused with status 2. */
 #include "hsapp.h"
 
-int main(void)
+int main(int argc, char *argv[])
 {
+    int rc;
     HAB hab;
     HMQ hmq;
     HWND hwndMain, hwndClient = NULLHANDLE;
     QMSG qmsg;
+
+    rc = HandleCommandLine(argc, argv);
+    if (rc >= 0)
+        return rc;
 
     hab = WinInitialize(0);
     if (hab == NULLHANDLE)

@@ -1,16 +1,35 @@
 // The composition root: WinInitialize, the host from the environment, the system classes.
 #include "pm/init.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include <pm/pmwin.h>
 
 #include "pm/ctl/classes.h"
 #include "pm/gpi/pointer.h"
+#include "pm/res/color_pointer.h"
+#include "pm/res/resources.h"
+#include "pm/win/host_windows.h"
 #include "pm/win/system.h"
 
 namespace pm {
+
+std::vector<PointerImage> program_icon() {
+    // The program's own icon (the same art its desktop entry shows), else the window system's
+    // application icon, at one and two times its size.
+    std::optional<res::ColorPointer> art;
+    if (const auto data = res::find_resource(RT_POINTER, kProgramIconId)) art = res::decode_color_pointer(*data);
+    std::vector<PointerImage> sizes;
+    for (int32_t scale : {1, 2}) {
+        std::unique_ptr<gpi::Pointer> p =
+            art ? gpi::Pointer::from_image(*art, scale) : gpi::make_system_pointer(SPTR_APPICON, scale);
+        if (p) sizes.push_back(p->image());
+    }
+    return sizes;
+}
 
 HAB initialize(std::unique_ptr<Host> host, std::string& error) {
     return initialize_with_host(std::move(host), error, ctl::register_system_classes);
@@ -22,16 +41,12 @@ HAB APIENTRY WinInitialize(ULONG) {
     if (pm::System::current()) return NULLHANDLE;
     std::string error;
     std::unique_ptr<pm::Host> host = pm::make_host_from_environment(error);
-    if (host) {
-        // The window system's application icon stands for the program on the user's desktop,
-        // at one and two times its size.
-        std::vector<pm::PointerImage> icon;
-        for (int32_t scale : {1, 2})
-            if (std::unique_ptr<pm::gpi::Pointer> p = pm::gpi::make_system_pointer(SPTR_APPICON, scale))
-                icon.push_back(p->image());
-        host->set_icon(icon);
+    if (!host) {
+        std::fprintf(stderr, "%s\n", error.c_str());  // the host's errors name the program
+        return NULLHANDLE;
     }
-    const HAB hab = host ? pm::initialize(std::move(host), error) : NULLHANDLE;
-    if (!hab) std::fprintf(stderr, "%s\n", error.c_str());
+    host->set_icon(pm::program_icon());
+    const HAB hab = pm::initialize(std::move(host), error);
+    if (!hab) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
     return hab;
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <pm/pmdef.h>
 
@@ -15,5 +16,10 @@ namespace pm {
 // WinInitialize does with the host the environment asks for. NULLHANDLE with error set on
 // failure (the thread has one already, or the system font cannot be had).
 HAB initialize(std::unique_ptr<Host> host, std::string& error);
+
+// The icon a host shows for the program on the user's desktop, at one and two times its size:
+// the program's pointer resource kProgramIconId (the art its desktop entry names), else the
+// window system's application icon.
+std::vector<PointerImage> program_icon();
 
 }  // namespace pm

@@ -105,7 +105,7 @@ start_xvfb() {
 }
 
 start_app() {
-  PM_SCALE=$scale PM_DESKTOP=1024x768 "$prog" >"$work/app.out" 2>"$work/app.err" &
+  PM_MODE=desktop PM_SCALE=$scale PM_DESKTOP=1024x768 "$prog" >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
   wid=$(timeout 15 xdotool search --sync --name "^${name}\$" | head -1) || true
   [[ -n $wid ]] || fail "no window named $name appeared"

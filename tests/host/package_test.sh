@@ -28,28 +28,54 @@ owner_of() {
   return 0
 }
 
-# check_tree ROOT PREFIX: the installed files are there and the program starts.
+# need TOOL PACKAGE: the checks below never skip; scripts/install-deps test installs their tools.
+need() { command -v "$1" >/dev/null || fail "$1 is missing (Debian package $2; scripts/install-deps test installs it)"; }
+need desktop-file-validate desktop-file-utils
+need appstreamcli appstream
+need identify imagemagick
+need groff groff-base
+
+# check_tree ROOT PREFIX: the installed files are there and valid, and the program starts.
 check_tree() {
   local root=$1 prefix=$2 bin="$1$2/bin/huesampler"
+  local share="$root$prefix/share"
   [[ -x $bin ]] || fail "$prefix/bin/huesampler is not installed"
-  local desktop="$root$prefix/share/applications/huesampler.desktop"
+  local desktop="$share/applications/huesampler.desktop"
   [[ -f $desktop ]] || fail "no $prefix/share/applications/huesampler.desktop"
   grep -qx 'Exec=huesampler' "$desktop" || fail "the desktop entry does not start huesampler"
   grep -qx 'Icon=huesampler' "$desktop" || fail "the desktop entry does not name the icon"
-  if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate "$desktop" || fail "the desktop entry is not valid"
-  fi
-  local icon="$root$prefix/share/icons/hicolor/32x32/apps/huesampler.png"
-  [[ -f $icon ]] || fail "no icon $prefix/share/icons/hicolor/32x32/apps/huesampler.png"
-  [[ $(/usr/bin/identify -format '%m %wx%h' "$icon") == 'PNG 32x32' ]] || fail "the icon is not a 32x32 PNG"
-  local man="$root$prefix/share/man/man1/huesampler.1"
-  [[ -f $man ]] || fail "no man page $prefix/share/man/man1/huesampler.1"
-  head -1 "$man" | grep -q '^\.TH HUESAMPLER 1 ' || fail "the man page has no title line"
-  if command -v groff >/dev/null; then
-    local warnings
-    warnings=$(groff -man -Tutf8 -ww -z "$man" 2>&1)
-    [[ -z $warnings ]] || fail "the man page does not format cleanly: $warnings"
-  fi
+  desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
+  local metainfo
+  metainfo=$(find "$share/metainfo" -name '*.metainfo.xml' 2>/dev/null | head -1)
+  [[ -n $metainfo ]] || fail "no AppStream metadata in $prefix/share/metainfo"
+  grep -q '<launchable type="desktop-id">huesampler.desktop</launchable>' "$metainfo" ||
+    fail "the AppStream metadata does not launch the desktop entry"
+  appstreamcli validate --no-net "$metainfo" >"$work/appstream.txt" 2>&1 ||
+    fail "appstreamcli validate rejects $(basename "$metainfo"): $(cat "$work/appstream.txt")"
+  local px icon
+  for px in 16 24 32 48 64 128 256; do
+    icon="$share/icons/hicolor/${px}x${px}/apps/huesampler.png"
+    [[ -f $icon ]] || fail "no icon $prefix/share/icons/hicolor/${px}x${px}/apps/huesampler.png"
+    [[ $(identify -format '%m %wx%h' "$icon") == "PNG ${px}x${px}" ]] || fail "the ${px}x${px} icon is not a ${px}x${px} PNG"
+  done
+  local doc="$share/doc/huesampler"
+  [[ -f $doc/copyright ]] || fail "no $prefix/share/doc/huesampler/copyright"
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
+    fail "the copyright file is not in Debian's machine-readable format"
+  grep -qx 'License: Expat' "$doc/copyright" || fail "the copyright file names no licence"
+  [[ $(zcat "$doc/changelog.Debian.gz") == "huesampler ("* ]] || fail "no Debian changelog"
+  [[ $(zcat "$doc/changelog.gz") == *$'\n## '* ]] || fail "no upstream changelog"
+  local man="$share/man/man1/huesampler.1.gz"
+  [[ -f $man ]] || fail "no man page $prefix/share/man/man1/huesampler.1.gz"
+  zcat "$man" >"$work/huesampler.1"
+  head -1 "$work/huesampler.1" | grep -q '^\.TH HUESAMPLER 1 "[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]" ' ||
+    fail "the man page has no title line with a date"
+  local warnings
+  warnings=$(groff -man -Tutf8 -ww -z "$work/huesampler.1" 2>&1)
+  [[ -z $warnings ]] || fail "the man page does not format cleanly: $warnings"
+
+  "$bin" --version >"$work/version.txt" || fail "the installed program's --version failed"
+  grep -qx 'huesampler [0-9][0-9.]*' "$work/version.txt" || fail "--version says $(cat "$work/version.txt")"
 
   printf 'dump %s\n' "$work/tree.txt" >"$work/script.txt"
   local rc=0
@@ -91,6 +117,12 @@ deb)
     [[ $names == *" $owner "* ]] || fail "the program needs $lib from $owner, which the package does not depend on"
   done < <(objdump -p "$bin" | awk '$1 == "NEEDED" {print $2}')
   check_tree "$work/root" /usr
+  # Debian's own checks of the package: no error and no warning, pedantic included.
+  need lintian lintian
+  lintian --pedantic "$deb" >"$work/lintian.txt" 2>&1 || true
+  if grep -E '^(E|W): ' "$work/lintian.txt"; then
+    fail "lintian finds errors or warnings in the package"
+  fi
   ;;
 *)
   fail "no mode $mode"

@@ -50,6 +50,8 @@ pm::Scene desktop_scene(const Surface& desktop, std::span<const Rect> damage) {
 std::unique_ptr<Host> make_sdl_host(std::string& error) {
     pm::HostSettings settings;
     if (!pm::parse_host_settings(settings, error)) return nullptr;
+    // These tests show one desktop in one window; windows mode has its own below.
+    settings.desktop_mode = true;
     return pm::make_sdl_host(settings, error);
 }
 #endif
@@ -84,6 +86,16 @@ public:
     void resize_desktop(int32_t width, int32_t height) override {
         resizes.emplace_back(width, height);
         desktop.resize(width, height, resize_fill);
+    }
+    // Windows mode: what the window manager did, one line each ("moved 5 10 20", "close 5").
+    std::vector<std::string> window_events;
+    void window_moved(uint32_t id, pm::Point pos) override {
+        window_events.push_back("moved " + std::to_string(id) + " " + std::to_string(pos.x) + " " + std::to_string(pos.y));
+    }
+    void close_window(uint32_t id) override { window_events.push_back("close " + std::to_string(id)); }
+    void window_activated(uint32_t id) override { window_events.push_back("activated " + std::to_string(id)); }
+    void window_state(uint32_t id, WindowState state) override {
+        window_events.push_back("state " + std::to_string(id) + " " + std::to_string(int(state)));
     }
 };
 

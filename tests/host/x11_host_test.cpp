@@ -54,6 +54,10 @@ public:
     void close_all() override {}
     void quit() override {}
     void resize_desktop(int32_t width, int32_t height) override { desktop.resize(width, height); }
+    void window_moved(uint32_t, pm::Point) override {}
+    void close_window(uint32_t) override {}
+    void window_activated(uint32_t) override {}
+    void window_state(uint32_t, WindowState) override {}
 };
 
 std::unique_ptr<Host> open_host(const std::string& display, std::string& error) {

@@ -62,6 +62,70 @@ TEST(HostSettingsTest, GoodValues) {
     EXPECT_TRUE(s.exit_after_first_frame);
 }
 
+// PM_HOST=sdl or x11 without a display is refused before SDL or X is asked; a driver the user
+// names counts for SDL.
+TEST(HostSettingsTest, KnowsWhetherThereIsADisplay) {
+    struct Case {
+        Env env;
+        bool display, x_display;
+    } const cases[] = {
+        {{{"PM_HOST", "sdl"}}, false, false},
+        {{{"PM_HOST", "sdl"}, {"DISPLAY", ""}}, false, false},
+        {{{"PM_HOST", "sdl"}, {"DISPLAY", ":1"}}, true, true},
+        {{{"PM_HOST", "sdl"}, {"WAYLAND_DISPLAY", "wayland-0"}}, true, false},
+        {{{"PM_HOST", "sdl"}, {"SDL_VIDEODRIVER", "kmsdrm"}}, true, false},
+    };
+    for (const Case& c : cases) {
+        HostSettings s;
+        std::string error;
+        ASSERT_TRUE(parse(c.env, s, error)) << error;
+        const std::string what = c.env.size() > 1 ? std::next(c.env.begin())->first : "PM_HOST only";
+        EXPECT_EQ(s.display, c.display) << what;
+        EXPECT_EQ(s.x_display, c.x_display) << what;
+    }
+}
+
+// A display gives a window of its own to each top-level window unless PM_MODE=desktop asks for
+// the whole desktop in one; headless is always one desktop.
+TEST(HostSettingsTest, Mode) {
+    const struct Case {
+        Env env;
+        bool desktop_mode;
+    } cases[] = {
+        {{{"DISPLAY", ":0"}}, false},
+        {{{"DISPLAY", ":0"}, {"PM_MODE", "windows"}}, false},
+        {{{"DISPLAY", ":0"}, {"PM_MODE", "desktop"}}, true},
+        {{{"PM_HOST", "headless"}}, true},
+        {{{"PM_HOST", "headless"}, {"PM_MODE", "windows"}}, true},
+    };
+    for (const Case& c : cases) {
+        HostSettings s;
+        std::string error;
+        ASSERT_TRUE(parse(c.env, s, error)) << error;
+        EXPECT_EQ(s.desktop_mode, c.desktop_mode);
+    }
+    HostSettings s;
+    std::string error;
+    EXPECT_FALSE(parse({{"DISPLAY", ":0"}, {"PM_MODE", "window"}}, s, error));
+    EXPECT_NE(error.find("PM_MODE=window: want windows or desktop"), std::string::npos) << error;
+}
+
+TEST(HostSettingsTest, ScaleFromTheDesktopsDensity) {
+    const std::pair<const char*, double> dbs[] = {
+        {"Xft.dpi:\t96\n", 96},
+        {"Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n", 192},
+        {"Xft.dpi: 144.5", 144.5},
+        {"Xft.dpi:\tlots\n", 0},
+        {"*.dpi:\t192\nXcursor.size:\t48\n", 0},
+        {"", 0},
+    };
+    for (const auto& [db, dpi] : dbs) EXPECT_DOUBLE_EQ(xft_dpi(db), dpi) << db;
+    const std::pair<double, int32_t> scales[] = {
+        {96, 1}, {100, 1}, {143.9, 1}, {144, 2}, {192, 2}, {288, 3}, {48, 1}, {9999, 8}, {0, 0}, {-5, 0},
+    };
+    for (const auto& [dpi, scale] : scales) EXPECT_EQ(scale_from_dpi(dpi), scale) << dpi;
+}
+
 TEST(HostSettingsTest, BadValuesNameTheVariable) {
     const std::pair<const char*, const char*> cases[] = {
         {"PM_HOST", "wayland"},   {"PM_SCALE", "0"},      {"PM_SCALE", "9"},       {"PM_SCALE", "two"},

@@ -53,8 +53,10 @@ protected:
 };
 pmrc::CompiledScript ProgramResources::s_compiled;
 
-TEST_F(ProgramResources, ThereAreTwoPointersAndOneDialog) {
-    ASSERT_EQ(s_compiled.resources.size(), 3u);
+TEST_F(ProgramResources, ThereAreThreePointersAndOneDialog) {
+    ASSERT_EQ(s_compiled.resources.size(), 4u);
+    // The program's icon is the shrink button's art.
+    EXPECT_EQ(get(RT_POINTER, 1).data, get(RT_POINTER, 100).data);
     EXPECT_EQ(get(RT_POINTER, 100).data.size(), 874u);
     EXPECT_EQ(get(RT_POINTER, 101).data.size(), 874u);
     EXPECT_EQ(get(RT_DIALOG, 200).data.size(), 302u);
@@ -188,7 +190,7 @@ TEST_F(ProgramResources, AboutTemplateIs302BytesWithTheFrameAndSixItems) {
 
 // This test program links a table that pm_add_resources made from the same script.
 TEST_F(ProgramResources, LinkedTableHoldsTheSameResources) {
-    EXPECT_EQ(pm::res::program_resources().size(), 3u);
+    EXPECT_EQ(pm::res::program_resources().size(), 4u);
     for (const auto& r : s_compiled.resources) {
         const auto found = pm::res::find_resource(r.type, r.id);
         ASSERT_TRUE(found) << r.type << " " << r.id;

@@ -11,10 +11,18 @@
 
 namespace pm::test {
 
-Desktop::Desktop(int32_t width, int32_t height, int32_t scale) {
+Desktop::Desktop(int32_t width, int32_t height, int32_t scale) { start(make_headless_host(width, height, scale)); }
+
+Desktop::Desktop(int32_t width, int32_t height, const Rect& screen_work_area) {
+    auto host = std::make_unique<HeadlessHost>(width, height, 1);
+    host->set_windows_mode(screen_work_area);
+    start(std::move(host));
+}
+
+void Desktop::start(std::unique_ptr<Host> world_host) {
     if (pm::testing::has_world()) pm::testing::end_world();
     std::string error;
-    m_hab = initialize(make_headless_host(width, height, scale), error);
+    m_hab = initialize(std::move(world_host), error);
     if (!m_hab) {
         ADD_FAILURE() << "cannot make a headless desktop: " << error;
         return;
@@ -91,6 +99,15 @@ void Desktop::press(int32_t x, int32_t y, int button) {
     ev.kind = InputEvent::Kind::ButtonDown;
     ev.pos = {x, y};
     ev.button = uint8_t(button);
+    push(ev);
+}
+
+void Desktop::press_in(HWND top, int32_t x, int32_t y, int button) {
+    InputEvent ev;
+    ev.kind = InputEvent::Kind::ButtonDown;
+    ev.pos = {x, y};
+    ev.button = uint8_t(button);
+    ev.window = top;
     push(ev);
 }
 

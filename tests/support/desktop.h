@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <pm/pm.h>
@@ -18,6 +19,9 @@ namespace pm::test {
 class Desktop {
 public:
     explicit Desktop(int32_t width = 1024, int32_t height = 768, int32_t scale = 1);
+    // Windows mode: the desktop is a screen of that size whose work area (what the user's panels
+    // leave) is screen_work_area, and each top-level window is shown as a native window would be.
+    Desktop(int32_t width, int32_t height, const Rect& screen_work_area);
     ~Desktop();
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
@@ -60,7 +64,11 @@ public:
     // Called with every scene the compositor hands the host, during the host's present().
     void on_present(std::function<void(const Scene&)> observer);
 
+    // Input as a windows-mode host sends it: in the native window of top-level window `top`.
+    void press_in(HWND top, int32_t x, int32_t y, int button = 1);
+
 private:
+    void start(std::unique_ptr<Host> host);
     void push(InputEvent ev);
 
     HAB m_hab = NULLHANDLE;

@@ -4,12 +4,14 @@
 //                                                  resource table (and a make depfile naming every
 //                                                  file it read)
 //   pmrc --png out.png [--scale N] art.ptr.txt     render pointer art as a PNG
+//   pmrc --png out.png --size N art.ptr.txt        the same at N x N pixels (see icon_size.h)
 //
 // Errors go to stderr as "file:line: error: reason" and the exit status is 1. The output is written
 // to a temporary file beside it and renamed over it only when everything succeeded, so a failed run
 // leaves no partial output and an earlier output stays as it was.
 #include "compile_error.h"
 #include "emit.h"
+#include "icon_size.h"
 #include "pointer_art.h"
 #include "png_writer.h"
 #include "script.h"
@@ -30,7 +32,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: pmrc -o TABLE.cpp [-d DEPFILE] SCRIPT.rc\n"
-    "       pmrc --png OUT.png [--scale N] ART.ptr.txt\n";
+    "       pmrc --png OUT.png [--scale N | --size N] ART.ptr.txt\n";
 
 // A name beside target that no other run uses at the same time.
 std::filesystem::path temporary_beside(const std::filesystem::path& target) {
@@ -88,9 +90,11 @@ int compile(const std::filesystem::path& script, const std::filesystem::path& ou
     return 0;
 }
 
-int render(const std::filesystem::path& art, const std::filesystem::path& png, int scale) {
-    const auto ptr = pmrc::parse_pointer_art(pmrc::read_file(art), art.string());
-    write_atomically(png, [&](const std::filesystem::path& tmp) { pmrc::write_pointer_png(ptr, scale, tmp); });
+// size 0: scale times the art's size; else size x size pixels.
+int render(const std::filesystem::path& art, const std::filesystem::path& png, int scale, int size) {
+    auto ptr = pmrc::parse_pointer_art(pmrc::read_file(art), art.string());
+    if (size) ptr = pmrc::pointer_at_size(ptr, size);
+    write_atomically(png, [&](const std::filesystem::path& tmp) { pmrc::write_pointer_png(ptr, size ? 1 : scale, tmp); });
     return 0;
 }
 
@@ -98,7 +102,7 @@ int render(const std::filesystem::path& art, const std::filesystem::path& png, i
 
 int main(int argc, char** argv) {
     std::string out, depfile, png, input;
-    int scale = 1;
+    int scale = 1, size = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool has_value = i + 1 < argc;
@@ -116,6 +120,14 @@ int main(int argc, char** argv) {
                 std::cerr << "pmrc: --scale takes a number from 1 to 64\n";
                 return 2;
             }
+        } else if (arg == "--size" && has_value) {
+            const std::string_view v = argv[++i];
+            size = 0;
+            for (char c : v) size = (c >= '0' && c <= '9' && size < 10000) ? size * 10 + (c - '0') : 100000;
+            if (size < 1 || size > 1024) {
+                std::cerr << "pmrc: --size takes a number of pixels from 1 to 1024\n";
+                return 2;
+            }
         } else if (!arg.starts_with("-") && input.empty()) {
             input = argv[i];
         } else {
@@ -128,7 +140,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        return png.empty() ? compile(input, out, depfile) : render(input, png, scale);
+        return png.empty() ? compile(input, out, depfile) : render(input, png, scale, size);
     } catch (const pmrc::CompileError& e) {
         std::cerr << e.message() << "\n";
         return 1;

@@ -23,6 +23,7 @@
 #include "pm/ctl/classes.h"
 #include "pm/ctl/frame.h"
 #include "pm/ctl/paint.h"
+#include "pm/win/host_windows.h"
 
 namespace pm::ctl {
 
@@ -53,7 +54,9 @@ HWND frame_in_use(const ListData& d) {
 }
 
 void update_visibility(HWND list, const ListData& d) {
-    const bool show = !d.entries.empty();
+    // On the user's own screen their task bar lists our frames; the list keeps its entries (and
+    // its keys) but never shows.
+    const bool show = !d.entries.empty() && !desktop_is_screen();
     if (show == bool(WinIsWindowVisible(list))) return;
     WinSetWindowPos(list, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | (show ? SWP_SHOW : SWP_HIDE));
 }
@@ -216,6 +219,7 @@ void show_window_list() {
 }
 
 Rect work_area() {
+    if (desktop_is_screen()) return screen_work_area();
     Rect r = window_rect(HWND_DESKTOP);
     const HWND list = window_list(false);
     if (list && WinIsWindowVisible(list)) r.y0 = std::min(r.y1, std::max(r.y0, window_pos(list).y1));

@@ -28,15 +28,24 @@ std::unique_ptr<Host> make_host(const HostSettings& settings, std::string& error
             std::optional<Script> script = load_script(settings.script, error);
             if (!script) {
                 // A script that cannot be had is the caller's mistake, not the program's.
-                std::fprintf(stderr, "%s\n", error.c_str());
+                std::fprintf(stderr, "%s: %s\n", program_name(), error.c_str());
                 std::fflush(stderr);
                 std::_Exit(2);
             }
             host->set_script(std::move(*script));
+        } else if (!host->close_on_signals(error)) {
+            // Nothing drives a desktop without a script but the signals that end a program.
+            error = std::string(program_name()) + ": " + error;
+            return nullptr;
         }
         return host;
     }
     case HostSettings::Kind::X11:
+        if (!settings.x_display) {
+            error = std::string(program_name()) +
+                    ": PM_HOST=x11, but DISPLAY is not set (set it to the X display, or use PM_HOST=headless)";
+            return nullptr;
+        }
 #ifdef PM_WITH_X11
         return make_x11_host(settings, error);
 #else
@@ -44,6 +53,12 @@ std::unique_ptr<Host> make_host(const HostSettings& settings, std::string& error
         return nullptr;
 #endif
     case HostSettings::Kind::Sdl:
+        if (!settings.display) {
+            // Said here, before SDL is asked: its drivers print lines of their own when they fail.
+            error = std::string(program_name()) +
+                    ": PM_HOST=sdl, but no display is set (set DISPLAY or WAYLAND_DISPLAY, or use PM_HOST=headless)";
+            return nullptr;
+        }
 #if PM_WITH_SDL2
         return make_sdl_host(settings, error);
 #else

@@ -1,9 +1,14 @@
 // The headless host: a desktop in memory, played by a script or driven by a test.
 #include "pm/host/headless.h"
 
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
+#include <cstring>
 
 #include <pm/pmwin.h>
 
@@ -19,7 +24,7 @@ constexpr uint32_t kStepMs = 1000;
 constexpr uint32_t kDblClickGapMs = 20;
 
 [[noreturn]] void script_failure(const std::string& path, int line, const std::string& what) {
-    std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), line, what.c_str());
+    std::fprintf(stderr, "%s: %s:%d: %s\n", program_invocation_short_name, path.c_str(), line, what.c_str());
     std::fflush(stderr);
     std::_Exit(2);
 }
@@ -29,9 +34,57 @@ constexpr uint32_t kDblClickGapMs = 20;
 HeadlessHost::HeadlessHost(int32_t width, int32_t height, int32_t scale)
     : m_width(width), m_height(height), m_scale(scale) {}
 
+HeadlessHost::~HeadlessHost() {
+    // The signals stay blocked: one that comes while the program ends must not kill a program
+    // that is ending cleanly, and the process's exit discards it.
+    if (m_signal_fd >= 0) ::close(m_signal_fd);
+}
+
+bool HeadlessHost::close_on_signals(std::string& error) {
+    if (m_signal_fd >= 0) return true;
+    sigset_t mine;
+    sigemptyset(&mine);
+    sigaddset(&mine, SIGINT);
+    sigaddset(&mine, SIGTERM);
+    // Blocked first, so that a signal from now on waits in the fd instead of ending the process.
+    sigset_t old;
+    if (sigprocmask(SIG_BLOCK, &mine, &old) != 0) {
+        error = std::string("cannot block SIGINT and SIGTERM: ") + std::strerror(errno);
+        return false;
+    }
+    m_signal_fd = signalfd(-1, &mine, SFD_CLOEXEC);
+    if (m_signal_fd < 0) {
+        error = std::string("cannot read signals: ") + std::strerror(errno);
+        sigprocmask(SIG_SETMASK, &old, nullptr);
+        return false;
+    }
+    return true;
+}
+
 void HeadlessHost::wait(HostClient& client) {
     if (m_idle) {
         if (!m_idle(client)) client.quit();
+        return;
+    }
+    if (!m_script && m_signal_fd >= 0) {
+        if (!m_announced) {
+            m_announced = true;
+            std::fprintf(stderr,
+                         "%s: running on a headless desktop of %dx%d pixels, with no window on the screen; "
+                         "press Ctrl+C or send SIGTERM to close it\n",
+                         program_invocation_short_name, int(m_width), int(m_height));
+            std::fflush(stderr);
+        }
+        signalfd_siginfo info;
+        ssize_t n;
+        do n = ::read(m_signal_fd, &info, sizeof info);
+        while (n < 0 && errno == EINTR);
+        // The first signal closes the program as its user would; one after that, while it is
+        // still running (a window that refused to close, say), ends the message loop.
+        if (n != ssize_t(sizeof info) || m_signals++ > 0)
+            client.quit();
+        else
+            client.close_all();
         return;
     }
     if (!m_script) {
@@ -52,8 +105,8 @@ void HeadlessHost::wait(HostClient& client) {
     case 0: client.close_all(); return;
     case 1: client.quit(); return;
     default:
-        std::fprintf(stderr, "%s: the program did not end after the last line of its script\n",
-                     m_script->path.c_str());
+        std::fprintf(stderr, "%s: %s: the program did not end after the last line of its script\n",
+                     program_invocation_short_name, m_script->path.c_str());
         std::_Exit(3);
     }
 }

@@ -1,5 +1,6 @@
 // The headless host: a virtual desktop in memory. With a script it plays the script's lines one
-// at a time, each when the queue is idle; tests drive it through an idle callback instead.
+// at a time, each when the queue is idle; tests drive it through an idle callback instead. With
+// neither, nothing drives it but the signals that end a program (see close_on_signals).
 #pragma once
 
 #include <functional>
@@ -14,6 +15,9 @@ namespace pm {
 class HeadlessHost final : public Host {
 public:
     HeadlessHost(int32_t width, int32_t height, int32_t scale);
+    ~HeadlessHost() override;
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
 
     int32_t width() const override { return m_width; }
     int32_t height() const override { return m_height; }
@@ -29,6 +33,16 @@ public:
     void set_pointer(uint32_t key, const PointerImage*) override { m_pointer_key = key; }
     uint32_t shown_pointer() const { return m_pointer_key; }
 
+    // The window system's own tests of windows mode: the desktop is then a screen with this work
+    // area, each top-level window as if a native window of its own. Set before the window system
+    // starts. A program run headless is always desktop mode.
+    void set_windows_mode(const Rect& work_area) {
+        m_windows_mode = true;
+        m_work_area = work_area;
+    }
+    HostMode mode() const override { return m_windows_mode ? HostMode::Windows : HostMode::Desktop; }
+    Rect work_area() const override { return m_windows_mode ? m_work_area : Host::work_area(); }
+
     void advance(uint32_t ms) { m_clock += ms; }
     void set_script(Script script) { m_script = std::move(script); }
     // Called whenever the queue is idle and the host is asked to wait (tests use this to act
@@ -39,6 +53,13 @@ public:
     void set_present_observer(std::function<void(const Scene&)> f) { m_present_observer = std::move(f); }
     // The desktop as last presented.
     const Surface& desktop() const { return m_image.surface(); }
+    // For a desktop that nothing else drives: SIGINT and SIGTERM are blocked and read from a
+    // signalfd in wait(), where the first is a close request to every frame, as a user closes a
+    // program, and any later one a quit. The first wait says on stderr that the program runs on
+    // a headless desktop and how to stop it. The signals stay blocked for the rest of the
+    // process, so that one during the program's last steps cannot kill it. False, with error
+    // set, when the signalfd cannot be had.
+    bool close_on_signals(std::string& error);
 
 private:
     void run_step(HostClient& client, const ScriptCommand& cmd);
@@ -46,6 +67,8 @@ private:
     int32_t m_width;
     int32_t m_height;
     int32_t m_scale;
+    bool m_windows_mode = false;
+    Rect m_work_area;
     uint32_t m_clock = 1000;
     Point m_pointer;
     int m_presents = 0;
@@ -56,6 +79,9 @@ private:
     int m_after_end = 0;
     std::function<bool(HostClient&)> m_idle;
     std::function<void(const Scene&)> m_present_observer;
+    int m_signal_fd = -1;
+    int m_signals = 0;
+    bool m_announced = false;
 };
 
 }  // namespace pm

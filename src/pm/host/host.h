@@ -24,7 +24,14 @@
 //   client.resize_desktop(w, h) with its new size in real pixels, then client.present_now() and
 //   shows the whole new scene; width() and height() answer the new size from then on.
 // - A close request (the user closes the host window): client.close_all() in desktop mode (a
-//   close request to every frame, as a shutdown would be). The program decides whether to end.
+//   close request to every frame, as a shutdown would be); client.close_window(id) in windows
+//   mode, for that window alone. The program decides whether to end.
+// - Windows mode (mode() == HostMode::Windows): the desktop is the user's screen, width() and
+//   height() are the screen's, and every visible top-level surface of the scene is a native
+//   window of its own at its place on the screen (undecorated: the window system draws the
+//   frame). The desktop surface is empty and never shown. What the user's window manager does to
+//   a native window comes back as window_moved, window_activated and window_state; input is in
+//   desktop coordinates whichever native window it arrived in.
 // - A lost display (the connection breaks, the window is destroyed under us, a surface cannot be
 //   had): nothing may touch the display again, so the host ends the process at once with one line
 //   on stderr and status 1 (std::_Exit: no destructors, no atexit handlers).
@@ -63,6 +70,11 @@ struct InputEvent {
     USHORT modifiers = 0;   // KC_SHIFT | KC_CTRL | KC_ALT held at the time of the event
     bool repeat = false;
     uint32_t time = 0;      // milliseconds, from the host's clock
+    // Windows mode: the scene id of the native window the pointer event arrived in, 0 when the
+    // host shows one desktop. The user's window manager stacks native windows as it likes, so
+    // a pointer event belongs to the window the user saw under the pointer, not to the one PM's
+    // own z-order would pick.
+    uint32_t window = 0;
 };
 
 // What a host may ask of the window system.
@@ -81,7 +93,23 @@ public:
     virtual void quit() = 0;           // posts WM_QUIT
     // The desktop is now width x height real pixels; windows are moved and repainted to suit.
     virtual void resize_desktop(int32_t width, int32_t height) = 0;
+
+    // Windows mode: what the user did to a native window through their window manager or task
+    // bar. id is the scene surface's; an id that names no window is ignored.
+    // The native window now has its lower-left corner at pos (desktop coordinates).
+    virtual void window_moved(uint32_t id, Point pos) = 0;
+    // A close request for that window alone (WM_CLOSE to it).
+    virtual void close_window(uint32_t id) = 0;
+    // The window manager gave that window the input focus; 0 when it went to another program.
+    virtual void window_activated(uint32_t id) = 0;
+    // The user minimised, maximised or restored the window from outside (its task-bar entry).
+    enum class WindowState : uint8_t { Minimized, Maximized, Restored };
+    virtual void window_state(uint32_t id, WindowState state) = 0;
 };
+
+// How a host shows the scene: the whole desktop in one place, or a native window for each
+// top-level window on the user's own desktop.
+enum class HostMode : uint8_t { Desktop, Windows };
 
 class Host {
 public:
@@ -104,6 +132,11 @@ public:
         (void)key;
         (void)image;
     }
+    virtual HostMode mode() const { return HostMode::Desktop; }
+    // Where maximised windows go, in desktop coordinates: in windows mode the screen less the
+    // user's panels and task bars. Desktop mode leaves the window list's strip to the window
+    // system, so there it is the whole desktop.
+    virtual Rect work_area() const { return {0, 0, width(), height()}; }
     // The program's icon, in one or more sizes, for the task bar and the window manager's
     // lists; a host without windows of its own has no use for it. Given once, at start-up.
     virtual void set_icon(std::span<const PointerImage> sizes) { (void)sizes; }

@@ -39,8 +39,8 @@ struct SceneSurface {
     std::span<const Rect> damage;
     bool visible = false;
     SurfaceKind kind = SurfaceKind::Other;
-    // The owner's handle as the window keeps it, 0 for none. It may name a window that is gone;
-    // handles are never reused, so it then matches no id of this or a later scene.
+    // The top-level window that holds the window's owner (a dialog's frame, a menu's frame), 0
+    // for none.
     uint32_t owner = 0;
     std::string_view title;        // the window text
     bool minimized = false;

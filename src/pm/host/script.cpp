@@ -2,9 +2,12 @@
 #include "pm/host/script.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <charconv>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <sstream>
 
 #include <pm/pmwin.h>
@@ -161,18 +164,21 @@ std::optional<Script> parse_script(const std::string& path, const std::string& t
 }
 
 std::optional<Script> load_script(const std::string& path, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
+    // Through stdio, which reports why a read failed (a directory opens, and fails to read).
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!f) {
-        error = path + ": cannot read the script";
+        error = path + ": cannot read the script: " + std::strerror(errno);
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << f.rdbuf();
-    if (f.bad()) {
-        error = path + ": cannot read the script";
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) text.append(buf, n);
+    if (std::ferror(f.get())) {
+        error = path + ": cannot read the script: " + std::strerror(errno);
         return std::nullopt;
     }
-    return parse_script(path, text.str(), error);
+    return parse_script(path, text, error);
 }
 
 }  // namespace pm

@@ -1,6 +1,17 @@
-// The SDL2 host: the desktop in one window on the user's screen.
+// The SDL2 host: a window of its own on the user's screen for each top-level PM window (windows
+// mode, the default), or the whole PM desktop in one window (PM_MODE=desktop).
 //
 // Implementation notes:
+// - Windows mode: the PM desktop is the screen (SDL's display 0), y up from its bottom edge, and
+//   the desktop itself is never drawn. Each visible top-level surface of the scene gets an
+//   undecorated SDL window of its size at its place (the window system draws the frame); menus
+//   are pop-up windows (override-redirect on X11) that stay out of the task bar; a dialog is
+//   modal for (transient for) its owner's window. Each window's pixels are copied once, from its
+//   surface into its window surface, damaged rectangles only. Pointer positions become desktop
+//   positions through the window's place on the screen (while a button is held, the pointer's
+//   place on the screen itself: the window may be moving under it). What the window manager does
+//   to a window (moves it, closes it, focuses it, iconifies or restores it from the task bar)
+//   goes to the window system as the same act would inside PM.
 // - Desktop mode: the scene is flattened into one desktop image (DesktopImage), whose damaged
 //   rectangles are copied into the window. Pixels go through SDL's software window surface (SDL_GetWindowSurface). SDL's default path
 //   for that surface on X11 goes through OpenGL, which costs about 120 ms and 90 MiB at start for
@@ -14,8 +25,8 @@
 // - Size and scale: the desktop is 1024x768 logical pixels times the device scale, or
 //   PM_DESKTOP=WxH real pixels (as for the headless host), never larger than the screen's usable
 //   area; the window system lays everything out in real pixels. The scale is PM_SCALE when set,
-//   else the display density in steps of 96 dpi (rounded, at least 1; 1 where the display gives
-//   none, as Xvfb does). Where SDL's window sizes are points rather than pixels (Wayland with a
+//   else the desktop's own setting (Xft.dpi, GDK_SCALE), else the display's density, in steps of
+//   96 dpi (rounded, at least 1): a 192-dpi X screen gives 2 (choose_scale). Where SDL's window sizes are points rather than pixels (Wayland with a
 //   scaled output), the window is sized in points so that its surface has the pixels. Resizing
 //   the host window resizes the desktop.
 // - Mouse: SDL's left, right and middle buttons are PM's buttons 1, 2 and 3. While any button is
@@ -54,6 +65,7 @@
 #include "pm/base/limits.h"
 #include "pm/host/host.h"
 #include "pm/host/sdl_keys.h"
+#include "pm/host/sdl_x11.h"
 #include "pm/host/settings.h"
 
 namespace pm {
@@ -62,7 +74,6 @@ namespace {
 
 constexpr int32_t k_default_width = 1024;
 constexpr int32_t k_default_height = 768;
-constexpr int32_t k_max_dpi_scale = 4;
 constexpr int k_min_window_width = 160;
 constexpr int k_min_window_height = 120;
 
@@ -104,11 +115,34 @@ struct XErrorEventLayout {
 using GetErrorText = int (*)(void*, int, char*, int);
 GetErrorText g_x_error_text = nullptr;
 
-// Xlib's handler for protocol errors. The default one prints several lines and exits; an error
-// that SDL does not trap itself means our window is gone (destroyed by another client), so the
-// program ends the same way, in one line.
+// Windows mode: the X windows of our native windows, and those of them that another client
+// destroyed (xdotool windowclose, a task bar's "close" that destroys rather than asks). Xlib
+// reports such a loss only as an error on the next request that names the window.
+std::vector<unsigned long> g_native_xids;
+std::vector<unsigned long> g_gone_xids;
+bool g_closing = false;  // SDL's video is being shut down
+
+bool names_native_window(const XErrorEventLayout& e) {
+    constexpr unsigned char k_bad_window = 3, k_bad_drawable = 9;
+    if (e.error_code != k_bad_window && e.error_code != k_bad_drawable) return false;
+    return std::find(g_native_xids.begin(), g_native_xids.end(), e.resourceid) != g_native_xids.end();
+}
+
+// Xlib's handler for protocol errors. The default one prints several lines and exits. In windows
+// mode an error on one of our native windows means another client destroyed it: that is a close
+// request for its PM window, handled once the request that met the error has returned. Any other
+// error that SDL does not trap itself means the display is no longer ours, so the program ends
+// as for a lost display, in one line.
 int on_x_error(void* display, void* event) {
     const auto* e = static_cast<const XErrorEventLayout*>(event);
+    // While SDL takes its windows and connections down, an error for a request that met a window
+    // already gone (a wake-up SDL sent it from its second connection) says nothing of ours.
+    if (g_closing) return 0;
+    if (names_native_window(*e)) {
+        if (std::find(g_gone_xids.begin(), g_gone_xids.end(), e->resourceid) == g_gone_xids.end())
+            g_gone_xids.push_back(e->resourceid);
+        return 0;
+    }
     char text[128] = "";
     if (g_x_error_text) g_x_error_text(display, e->error_code, text, sizeof text);
     char why[200];
@@ -121,30 +155,16 @@ void install_x_handlers() {
     using SetIoHandler = IoHandler (*)(IoHandler);
     using Handler = int (*)(void*, void*);
     using SetHandler = Handler (*)(Handler);
-    // SDL loads libX11 itself; take the copy it loaded rather than linking our own.
-    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    // The same libX11 that SDL loads (it opens it by this name), rather than linking our own.
+    // Installed before SDL starts, our handler is the one SDL's own handlers hand errors on to,
+    // and the one SDL puts back when it closes its display connections at the end, when the
+    // last errors of a window destroyed from outside may still be on their way. The library
+    // stays loaded for the life of the process, as SDL keeps it.
+    void* lib = dlopen("libX11.so.6", RTLD_LAZY);
     if (!lib) return;
     g_x_error_text = reinterpret_cast<GetErrorText>(dlsym(lib, "XGetErrorText"));
     if (auto set = reinterpret_cast<SetIoHandler>(dlsym(lib, "XSetIOErrorHandler"))) set(&on_x_io_error);
     if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "XSetErrorHandler"))) set(&on_x_error);
-    // The library stays loaded for SDL; our handle to it can go.
-    dlclose(lib);
-}
-
-int ignore_x_error(void*, void*) {
-    return 0;
-}
-
-// While SDL takes its windows down, an X error is no news (SDL can send an event to the window
-// it has just destroyed). Without this, Xlib's default handler would end a program that is
-// closing normally with status 1. SDL may still restore that handler itself on the way out.
-void quiet_x_errors() {
-    using Handler = int (*)(void*, void*);
-    using SetHandler = Handler (*)(Handler);
-    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!lib) return;
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "XSetErrorHandler"))) set(&ignore_x_error);
-    dlclose(lib);
 }
 
 // The owner of SDL's video subsystem for one host; SDL counts the users.
@@ -171,11 +191,12 @@ public:
             const bool have_wayland = w && *w;
             SDL_SetHint(SDL_HINT_VIDEODRIVER, have_x == have_wayland ? "x11,wayland" : have_x ? "x11" : "wayland");
         }
+        if (const char* x = std::getenv("DISPLAY"); x && *x) install_x_handlers();
         m_ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
     ~SdlVideo() {
         if (!m_ok) return;
-        quiet_x_errors();
+        g_closing = true;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
@@ -190,6 +211,58 @@ private:
 struct WindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+
+// Windows mode: the SDL window of one top-level PM window.
+struct NativeWindow {
+    uint32_t id = 0;  // the scene surface's
+    std::unique_ptr<SDL_Window, WindowDeleter> window;
+    SDL_Surface* surface = nullptr;  // owned by the window; null when it must be fetched again
+    SurfaceKind kind = SurfaceKind::Other;
+    Rect rect;                       // the desktop rectangle it shows
+    std::string title;
+    uint32_t owner = 0;
+    bool shown = false;
+    bool minimized = false;
+    bool seen = false;               // in the scene being presented
+    uint32_t moved_at = 0;           // when we last moved it (SDL ticks)
+    unsigned long xid = 0;           // its X window, on X11
+};
+
+// One row of XRGB pixels into a window surface row, in the surface's own format.
+void store_row(SDL_Surface* s, int row, int x, const uint32_t* src, int n) {
+    uint8_t* dst = static_cast<uint8_t*>(s->pixels) + size_t(row) * size_t(s->pitch) + size_t(x) * s->format->BytesPerPixel;
+    const uint32_t fmt = s->format->format;
+    if (fmt == SDL_PIXELFORMAT_RGB888) {
+        std::memcpy(dst, src, size_t(n) * 4);
+    } else if (fmt == SDL_PIXELFORMAT_ARGB8888) {
+        auto* d = reinterpret_cast<uint32_t*>(dst);
+        for (int i = 0; i < n; ++i) d[i] = src[i] | 0xFF000000u;
+    } else {
+        SDL_ConvertPixels(n, 1, SDL_PIXELFORMAT_RGB888, src, n * 4, fmt, dst, s->pitch);
+    }
+}
+
+// The device scale when PM_SCALE sets none: the desktop's own setting (Xft.dpi of the X resource
+// database, else GDK_SCALE), else the display's density (the X screen's, else what SDL knows
+// of the display), in steps of 96 dpi; 1 where nothing says more.
+int32_t choose_scale() {
+    const sdl::X11Density x = sdl::x11_density();
+    if (const int32_t s = scale_from_dpi(x.xft_dpi)) return s;
+    if (const char* g = std::getenv("GDK_SCALE"); g && *g) {
+        char* end = nullptr;
+        const long v = std::strtol(g, &end, 10);
+        if (end && !*end && v >= 1 && v <= kMaxDeviceScale) return int32_t(v);
+    }
+    if (const int32_t s = scale_from_dpi(x.screen_dpi)) return s;
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0)
+        if (const int32_t s = scale_from_dpi(ddpi)) return s;
+    return 1;
+}
 
 // What a key-down gave, kept for its key-up.
 struct HeldKey {
@@ -211,6 +284,9 @@ public:
     void poll(HostClient& client) override;
     uint32_t now() override { return SDL_GetTicks(); }
     void set_pointer(uint32_t key, const PointerImage* image) override;
+    HostMode mode() const override { return m_windows_mode ? HostMode::Windows : HostMode::Desktop; }
+    Rect work_area() const override { return m_work_area; }
+    void set_icon(std::span<const PointerImage> sizes) override;
 
 private:
     // desktop_w and desktop_h are real pixels, or 0 for the default size at the scale.
@@ -229,6 +305,21 @@ private:
     // Copies r (desktop coordinates, cut to frame and surface) into the window surface; returns
     // the surface rectangle it filled, empty when nothing was left.
     SDL_Rect copy(const Surface& frame, const Rect& r, SDL_Surface* s);
+
+    // Windows mode.
+    bool open_screen(int32_t scale, std::string& error);
+    void present_windows(const Scene& scene);
+    NativeWindow* native(uint32_t id);
+    NativeWindow* native_of(Uint32 sdl_window_id);
+    bool create_native(NativeWindow& n, const SceneSurface& s);
+    // Copies r (surface coordinates) of s into n's window surface; returns the window rectangle.
+    SDL_Rect copy_native(NativeWindow& n, const SceneSurface& s, const Rect& r);
+    void place_native(NativeWindow& n, const Rect& rect);
+    bool native_window_event(const SDL_WindowEvent& w, HostClient& client);
+    bool take_gone_windows(HostClient& client);
+    void probe_window(const NativeWindow& n);
+    Point to_desktop_from(const SDL_Window* window, int32_t x, int32_t y) const;
+    Point pointer_on_screen() const;
 
     SdlVideo m_video;
     DesktopImage m_image;  // the scene, flattened
@@ -249,6 +340,14 @@ private:
         void operator()(SDL_Cursor* c) const { SDL_FreeCursor(c); }
     };
     std::map<uint32_t, std::unique_ptr<SDL_Cursor, CursorDeleter>> m_cursors;  // by pointer handle
+
+    bool m_windows_mode = false;
+    Rect m_work_area;                               // desktop coordinates
+    std::vector<NativeWindow> m_natives;
+    uint32_t m_top = 0;                             // the frame we last raised
+    bool m_focus_lost = false;                      // a window of ours lost the keyboard
+    Point m_last_pos;                               // the pointer as last reported
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> m_icon;
 };
 
 // The window system's pointer shapes become the host window's cursor, made once per shape from
@@ -288,23 +387,232 @@ std::unique_ptr<Host> SdlHost::open(const HostSettings& settings, std::string& e
         return nullptr;
     }
     const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (driver == "x11") install_x_handlers();
     // Wayland has no window framebuffer of its own; there SDL's texture framebuffer is the only
     // way to the screen. SDL reads the hint when the first window surface is made.
     if (driver == "wayland") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
-    if (!host->open_window(scale, scale != 0, desktop_w, desktop_h, error)) return nullptr;
+    host->m_windows_mode = !settings.desktop_mode;
+    if (host->m_windows_mode ? !host->open_screen(scale, error)
+                             : !host->open_window(scale, scale != 0, desktop_w, desktop_h, error))
+        return nullptr;
     host->m_exit_after_first_frame = settings.exit_after_first_frame;
     return host;
 }
 
+// Windows mode: the desktop is display 0's rectangle in real pixels; windows come with the scene.
+bool SdlHost::open_screen(int32_t scale, std::string& error) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
+        error = std::string(program_name()) + ": cannot find the screen of the display" + display_name() + " (" +
+                SDL_GetError() + ")";
+        return false;
+    }
+    if (scale == 0) scale = choose_scale();
+    m_scale = std::clamp(scale, 1, kMaxDeviceScale);
+    m_width = std::min(bounds.w, kMaxDesktopExtent);
+    m_height = std::min(bounds.h, kMaxDesktopExtent);
+    SDL_Rect usable = bounds;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) usable = bounds;
+    // Screen rows count down from the top; the desktop's count up from the bottom.
+    m_work_area = Rect{usable.x - bounds.x, m_height - (usable.y - bounds.y + usable.h), usable.x - bounds.x + usable.w,
+                       m_height - (usable.y - bounds.y)}
+                      .intersect({0, 0, m_width, m_height});
+    if (m_work_area.empty()) m_work_area = {0, 0, m_width, m_height};
+    SDL_StartTextInput();
+    return true;
+}
+
+void SdlHost::set_icon(std::span<const PointerImage> sizes) {
+    // SDL takes one image: the largest, which window managers scale down best.
+    const PointerImage* icon = nullptr;
+    for (const PointerImage& p : sizes)
+        if (!icon || p.width > icon->width) icon = &p;
+    if (!icon || icon->width <= 0 || icon->height <= 0) return;
+    const int w = icon->width, h = icon->height;
+    m_icon.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!m_icon) return;
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(m_icon->pixels) + size_t(h - 1 - y) * size_t(m_icon->pitch));
+        for (int x = 0; x < w; ++x) row[x] = icon->pixel(x, y);
+    }
+    if (m_window) SDL_SetWindowIcon(m_window.get(), m_icon.get());
+}
+
+NativeWindow* SdlHost::native(uint32_t id) {
+    for (NativeWindow& n : m_natives)
+        if (n.id == id) return &n;
+    return nullptr;
+}
+
+NativeWindow* SdlHost::native_of(Uint32 sdl_window_id) {
+    SDL_Window* w = SDL_GetWindowFromID(sdl_window_id);
+    if (!w) return nullptr;
+    for (NativeWindow& n : m_natives)
+        if (n.window.get() == w) return &n;
+    return nullptr;
+}
+
+bool SdlHost::create_native(NativeWindow& n, const SceneSurface& s) {
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI;
+    // A menu is a pop-up: the window manager neither decorates, places nor focuses it.
+    if (s.kind == SurfaceKind::Menu) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+    else if (s.kind == SurfaceKind::Other) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    const int w = std::max(1, s.rect.width()), h = std::max(1, s.rect.height());
+    n.title.assign(s.title);
+    n.window.reset(SDL_CreateWindow(n.title.c_str(), s.rect.x0, m_height - s.rect.y1, w, h, flags));
+    if (!n.window) return false;
+    n.id = s.id;
+    n.kind = s.kind;
+    n.rect = s.rect;
+    n.moved_at = SDL_GetTicks();
+    if ((n.xid = sdl::x11_window(n.window.get()))) g_native_xids.push_back(n.xid);
+    if (m_icon) SDL_SetWindowIcon(n.window.get(), m_icon.get());
+    return true;
+}
+
+void SdlHost::probe_window(const NativeWindow& n) {
+    // Any request that names the window will do; the title is one SDL makes without side effects.
+    SDL_SetWindowTitle(n.window.get(), n.title.c_str());
+    sdl::x11_sync(sdl::x11_display(n.window.get()));
+}
+
+// Native windows that another client destroyed: each is forgotten (what SDL still sends about it
+// fails harmlessly) and its PM window gets a close request. A window that the program keeps is
+// made anew at the next present.
+bool SdlHost::take_gone_windows(HostClient& client) {
+    if (g_gone_xids.empty()) return false;
+    std::vector<uint32_t> closed;
+    void* display = nullptr;
+    std::erase_if(m_natives, [&](const NativeWindow& n) {
+        const bool gone = n.xid && std::find(g_gone_xids.begin(), g_gone_xids.end(), n.xid) != g_gone_xids.end();
+        if (gone) {
+            closed.push_back(n.id);
+            display = sdl::x11_display(n.window.get());
+        }
+        return gone;
+    });
+    // SDL destroys what is already gone; the errors that earns must come while our handler is in
+    // place to take them, not when SDL closes the display with Xlib's own.
+    sdl::x11_sync(display);
+    g_gone_xids.clear();
+    for (uint32_t id : closed) client.close_window(id);
+    return !closed.empty();
+}
+
+void SdlHost::place_native(NativeWindow& n, const Rect& rect) {
+    if (rect == n.rect) return;
+    if (rect.width() != n.rect.width() || rect.height() != n.rect.height()) {
+        SDL_SetWindowSize(n.window.get(), std::max(1, rect.width()), std::max(1, rect.height()));
+        n.surface = nullptr;
+    }
+    if (rect.x0 != n.rect.x0 || rect.y1 != n.rect.y1) {
+        SDL_SetWindowPosition(n.window.get(), rect.x0, m_height - rect.y1);
+        n.moved_at = SDL_GetTicks();
+    }
+    n.rect = rect;
+}
+
+SDL_Rect SdlHost::copy_native(NativeWindow& n, const SceneSurface& s, const Rect& r) {
+    SDL_Surface* dst = n.surface;
+    // Surface pixel (x, y) is window pixel (x - origin.x, y - origin.y); window row y is row
+    // height-1-y of the SDL surface.
+    Rect c = r.intersect(s.surface->bounds()).offset(-s.surface_origin.x, -s.surface_origin.y);
+    c = c.intersect({0, 0, std::min(dst->w, n.rect.width()), std::min(dst->h, n.rect.height())});
+    if (c.empty()) return {0, 0, 0, 0};
+    const int h = n.rect.height();
+    for (int32_t y = c.y0; y < c.y1; ++y)
+        store_row(dst, h - 1 - y, c.x0, s.surface->row(y + s.surface_origin.y) + (c.x0 + s.surface_origin.x), c.width());
+    return {c.x0, h - c.y1, c.width(), c.height()};
+}
+
+void SdlHost::present_windows(const Scene& scene) {
+    for (NativeWindow& n : m_natives) n.seen = false;
+    uint32_t top = 0;
+    bool shown_any = false;
+    for (size_t i = 1; i < scene.surfaces.size(); ++i) {
+        const SceneSurface& s = scene.surfaces[i];
+        NativeWindow* n = native(s.id);
+        const bool wanted = (s.visible || s.minimized) && s.surface && !s.surface->empty();
+        if (!n) {
+            if (!wanted) continue;
+            n = &m_natives.emplace_back();
+            if (!create_native(*n, s)) display_lost(SDL_GetError());
+        }
+        n->seen = true;
+        if (!wanted) {
+            if (n->shown) SDL_HideWindow(n->window.get());
+            n->shown = false;
+            continue;
+        }
+        if (s.title != n->title) {
+            n->title.assign(s.title);
+            SDL_SetWindowTitle(n->window.get(), n->title.c_str());
+        }
+        if (s.owner != n->owner) {
+            n->owner = s.owner;
+            if (NativeWindow* o = native(s.owner); o && s.kind == SurfaceKind::Dialog)
+                SDL_SetWindowModalFor(n->window.get(), o->window.get());
+        }
+        const bool whole = !n->surface || n->rect.width() != s.rect.width() || n->rect.height() != s.rect.height();
+        place_native(*n, s.rect);
+        if (!n->surface) n->surface = SDL_GetWindowSurface(n->window.get());
+        if (!n->surface) display_lost(SDL_GetError());
+        m_rects.clear();
+        if (SDL_MUSTLOCK(n->surface)) SDL_LockSurface(n->surface);
+        if (whole) {
+            if (SDL_Rect d = copy_native(*n, s, s.surface->bounds()); d.w > 0) m_rects.push_back(d);
+        } else {
+            for (const Rect& r : s.damage)
+                if (SDL_Rect d = copy_native(*n, s, r); d.w > 0 && d.h > 0) m_rects.push_back(d);
+        }
+        if (SDL_MUSTLOCK(n->surface)) SDL_UnlockSurface(n->surface);
+        if (!n->shown && s.visible) {
+            SDL_ShowWindow(n->window.get());
+            n->shown = true;
+            n->minimized = false;
+            // A new window's surface may be made again as it maps; show all of it.
+            n->surface = SDL_GetWindowSurface(n->window.get());
+            if (!n->surface) display_lost(SDL_GetError());
+            if (SDL_MUSTLOCK(n->surface)) SDL_LockSurface(n->surface);
+            copy_native(*n, s, s.surface->bounds());
+            if (SDL_MUSTLOCK(n->surface)) SDL_UnlockSurface(n->surface);
+            if (SDL_UpdateWindowSurface(n->window.get()) != 0) display_lost(SDL_GetError());
+            m_rects.clear();
+            shown_any = true;
+        }
+        if (s.minimized && !n->minimized) {
+            SDL_MinimizeWindow(n->window.get());
+            n->minimized = true;
+        } else if (!s.minimized) {
+            n->minimized = false;
+        }
+        if (!m_rects.empty() && SDL_UpdateWindowSurfaceRects(n->window.get(), m_rects.data(), int(m_rects.size())) != 0) {
+            n->surface = nullptr;
+            n->surface = SDL_GetWindowSurface(n->window.get());
+            if (!n->surface) display_lost(SDL_GetError());
+            copy_native(*n, s, s.surface->bounds());
+            if (SDL_UpdateWindowSurface(n->window.get()) != 0) display_lost(SDL_GetError());
+        }
+        if (s.visible && s.kind != SurfaceKind::Menu && s.kind != SurfaceKind::Other) top = s.id;
+        if (n->shown) shown_any = true;
+    }
+    std::erase_if(m_natives, [](const NativeWindow& n) { return !n.seen; });
+    // The window system raised a frame (activation, a new dialog): so does the screen.
+    if (top && top != m_top) {
+        if (NativeWindow* n = native(top); n && n->shown && !n->minimized) SDL_RaiseWindow(n->window.get());
+        m_top = top;
+    }
+    if (shown_any) {
+        m_shown_once = true;
+        if (m_exit_after_first_frame) {
+            m_exit_after_first_frame = false;
+            m_quit_pending = true;
+        }
+    }
+}
+
 bool SdlHost::open_window(int32_t scale, bool scale_from_env, int32_t desktop_w, int32_t desktop_h,
                           std::string& error) {
-    if (!scale_from_env) {
-        float ddpi = 0;
-        scale = 1;
-        if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
-            scale = std::clamp(int32_t(std::lround(ddpi / 96.0f)), 1, k_max_dpi_scale);
-    }
+    if (!scale_from_env) scale = choose_scale();
     m_scale = scale;
     const int want_w = desktop_w > 0 ? desktop_w : k_default_width * scale;
     const int want_h = desktop_h > 0 ? desktop_h : k_default_height * scale;
@@ -385,6 +693,10 @@ SDL_Rect SdlHost::copy(const Surface& frame, const Rect& r, SDL_Surface* s) {
 }
 
 void SdlHost::present(const Scene& scene) {
+    if (m_windows_mode) {
+        present_windows(scene);
+        return;
+    }
     m_image.apply(scene);
     const Surface& frame = m_image.surface();
     const std::span<const Rect> damage = scene.damage;
@@ -434,6 +746,71 @@ void SdlHost::wait(HostClient& client) {
     }
 }
 
+Point SdlHost::to_desktop_from(const SDL_Window* window, int32_t x, int32_t y) const {
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(const_cast<SDL_Window*>(window), &wx, &wy);
+    return {wx + x, m_height - 1 - (wy + y)};
+}
+
+Point SdlHost::pointer_on_screen() const {
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    return {x, m_height - 1 - y};
+}
+
+bool SdlHost::native_window_event(const SDL_WindowEvent& w, HostClient& client) {
+    NativeWindow* n = native_of(w.windowID);
+    if (!n) return false;
+    const uint32_t id = n->id;
+    switch (w.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        client.close_window(id);
+        return true;
+    case SDL_WINDOWEVENT_EXPOSED:
+        // The window surface still holds the last pixels.
+        if (n->shown && SDL_UpdateWindowSurface(n->window.get()) != 0) n->surface = nullptr;
+        return false;
+    case SDL_WINDOWEVENT_HIDDEN:
+        // Unmapped, and not by us: perhaps destroyed by another client. A round trip that names
+        // the window tells (see on_x_error), rather than the next time we draw on it.
+        if (n->shown && !n->minimized) probe_window(*n);
+        return false;
+    case SDL_WINDOWEVENT_MOVED: {
+        // Our own moves come back as events too; only a move that the window manager made after
+        // ours had settled is the user's.
+        if (SDL_GetTicks() - n->moved_at < 250) return false;
+        const Point pos{w.data1, m_height - (w.data2 + n->rect.height())};
+        if (pos.x == n->rect.x0 && pos.y == n->rect.y0) return false;
+        n->rect = Rect::from_size(pos.x, pos.y, n->rect.width(), n->rect.height());
+        client.window_moved(id, pos);
+        return true;
+    }
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        m_focus_lost = false;
+        client.window_activated(id);
+        return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        // Another window of ours may be about to take it: decided once the queue is drained.
+        m_focus_lost = true;
+        return false;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        if (n->minimized) return false;
+        n->minimized = true;
+        client.window_state(id, HostClient::WindowState::Minimized);
+        return true;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        client.window_state(id, HostClient::WindowState::Maximized);
+        return true;
+    case SDL_WINDOWEVENT_RESTORED:
+        if (!n->minimized) return false;
+        n->minimized = false;
+        client.window_state(id, HostClient::WindowState::Restored);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void SdlHost::poll(HostClient& client) {
     take_pending_quit(client);
     drain(client);
@@ -443,6 +820,14 @@ bool SdlHost::drain(HostClient& client) {
     bool gave = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) gave |= handle(e, client);
+    gave |= take_gone_windows(client);
+    if (m_focus_lost) {
+        m_focus_lost = false;
+        if (!SDL_GetKeyboardFocus()) {
+            client.window_activated(0);
+            gave = true;
+        }
+    }
     return gave;
 }
 
@@ -458,12 +843,20 @@ bool SdlHost::handle(const SDL_Event& e, HostClient& client) {
     case SDL_QUIT:
         display_lost("the display closed the connection");
     case SDL_WINDOWEVENT:
-        return window_event(e.window, client);
+        return m_windows_mode ? native_window_event(e.window, client) : window_event(e.window, client);
     case SDL_MOUSEMOTION: {
         InputEvent ev;
         ev.kind = InputEvent::Kind::MouseMove;
-        ev.pos = to_desktop(e.motion.x, e.motion.y);
         ev.time = e.motion.timestamp;
+        if (!m_windows_mode) {
+            ev.pos = to_desktop(e.motion.x, e.motion.y);
+        } else {
+            const NativeWindow* n = native_of(e.motion.windowID);
+            if (!n) return false;
+            ev.window = n->id;
+            ev.pos = m_buttons ? pointer_on_screen() : to_desktop_from(n->window.get(), e.motion.x, e.motion.y);
+            m_last_pos = ev.pos;
+        }
         client.push_input(ev);
         return true;
     }
@@ -525,6 +918,9 @@ bool SdlHost::mouse_button(const SDL_MouseButtonEvent& b, HostClient& client) {
     default: return false;
     }
     const uint32_t bit = 1u << button;
+    // While a button is held the window under the pointer may be moving (a frame dragged by its
+    // title bar): its place on the screen is then no guide, the pointer's own is.
+    const bool held = m_buttons != 0;
     if (b.type == SDL_MOUSEBUTTONDOWN) {
         if (m_buttons == 0) SDL_CaptureMouse(SDL_TRUE);
         m_buttons |= bit;
@@ -534,7 +930,25 @@ bool SdlHost::mouse_button(const SDL_MouseButtonEvent& b, HostClient& client) {
     }
     InputEvent ev;
     ev.kind = b.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
-    ev.pos = to_desktop(b.x, b.y);
+    if (!m_windows_mode) {
+        ev.pos = to_desktop(b.x, b.y);
+    } else if (const NativeWindow* n = native_of(b.windowID)) {
+        ev.window = n->id;
+        ev.pos = held ? pointer_on_screen() : to_desktop_from(n->window.get(), b.x, b.y);
+    } else {
+        ev.pos = pointer_on_screen();
+    }
+    // X may fold the last motion of a fast drag into the release: the window system sees the
+    // pointer arrive where the button comes up before it comes up.
+    if (m_windows_mode && ev.pos != m_last_pos) {
+        InputEvent move;
+        move.kind = InputEvent::Kind::MouseMove;
+        move.pos = ev.pos;
+        move.window = ev.window;
+        move.time = b.timestamp;
+        client.push_input(move);
+    }
+    m_last_pos = ev.pos;
     ev.button = button;
     ev.time = b.timestamp;
     client.push_input(ev);

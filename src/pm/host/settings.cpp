@@ -81,9 +81,60 @@ bool parse_host_settings(HostSettings& out, std::string& error,
         }
         out.scale = scale;
     }
+    if (const char* m = env("PM_MODE")) {
+        const std::string_view mode(m);
+        if (mode != "windows" && mode != "desktop") {
+            error = std::string(program_name()) + ": PM_MODE=" + m + ": want windows or desktop";
+            return false;
+        }
+        out.desktop_mode = mode == "desktop" || out.host == HostSettings::Kind::Headless;
+    } else {
+        out.desktop_mode = out.host == HostSettings::Kind::Headless;
+    }
+    out.x_display = env("DISPLAY") != nullptr;
+    out.display = out.x_display || env("WAYLAND_DISPLAY") || env("SDL_VIDEODRIVER");
     if (const char* path = env("PM_SCRIPT")) out.script = path;
     if (const char* e = env("PM_EXIT_AFTER_FIRST_FRAME")) out.exit_after_first_frame = std::string_view(e) == "1";
     return true;
+}
+
+double xft_dpi(std::string_view db) {
+    // One resource a line: "Xft.dpi:\t192". Values may be fractional ("144.5").
+    while (!db.empty()) {
+        const size_t eol = db.find('\n');
+        std::string_view line = db.substr(0, eol);
+        db = eol == std::string_view::npos ? std::string_view{} : db.substr(eol + 1);
+        constexpr std::string_view key = "Xft.dpi:";
+        if (line.substr(0, key.size()) != key) continue;
+        line.remove_prefix(key.size());
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        double dpi = 0, frac = 0.1;
+        bool digits = false, point = false;
+        for (char c : line) {
+            if (c >= '0' && c <= '9') {
+                digits = true;
+                if (point) {
+                    dpi += (c - '0') * frac;
+                    frac /= 10;
+                } else {
+                    dpi = dpi * 10 + (c - '0');
+                }
+                if (dpi > 1e6) return 0;
+            } else if (c == '.' && !point) {
+                point = true;
+            } else {
+                break;
+            }
+        }
+        return digits ? dpi : 0;
+    }
+    return 0;
+}
+
+int32_t scale_from_dpi(double dpi) {
+    if (!(dpi > 0)) return 0;
+    const double steps = dpi / 96.0 + 0.5;
+    return steps < 1 ? 1 : steps >= kMaxDeviceScale ? kMaxDeviceScale : int32_t(steps);
 }
 
 }  // namespace pm

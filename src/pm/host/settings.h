@@ -1,6 +1,7 @@
 // What the environment asks of the host, read once at start-up by parse_host_settings:
 //   PM_HOST=headless   a desktop in memory: PM_DESKTOP=WxH (default 1024x768), PM_SCALE=N
-//                      (default 1), PM_SCRIPT=FILE (a script to play; see script.h)
+//                      (default 1), PM_SCRIPT=FILE (a script to play; see script.h); without a
+//                      script it runs until SIGINT or SIGTERM closes it
 //   PM_HOST=x11        a window on an X server, spoken to directly (the default when DISPLAY
 //                      is set and the build has the X11 host)
 //   PM_HOST=sdl        a window through SDL2 (the default when only WAYLAND_DISPLAY is set, or
@@ -8,6 +9,9 @@
 //   Both take PM_DESKTOP=WxH in real pixels (default 1024x768 times the scale), PM_SCALE=N
 //   (default: the desktop's setting or the display's density) and PM_EXIT_AFTER_FIRST_FRAME=1
 //   (quit once the first frame shows).
+//   and PM_MODE=windows (the default: a window of its own for each top-level window) or
+//   PM_MODE=desktop (the whole PM desktop in one window). Headless is always desktop mode;
+//   PM_MODE is checked there but changes nothing.
 // Sizes are 1 to kMaxDesktopExtent, scales 1 to kMaxDeviceScale (pm/base/limits.h).
 #pragma once
 
@@ -15,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pm {
 
@@ -26,11 +31,21 @@ struct HostSettings {
     std::optional<int32_t> scale;  // PM_SCALE, when set
     std::string script;            // PM_SCRIPT, "" for none
     bool exit_after_first_frame = false;
+    bool desktop_mode = false;     // PM_MODE=desktop: one host window holds the whole desktop
+    bool display = false;          // DISPLAY or WAYLAND_DISPLAY is set, or SDL_VIDEODRIVER names a driver
+    bool x_display = false;        // DISPLAY is set
 };
 
 // Reads the settings through get (std::getenv by default; an empty value counts as unset).
 // False with error set, naming the variable, when a value is not one the host can use.
 bool parse_host_settings(HostSettings& out, std::string& error,
                          const std::function<const char*(const char*)>& get = {});
+
+// The Xft.dpi value of an X resource database (the RESOURCE_MANAGER text): the density that the
+// user's desktop asks programs to draw for. 0 when it has no such line or no number in it.
+double xft_dpi(std::string_view resources);
+// The device scale for a density: 96 dpi a step, rounded, 1 to kMaxDeviceScale; 0 for a density
+// of 0 or less (none known).
+int32_t scale_from_dpi(double dpi);
 
 }  // namespace pm

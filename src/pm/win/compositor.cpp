@@ -11,6 +11,7 @@
 #include <pm/pmwin.h>
 
 #include "pm/gpi/pointer.h"
+#include "pm/win/system.h"
 #include "pm/win/window.h"
 
 namespace pm {
@@ -33,6 +34,15 @@ SurfaceKind kind_of(const Window& w) {
     if (w.cls->name == WC_FRAME) return (w.style & FS_DLGBORDER) ? SurfaceKind::Dialog : SurfaceKind::Frame;
     if (w.cls->name == WC_MENU) return SurfaceKind::Menu;
     return SurfaceKind::Other;
+}
+
+// The top-level window that holds w's owner: a dialog owned by a frame's client belongs with
+// that frame's native window. 0 when w has no owner or its owner is gone.
+uint32_t owner_top(const Window& w) {
+    System* sys = System::current();
+    Window* o = sys ? sys->window(w.owner) : nullptr;
+    while (o && o->parent && o->parent != sys->desktop()) o = o->parent;
+    return o && o->parent ? o->hwnd : 0;
 }
 
 }  // namespace
@@ -79,7 +89,7 @@ void Compositor::present(Host& host, const Window& desktop) {
         s.damage = surface_damage(w.hwnd);
         s.visible = w.visible_style();
         s.kind = kind;
-        s.owner = w.owner;
+        s.owner = owner_top(w);
         s.title = w.text;
         s.minimized = (w.style & WS_MINIMIZED) != 0;
         s.maximized = (w.style & WS_MAXIMIZED) != 0;

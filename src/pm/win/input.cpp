@@ -50,6 +50,19 @@ Window* window_from_point(System& sys, Point p) {
     return d;
 }
 
+namespace {
+
+// The window under p inside the top-level window that the host says the pointer is in; the
+// desktop when that window is gone or p lies outside it.
+Window* window_from_point_in(System& sys, uint32_t top, Point p) {
+    Window* t = sys.window(top);
+    if (!t || t->parent != sys.desktop()) return sys.desktop();
+    Window* hit = deepest_at(t, p);
+    return hit ? hit : sys.desktop();
+}
+
+}  // namespace
+
 bool route_input(System& sys, const InputEvent& ev, QMSG& out) {
     out = QMSG{};
     out.time = ev.time;
@@ -62,7 +75,7 @@ bool route_input(System& sys, const InputEvent& ev, QMSG& out) {
         Window* target = sys.window(sys.input().capture);
         if (!target) {
             sys.input().capture = NULLHANDLE;
-            target = window_from_point(sys, ev.pos);
+            target = ev.window ? window_from_point_in(sys, ev.window, ev.pos) : window_from_point(sys, ev.pos);
         }
         if (!target) return false;
         const bool is_move = ev.kind == InputEvent::Kind::MouseMove;

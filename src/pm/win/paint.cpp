@@ -172,7 +172,7 @@ void System::resize_desktop(int32_t width, int32_t height) {
     if (width == m_desktop->width() && height == m_desktop->height()) return;
     const USHORT ocx = USHORT(m_desktop->width()), ocy = USHORT(m_desktop->height());
     m_desktop->rect = {0, 0, width, height};
-    m_desktop->surface->resize(width, height);
+    if (!windows_mode()) m_desktop->surface->resize(width, height);
     clip_open_ps(m_desktop);
     m_compositor.resize(width, height);
     set_sys_value(SV_CXSCREEN, width);

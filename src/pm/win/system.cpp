@@ -122,7 +122,9 @@ std::unique_ptr<System> System::create(std::unique_ptr<Host> host, std::string& 
         return raw;
     };
     sys->m_desktop = make_root(WC_DESKTOP, {0, 0, w, h}, WS_VISIBLE);
-    sys->m_desktop->surface = std::make_unique<Surface>(w, h);
+    // In windows mode the user's own desktop shows between the windows: ours is never drawn and
+    // keeps no pixels.
+    sys->m_desktop->surface = sys->windows_mode() ? std::make_unique<Surface>() : std::make_unique<Surface>(w, h);
     sys->m_object = make_root(WC_DESKTOP, {0, 0, 0, 0}, 0);
     sys->m_object->proc = WinDefWindowProc;
     sys->m_compositor.resize(w, h);

@@ -125,6 +125,14 @@ public:
     void close_all() override;
     void quit() override;
     void resize_desktop(int32_t width, int32_t height) override;
+    void window_moved(uint32_t id, Point pos) override;
+    void close_window(uint32_t id) override;
+    void window_activated(uint32_t id) override;
+    void window_state(uint32_t id, WindowState state) override;
+
+    // Windows mode: the desktop is the user's screen and each top-level window a native window
+    // of the host's; the desktop itself is never drawn.
+    bool windows_mode() const { return m_host->mode() == HostMode::Windows; }
 
 private:
     System() = default;

@@ -1,0 +1,77 @@
+/* The command line. The program itself takes no arguments; it answers --help and --version
+   as every program on the system does, and refuses anything else before the window system
+   starts, so that a mistyped option never opens a window. */
+#include <stdio.h>
+#include <string.h>
+
+#include "hsapp.h"
+
+#ifndef HUESAMPLER_VERSION
+#error "HUESAMPLER_VERSION comes from the build: the project's version"
+#endif
+
+static const CHAR szUsage[] =
+    "Usage: huesampler [--help | --version]\n"
+    "\n"
+    "Mix a colour with shaded push buttons. The three pairs of < and > buttons step the\n"
+    "red, green and blue parts of the colour, the arrow buttons shrink and grow the window,\n"
+    "and About opens a dialog.\n"
+    "\n"
+    "Keys:\n"
+    "  Space            press the button that has the focus\n"
+    "  Alt+F4           close the window and end the program\n"
+    "  Alt+Space        open the system menu\n"
+    "  Alt+F5/F7/F8     restore, move, size the window (arrows, then Enter or Esc)\n"
+    "  Alt+F9/F10       minimise, maximise the window\n"
+    "  Ctrl+Esc         the window list\n"
+    "  Alt+Esc          the next window\n"
+    "  Tab, Enter, Esc  in the About dialog: next control, OK, close\n"
+    "\n"
+    "Environment:\n"
+    "  DISPLAY, WAYLAND_DISPLAY   the display to open the window on\n"
+    "  PM_HOST=x11|sdl|headless   a window on the X display (the default when DISPLAY is set),\n"
+    "                             a window through SDL2 (the default on Wayland alone),\n"
+    "                             or a desktop in memory\n"
+    "  PM_DESKTOP=WIDTHxHEIGHT    the desktop's size in pixels (default 1024x768 times the scale)\n"
+    "  PM_SCALE=1..8              the device scale (default: the desktop's setting or the\n"
+    "                             display's density; 1 headless)\n"
+    "  PM_SCRIPT=FILE             headless: play the input and capture commands in FILE\n"
+    "  PM_EXIT_AFTER_FIRST_FRAME=1  end once the first frame is on the screen\n"
+    "\n"
+    "Headless without a script, the program runs until SIGINT (Ctrl+C) or SIGTERM closes it.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the program was closed\n"
+    "  1  it could not start or could not go on: no display, a bad setting, no font,\n"
+    "     or the display went away\n"
+    "  2  a bad argument, or a script that cannot be read or played\n"
+    "  3  the program did not end after the last line of its script\n"
+    "\n"
+    "See huesampler(1) for the script language.\n";
+
+/* -1 when the program is to run; else the exit status, after --help, --version or a
+   one-line complaint about the first argument that is not one of them. */
+int HandleCommandLine(int argc, char *argv[])
+{
+    PCSZ pszBad;
+
+    if (argc < 2)
+        return -1;
+    if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+        fputs(szUsage, stdout);
+        return fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
+    }
+    if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+        fputs("huesampler " HUESAMPLER_VERSION "\n", stdout);
+        return fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
+    }
+    /* --help and --version stand alone: with anything after them, that is the bad one. */
+    pszBad = argc > 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "--version") == 0)
+                 ? argv[2] : argv[1];
+    if (pszBad[0] == '-')
+        fprintf(stderr, "huesampler: unknown option '%s' (see huesampler --help)\n", pszBad);
+    else
+        fprintf(stderr, "huesampler: unexpected argument '%s'; the program takes none (see huesampler --help)\n",
+                pszBad);
+    return 2;
+}

@@ -1,0 +1,69 @@
+// The X11 facts beneath SDL that the SDL2 host asks for. Xlib is the copy that SDL loaded: its
+// functions are looked up there rather than linked, so that a build of the host needs no Xlib of
+// its own and SDL stays free to pick its video driver.
+#include "pm/host/sdl_x11.h"
+
+#include "pm/host/settings.h"
+
+#include <dlfcn.h>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+namespace pm::sdl {
+
+namespace {
+
+bool wm_info(SDL_Window* window, SDL_SysWMinfo& info) {
+    SDL_VERSION(&info.version);
+    return window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+}
+
+}  // namespace
+
+unsigned long x11_window(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    return wm_info(window, info) ? info.info.x11.window : 0;
+}
+
+void* x11_display(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    return wm_info(window, info) ? info.info.x11.display : nullptr;
+}
+
+bool x11_sync(void* display) {
+    using Sync = int (*)(Display*, int);
+    static const Sync sync = [] {
+        void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        const Sync f = lib ? reinterpret_cast<Sync>(dlsym(lib, "XSync")) : nullptr;
+        if (lib) dlclose(lib);
+        return f;
+    }();
+    if (!display || !sync) return false;
+    sync(static_cast<Display*>(display), 0);
+    return true;
+}
+
+X11Density x11_density() {
+    X11Density d;
+    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib) return d;
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(lib, "XOpenDisplay"));
+    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XCloseDisplay"));
+    auto resources = reinterpret_cast<char* (*)(Display*)>(dlsym(lib, "XResourceManagerString"));
+    auto width = reinterpret_cast<int (*)(Display*, int)>(dlsym(lib, "XDisplayWidth"));
+    auto width_mm = reinterpret_cast<int (*)(Display*, int)>(dlsym(lib, "XDisplayWidthMM"));
+    auto screen = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XDefaultScreen"));
+    // A connection of our own for a moment: SDL keeps its display to itself until a window exists.
+    if (open && close && resources && width && width_mm && screen)
+        if (Display* dpy = open(nullptr)) {
+            if (const char* db = resources(dpy)) d.xft_dpi = xft_dpi(db);
+            const int s = screen(dpy), mm = width_mm(dpy, s);
+            if (mm > 0) d.screen_dpi = width(dpy, s) * 25.4 / mm;
+            close(dpy);
+        }
+    dlclose(lib);
+    return d;
+}
+
+}  // namespace pm::sdl

@@ -1,0 +1,26 @@
+// What the SDL2 host needs to know of X11 beneath SDL, kept apart because the X headers that
+// SDL_syswm.h brings define macros (None, Bool, Status ...) that break ordinary code.
+#pragma once
+
+struct SDL_Window;
+
+namespace pm::sdl {
+
+// The X window of an SDL window, 0 when SDL is not on X11.
+unsigned long x11_window(SDL_Window* window);
+// The X display connection of an SDL window, null when SDL is not on X11.
+void* x11_display(SDL_Window* window);
+// Waits until the X server has handled every request so far, so that their errors reach the
+// error handler now; false when display is null.
+bool x11_sync(void* display);
+
+// What the X server says of the screen's density, for the device scale: the Xft.dpi line of its
+// resource database (the desktop's own setting) and the core screen's pixels per inch. Each is
+// 0 where the server says nothing (or there is no X display).
+struct X11Density {
+    double xft_dpi = 0;
+    double screen_dpi = 0;
+};
+X11Density x11_density();
+
+}  // namespace pm::sdl

@@ -1,0 +1,22 @@
+// What the window system's own classes ask about the screen they are shown on, for windows
+// mode (a native window of the host's for each top-level window; see pm/host/host.h).
+#pragma once
+
+#include <pm/pmdef.h>
+
+#include "pm/base/geometry.h"
+
+namespace pm {
+
+// The pointer resource that is the program's icon, as a shell takes it: the host puts it on the
+// program's native windows so that task bars and window switchers show it.
+inline constexpr ULONG kProgramIconId = 1;
+
+// True in windows mode: the PM desktop is the user's screen, the window list's place is taken by
+// the user's own task bar, and the desktop itself is never drawn.
+bool desktop_is_screen();
+// Where a maximised frame goes: the screen less the user's panels in windows mode, the whole
+// desktop otherwise (desktop coordinates).
+Rect screen_work_area();
+
+}  // namespace pm

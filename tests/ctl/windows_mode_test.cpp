@@ -1,0 +1,151 @@
+// Windows mode: the desktop is the user's screen and every top-level window a native window of
+// the host's. The window list gives way to the user's task bar, maximised frames fill what the
+// user's panels leave, and what the window manager does to a native window reaches the window
+// system as the same act inside PM.
+#include <vector>
+
+#include "world.h"
+
+using namespace ctltest;
+
+namespace {
+
+constexpr ULONG kFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
+                              FCF_TASKLIST;
+// A 1280x1024 screen with a 40-pixel panel along its bottom.
+const pm::Rect kWorkArea{0, 40, 1280, 1024};
+
+class WindowsModeTest : public ::testing::Test {
+protected:
+    pm::test::Desktop d{1280, 1024, kWorkArea};
+    void SetUp() override { register_client(d.hab()); }
+
+    HWND frame_at(const pm::Rect& r, PCSZ title) {
+        const HWND f = make_frame(kFrameFlags, nullptr, title);
+        WinSetWindowPos(f, HWND_TOP, r.x0, r.y0, r.width(), r.height(), SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_ACTIVATE);
+        d.pump();
+        return f;
+    }
+    static std::vector<HWND> top_levels(PCSZ cls) {
+        std::vector<HWND> out;
+        for (HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT))
+            if (is_class_name(h, cls)) out.push_back(h);
+        return out;
+    }
+};
+
+TEST_F(WindowsModeTest, TheScreenIsTheDesktopWithNoPixelsOfItsOwnAndNoWindowList) {
+    const HWND f = frame_at({100, 100, 500, 400}, "One");
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), 1280);
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 1024);
+    bool saw = false;
+    d.on_present([&](const pm::Scene& scene) {
+        ASSERT_FALSE(scene.surfaces.empty());
+        EXPECT_TRUE(!scene.surfaces.front().surface || scene.surfaces.front().surface->empty());
+        for (const pm::SceneSurface& s : scene.surfaces)
+            if (s.id == f) saw = s.visible && s.kind == pm::SurfaceKind::Frame && s.title == "One";
+    });
+    WinInvalidateRect(f, nullptr, TRUE);
+    d.pump();
+    d.frame();
+    EXPECT_TRUE(saw) << "the frame is not in the scene as a visible frame titled One";
+    for (HWND list : top_levels(WC_WINDOWLIST)) EXPECT_FALSE(WinIsWindowVisible(list));
+    // Ctrl+Esc, the window list's key, shows nothing: the task bar has that role.
+    stroke(d, VK_ESC, 0, KC_CTRL);
+    d.pump();
+    for (HWND list : top_levels(WC_WINDOWLIST)) EXPECT_FALSE(WinIsWindowVisible(list));
+}
+
+TEST_F(WindowsModeTest, AMaximisedFrameShowsItsClientInTheWorkArea) {
+    HWND client = NULLHANDLE;
+    const HWND f = make_frame(kFrameFlags, &client, "Max");
+    WinSetWindowPos(f, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE);
+    d.pump();
+    const pm::Rect c = desktop_rect(client), r = desktop_rect(f);
+    EXPECT_GE(c.y0, kWorkArea.y0) << "the client reaches under the panel";
+    EXPECT_LE(c.y1, kWorkArea.y1);
+    EXPECT_LE(r.x0, kWorkArea.x0);
+    EXPECT_GE(r.x1, kWorkArea.x1);
+}
+
+TEST_F(WindowsModeTest, WhatTheWindowManagerDoesIsWhatTheSameActDoesInPm) {
+    const HWND one = frame_at({100, 100, 500, 400}, "One");
+    const HWND two = frame_at({300, 300, 700, 600}, "Two");
+    ASSERT_EQ(WinQueryActiveWindow(HWND_DESKTOP), two);
+
+    // A move of the native window is a move of the frame.
+    d.client().window_moved(one, {40, 60});
+    d.pump();
+    EXPECT_EQ(desktop_rect(one), pm::Rect::from_size(40, 60, 400, 300));
+
+    // Focus given by the window manager (Alt+Tab) activates; focus lost to another program leaves
+    // no frame of ours active.
+    d.client().window_activated(one);
+    d.pump();
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), one);
+    d.client().window_activated(0);
+    d.pump();
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), NULLHANDLE);
+    d.client().window_activated(two);
+    d.pump();
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), two);
+
+    // Minimised and restored from the task bar.
+    d.client().window_state(two, pm::HostClient::WindowState::Minimized);
+    d.pump();
+    EXPECT_TRUE(style_of(two) & WS_MINIMIZED);
+    d.client().window_state(two, pm::HostClient::WindowState::Restored);
+    d.pump();
+    EXPECT_FALSE(style_of(two) & WS_MINIMIZED);
+    EXPECT_TRUE(WinIsWindowVisible(two));
+
+    // Handles that name nothing of ours, or not a top-level window, change nothing.
+    for (uint32_t id : {0u, 0x12345678u, uint32_t(WinWindowFromID(one, FID_TITLEBAR))}) {
+        d.client().window_moved(id, {0, 0});
+        d.client().close_window(id);
+        d.client().window_state(id, pm::HostClient::WindowState::Minimized);
+    }
+    EXPECT_TRUE(d.pump()) << "a close request for something that is not a frame ended the program";
+    EXPECT_EQ(desktop_rect(one), pm::Rect::from_size(40, 60, 400, 300));
+}
+
+TEST_F(WindowsModeTest, ACloseRequestGoesToThatFrameAloneAndAMenuTakesNone) {
+    const HWND one = frame_at({100, 100, 500, 400}, "One");
+    frame_at({300, 300, 700, 600}, "Two");
+    // The system menu's pop-up is a top-level window too; WM_CLOSE to it would end the program.
+    const std::vector<HWND> menus = top_levels(WC_MENU);
+    ASSERT_FALSE(menus.empty());
+    for (HWND m : menus) d.client().close_window(m);
+    EXPECT_TRUE(d.pump());
+    // The frame's close reaches its client, whose default processing ends the program.
+    d.client().close_window(one);
+    EXPECT_FALSE(d.pump());
+}
+
+TEST_F(WindowsModeTest, AnOpenMenuClosesWhenAnotherProgramTakesTheKeyboard) {
+    const HWND f = frame_at({100, 100, 500, 400}, "One");
+    stroke(d, VK_SPACE, ' ', KC_ALT);  // the system menu
+    d.pump();
+    std::vector<HWND> shown;
+    for (HWND m : top_levels(WC_MENU))
+        if (WinIsWindowVisible(m)) shown.push_back(m);
+    ASSERT_EQ(shown.size(), 1u) << "Alt+Space opened no menu";
+    d.client().window_activated(0);
+    d.pump();
+    EXPECT_FALSE(WinIsWindowVisible(shown.front()));
+    EXPECT_NE(WinQueryActiveWindow(HWND_DESKTOP), f);
+}
+
+TEST_F(WindowsModeTest, APressGoesToTheWindowTheUserSawUnderThePointer) {
+    // The window manager may stack native windows otherwise than PM's z-order: a press that the
+    // host says came in the lower frame's window belongs to that frame.
+    const HWND below = frame_at({100, 100, 500, 400}, "Below");
+    const HWND above = frame_at({300, 200, 700, 500}, "Above");
+    ASSERT_EQ(WinQueryActiveWindow(HWND_DESKTOP), above);
+    d.press_in(below, 350, 250);
+    d.release(350, 250);
+    d.pump();
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), below);
+}
+
+}  // namespace

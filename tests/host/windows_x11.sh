@@ -1,0 +1,244 @@
+#!/usr/bin/env bash
+# HueSampler in windows mode on a real X server: a window of its own for each top-level PM
+# window, on a private Xvfb, with no window manager or under Debian's openbox.
+#
+#   windows_x11.sh PROGRAM CASE none|openbox [HOST]
+#
+# HOST is the display host (PM_HOST), sdl by default.
+#
+# The headless desktop, run at the screen's size and scale, says where each top-level window is
+# (its dump, lower-left origin) and what it shows (its shot): each host window must be there,
+# of that size, with exactly those pixels. Every wait is a bounded poll, never a bare sleep.
+# On failure the pictures and logs are left in ./x11-output/windows-CASE-WM/.
+set -euo pipefail
+
+prog=$1
+case=$2
+wm=$3
+host=${4:-sdl}
+screen_w=1280 screen_h=1024
+scale=1 dpi=96
+[[ $case == scale-2 ]] && scale=2 dpi=192
+
+IMPORT=/usr/bin/import
+CONVERT=/usr/bin/convert
+COMPARE=/usr/bin/compare
+for tool in "$IMPORT" "$CONVERT" "$COMPARE"; do
+  [[ -x $tool ]] || { echo "FAIL: $tool is missing (Debian package imagemagick)" >&2; exit 1; }
+done
+for tool in Xvfb xdotool xprop; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (Debian packages xvfb, xdotool, x11-utils)" >&2; exit 1; }
+done
+if [[ $wm == openbox ]]; then
+  for tool in openbox wmctrl; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (Debian packages openbox, wmctrl)" >&2; exit 1; }
+  done
+fi
+
+work=$(mktemp -d)
+out="$PWD/x11-output/windows-$host-$case-$wm"
+pids=()
+app_pid=
+status=1
+
+cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  if [[ $status -ne 0 ]]; then
+    rm -rf "$out" && mkdir -p "$out" && cp -r "$work"/. "$out"/ && echo "artifacts in $out" >&2
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL [windows $host $case, $wm]: $*" >&2
+  if [[ -s $work/app.err ]]; then echo "--- program's stderr:" >&2; cat "$work/app.err" >&2; fi
+  exit 1
+}
+
+# poll SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; fails after SECONDS.
+poll() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    [[ -z $app_pid ]] || kill -0 "$app_pid" 2>/dev/null || fail "the program ended early"
+    sleep 0.05
+  done
+}
+
+# ---- the headless desktop at the screen's size: where the windows are and what they show ----
+# The headless desktop keeps the window list's strip along its bottom, which the screen leaves to
+# the user's own task bar: one strip taller, it has the screen's work area, and so puts and sizes
+# the frame as the screen does.
+head_h=$((screen_h + 24 * scale))
+
+headless() {
+  local script="$work/script.$RANDOM"
+  printf '%s\n' "$@" >"$script"
+  env -u DISPLAY -u WAYLAND_DISPLAY PM_HOST=headless PM_DESKTOP=${screen_w}x${head_h} PM_SCALE=$scale \
+    PM_SCRIPT="$script" "$prog" >"$work/headless.out" 2>"$work/headless.err" ||
+    fail "the headless run ($*) ended with status $?: $(cat "$work/headless.err")"
+}
+
+# rect FILE PATTERN: "x0 y0 x1 y1" (desktop coordinates) of the first dump line with PATTERN.
+rect() {
+  local line
+  line=$(grep -m1 -F -- "$2" "$1") || fail "no window with $2 in $(basename "$1")"
+  sed -E 's/.* rect=(-?[0-9]+),(-?[0-9]+),(-?[0-9]+),(-?[0-9]+) .*/\1 \2 \3 \4/' <<<"$line"
+}
+# The top-level windows of a dump are its lines without indentation.
+frame_rect() { rect "$1" 'class="WC_FRAME" id=0 text="HueSampler"'; }
+centre() { local r=($1); echo "$(((r[0] + r[2]) / 2)) $(((r[1] + r[3]) / 2))"; }
+# Desktop point to screen point (top-left origin).
+xy() { local p=($1); echo "${p[0]} $((head_h - 1 - p[1]))"; }
+# crop SHOT RECT OUT: the part of a headless shot that a top-level window covers.
+crop() {
+  local r=($2)
+  "$CONVERT" "$1" -crop "$((r[2] - r[0]))x$((r[3] - r[1]))+${r[0]}+$((head_h - r[3]))" +repage "$3"
+}
+same() { [[ $("$COMPARE" -metric AE "$1" "$2" null: 2>&1) == 0 ]]; }
+
+# ---- the X server, the window manager and the program ----
+
+start_x() {
+  Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -dpi $dpi -noreset -nolisten tcp 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  poll 20 test -s "$work/display" || fail "Xvfb gave no display number: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -1 "$work/display")"
+  unset WAYLAND_DISPLAY PM_HOST PM_SCRIPT PM_DESKTOP PM_SCALE PM_MODE
+  if [[ $wm == openbox ]]; then
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    # The window manager is up once it has claimed the screen.
+    poll 20 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+      fail "openbox did not start: $(cat "$work/openbox.log")"
+  fi
+}
+
+start_app() {
+  PM_HOST=$host "$prog" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  wid=$(timeout 15 xdotool search --sync --name "^HueSampler\$" | head -1) || true
+  [[ -n $wid ]] || fail "no window named HueSampler appeared"
+}
+
+# Our windows on the screen: the program's own, mapped.
+windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true; }
+geometry() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+# shows WID REF.png: the window's pixels are exactly REF.png.
+shows() {
+  "$IMPORT" -window "$1" "$work/window.png" 2>/dev/null && same "$work/window.png" "$2"
+}
+expect_shows() {
+  poll 15 shows "$1" "$2" || {
+    cp "$work/window.png" "$work/actual-$(basename "$2")" 2>/dev/null || true
+    fail "window $1 never showed $3 (see actual-$(basename "$2"))"
+  }
+}
+
+wait_exit() {
+  local pid=$app_pid
+  app_pid=  # its end is what poll waits for here, not a failure
+  poll "$1" bash -c "! kill -0 $pid 2>/dev/null" || { app_pid=$pid; fail "the program did not end within $1 s"; }
+  app_pid=$pid
+  app_status=0
+  wait "$app_pid" || app_status=$?
+  app_pid=
+}
+
+# ---- the cases ----
+
+headless "dump $work/layout.txt" "shot $work/start.png"
+frame=($(frame_rect "$work/layout.txt"))
+crop "$work/start.png" "${frame[*]}" "$work/frame.png"
+
+case $case in
+window | scale-2)
+  start_x
+  start_app
+  [[ $(windows | wc -l) -eq 1 ]] || fail "$(windows | wc -l) windows on the screen, not one"
+  [[ $(xdotool search --name '^HueSampler$' | wc -l) -eq 1 ]] || fail "not exactly one window named HueSampler"
+  g=($(geometry "$wid"))
+  [[ ${g[2]} -eq $((frame[2] - frame[0])) && ${g[3]} -eq $((frame[3] - frame[1])) ]] ||
+    fail "the window is ${g[2]}x${g[3]}, the frame $((frame[2] - frame[0]))x$((frame[3] - frame[1]))"
+  expect_shows "$wid" "$work/frame.png" "the frame's pixels"
+  # Whole answers first: grep -q would stop reading xprop's long icon dump part way.
+  class=$(xprop -id "$wid" WM_CLASS)
+  [[ $class == *'= "huesampler", "huesampler"' ]] || fail "WM_CLASS is $class"
+  icon=$(xprop -id "$wid" _NET_WM_ICON)
+  [[ $icon == *'Icon ('* ]] || fail "the window has no _NET_WM_ICON"
+  grep -q '^StartupWMClass=huesampler$' "$(dirname "$0")/../../packaging/huesampler.desktop" ||
+    fail "the desktop entry's StartupWMClass is not the window's class"
+  ;;
+
+about)
+  about=$(centre "$(rect "$work/layout.txt" 'class="GradButton" id=9 ')")
+  headless "click $about" "dump $work/dialog.txt" "shot $work/dialog.png"
+  dialog=($(grep -v '^ ' "$work/dialog.txt" | grep -m1 -F 'class="WC_FRAME" id=0 text=""' |
+    sed -E 's/.* rect=(-?[0-9]+),(-?[0-9]+),(-?[0-9]+),(-?[0-9]+) .*/\1 \2 \3 \4/'))
+  ((${#dialog[@]} == 4)) || fail "no dialog in the headless dump after a click on About"
+  crop "$work/dialog.png" "${dialog[*]}" "$work/dialog-window.png"
+  start_x
+  start_app
+  expect_shows "$wid" "$work/frame.png" "the frame's pixels"
+  xdotool mousemove $(xy "$about") click 1
+  poll 15 bash -c "[[ \$(xdotool search --onlyvisible --pid $app_pid 2>/dev/null | wc -l) -eq 2 ]]" ||
+    fail "no second window after a click on About"
+  dlg=$(windows | grep -v "^$wid\$" | head -1)
+  xprop -id "$dlg" WM_TRANSIENT_FOR | grep -q "# $(printf '0x%x' "$wid")\$" ||
+    fail "the dialog is not transient for the frame: $(xprop -id "$dlg" WM_TRANSIENT_FOR)"
+  g=($(geometry "$dlg"))
+  [[ ${g[2]} -eq $((dialog[2] - dialog[0])) && ${g[3]} -eq $((dialog[3] - dialog[1])) ]] ||
+    fail "the dialog's window is ${g[2]}x${g[3]}"
+  expect_shows "$dlg" "$work/dialog-window.png" "the About dialog"
+  xdotool windowfocus --sync "$wid" key space
+  poll 15 bash -c "[[ \$(xdotool search --onlyvisible --pid $app_pid 2>/dev/null | wc -l) -eq 1 ]]" ||
+    fail "the dialog's window is still there after the space bar"
+  ;;
+
+drag)
+  start_x
+  start_app
+  expect_shows "$wid" "$work/frame.png" "the frame's pixels"
+  before=($(geometry "$wid"))
+  # A point on the title bar, right of the system menu button.
+  tx=$((before[0] + before[2] / 2)) ty=$((before[1] + 10 * scale))
+  xdotool mousemove $tx $ty mousedown 1
+  for _ in 1 2 3 4 5 6; do xdotool mousemove_relative -- 20 15; sleep 0.03; done
+  xdotool mouseup 1
+  poll 10 bash -c "[[ \$(xdotool getwindowgeometry --shell $wid | grep ^X=) == X=$((before[0] + 120)) ]]" || true
+  after=($(geometry "$wid"))
+  [[ ${after[0]} -eq $((before[0] + 120)) && ${after[1]} -eq $((before[1] + 90)) ]] ||
+    fail "dragged by 120,90, the window went from ${before[0]},${before[1]} to ${after[0]},${after[1]}"
+  ;;
+
+close)
+  start_x
+  start_app
+  expect_shows "$wid" "$work/frame.png" "the frame's pixels"
+  if [[ $wm == openbox ]]; then
+    # The window manager's close: _NET_CLOSE_WINDOW, which openbox turns into WM_DELETE_WINDOW.
+    wmctrl -i -c "$wid"
+  else
+    # No window manager to ask: the window is destroyed from outside.
+    xdotool windowclose "$wid"
+  fi
+  wait_exit 10
+  [[ $app_status -eq 0 ]] || fail "the window manager's close ended the program with status $app_status"
+  ;;
+
+*)
+  fail "no case $case"
+  ;;
+esac
+
+status=0
+echo "ok [windows $host $case, $wm]"
