@@ -31,8 +31,7 @@
 
 #include <pm/pm.h>
 
-#define CLR_GBSHADOW     0x888888L
-#define CLR_GBHIGHLIGHT  0xFFFFFFL
+#include "look.h"
 
 /* Stroke kinds, each one graphics call on the presentation space. */
 #define OS_MOVE       1  /* GpiMove(ptl) */

@@ -12,18 +12,16 @@
 #include <string.h>
 
 #include "label.h"
+#include "look.h"
 #include "outline.h"
 #include "shade.h"
-
-#define CLR_GBTEXT          0x000000L
-#define CLR_GBTEXTDISABLED  0x888888L
 
 /* Fills the rows yBottom to yTop - 1 between xLeft and xRight with the background, if any. */
 static void FillBand(HPS hps, LONG xLeft, LONG xRight, LONG yBottom, LONG yTop)
 {
     if (xLeft < xRight) {
         RECTL rcl = {xLeft, yBottom, xRight, yTop};
-        WinFillRect(hps, &rcl, CLR_PALEGRAY);
+        WinFillRect(hps, &rcl, CLR_GBBACKGROUND);
     }
 }
 

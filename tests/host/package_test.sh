@@ -101,7 +101,11 @@ deb)
   # Every library the program links comes from a package that the .deb depends on, and the
   # font that it draws with is there too.
   names=" $(sed -E 's/\([^)]*\)//g; s/[,|]/ /g' <<<"$depends" | tr -s ' ') "
-  for pkg in libsdl2-2.0-0 libfreetype6 libfontconfig1 libpng16-16 fonts-dejavu-core; do
+  required=(libfreetype6 libfontconfig1 libpng16-16 fonts-dejavu-core)
+  # A build with PM_WITH_SDL2=OFF has no SDL2 host and needs no SDL2 (the check of every linked
+  # library below holds either way).
+  if grep -qx 'PM_WITH_SDL2:BOOL=ON' "$build/CMakeCache.txt"; then required+=(libsdl2-2.0-0); fi
+  for pkg in "${required[@]}"; do
     [[ $names == *" $pkg "* ]] || fail "the package does not depend on $pkg"
   done
   dpkg-deb -x "$deb" "$work/root"

@@ -7,6 +7,15 @@
 namespace pm::test {
 namespace {
 
+// WinPostMsg(1), WinSendMsg(2), WinPostMsg(3), before the queue is pumped: the sent one only.
+const Expect kSendBeforePumpSeq[] = {with(sent(WM_USER + 2), MPFROMLONG(2), 0)};
+// The pump that follows: the posted ones, in the order they were posted.
+const Expect kPostedInOrderSeq[] = {with(posted(WM_USER + 1), MPFROMLONG(1), 0),
+                                    with(posted(WM_USER + 3), MPFROMLONG(3), 0)};
+// A pump with a posted message, a mouse move and an invalid window waiting: posted messages
+// first, then input, then the synthesised WM_PAINT, once.
+const Expect kFetchOrderSeq[] = {posted(WM_USER), posted(WM_MOUSEMOVE), posted(WM_PAINT)};
+
 struct QueueTest : ::testing::Test {
     Desktop desk{200, 200};
     Recorder rec;
@@ -24,10 +33,10 @@ TEST_F(QueueTest, SendRunsTheReceiverAtOncePostWaitsForTheLoop) {
     WinPostMsg(w, WM_USER + 1, MPFROMLONG(1), 0);
     WinSendMsg(w, WM_USER + 2, MPFROMLONG(2), 0);
     WinPostMsg(w, WM_USER + 3, MPFROMLONG(3), 0);
-    EXPECT_TRUE(rec.matches({with(sent(WM_USER + 2), MPFROMLONG(2), 0)}));
+    EXPECT_TRUE(rec.matches(kSendBeforePumpSeq));
     rec.clear();
     desk.pump();
-    EXPECT_TRUE(rec.matches({with(posted(WM_USER + 1), MPFROMLONG(1), 0), with(posted(WM_USER + 3), MPFROMLONG(3), 0)}));
+    EXPECT_TRUE(rec.matches(kPostedInOrderSeq));
 }
 
 TEST_F(QueueTest, PaintComesOnlyWhenNothingElseWaitsAndIsValidatedByDefault) {
@@ -35,8 +44,7 @@ TEST_F(QueueTest, PaintComesOnlyWhenNothingElseWaitsAndIsValidatedByDefault) {
     WinPostMsg(w, WM_USER, 0, 0);
     desk.move(10, 10);
     desk.pump();
-    // Posted first, then input, then the synthesised WM_PAINT, once.
-    EXPECT_TRUE(rec.matches({posted(WM_USER), posted(WM_MOUSEMOVE), posted(WM_PAINT)}));
+    EXPECT_TRUE(rec.matches(kFetchOrderSeq));
     rec.clear();
     desk.pump();
     EXPECT_TRUE(rec.filtered({WM_PAINT}).empty()) << "the default processing validates";

@@ -10,6 +10,13 @@
 namespace pm::test {
 namespace {
 
+// WinCreateWindow of a window whose WM_CREATE makes a child and then refuses: the child gets
+// WM_CREATE and, when its parent's creation fails, WM_DESTROY.
+const Expect kRefusedCreationSeq[] = {sent(WM_CREATE), sent(WM_DESTROY)};
+// WinSetWindowText, then WinQueryWindowTextLength and WinQueryWindowText: one window-parameter
+// message each.
+const Expect kTextRoundTripSeq[] = {sent(WM_SETWINDOWPARAMS), sent(WM_QUERYWINDOWPARAMS), sent(WM_QUERYWINDOWPARAMS)};
+
 MRESULT EXPENTRY RefuseCreateProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) {
         // A child made during WM_CREATE must go too when creation is refused.
@@ -54,8 +61,7 @@ TEST_F(WindowTest, RefusedCreationLeavesNothingBehind) {
                              nullptr, nullptr);
     EXPECT_EQ(w, NULLHANDLE);
     EXPECT_EQ(pm::testing::window_count(), before);
-    // The child got WM_CREATE and, when the parent's creation failed, WM_DESTROY.
-    EXPECT_TRUE(rec.matches({sent(WM_CREATE), sent(WM_DESTROY)}));
+    EXPECT_TRUE(rec.matches(kRefusedCreationSeq));
 }
 
 TEST_F(WindowTest, DestroySendsDestroyParentFirstAndInvalidatesHandles) {
@@ -119,7 +125,7 @@ TEST_F(WindowTest, TextRoundTripsThroughTheWindowParameterMessages) {
     char small[5];
     EXPECT_EQ(WinQueryWindowText(w, sizeof small, small), 4);  // cut to fit with its zero
     EXPECT_STREQ(small, "Red:");
-    EXPECT_TRUE(rec.matches({sent(WM_SETWINDOWPARAMS), sent(WM_QUERYWINDOWPARAMS), sent(WM_QUERYWINDOWPARAMS)}));
+    EXPECT_TRUE(rec.matches(kTextRoundTripSeq));
     ASSERT_TRUE(WinSetWindowText(w, nullptr));
     EXPECT_EQ(WinQueryWindowTextLength(w), 0);
 }

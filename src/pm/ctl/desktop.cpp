@@ -2,6 +2,7 @@
 // in SYSCLR_BACKGROUND. When the desktop changes size, the window list follows its width and
 // maximised frames fill the new work area.
 #include "pm/ctl/classes.h"
+#include "pm/ctl/paint.h"
 #include "pm/ctl/windowlist.h"
 
 namespace pm::ctl {
@@ -21,10 +22,8 @@ void desktop_resized(LONG cx) {
 MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_PAINT: {
-        RECTL rcl;
-        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rcl);
-        WinFillRect(hps, &rcl, SYSCLR_BACKGROUND);
-        WinEndPaint(hps);
+        const PaintScope scope(hwnd);
+        WinFillRect(scope.hps(), &scope.area(), SYSCLR_BACKGROUND);
         return 0;
     }
     case WM_ERASEBACKGROUND:

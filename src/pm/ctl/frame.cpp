@@ -388,10 +388,8 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(TRUE);
     }
     case WM_PAINT: {
-        RECTL rcl;
-        const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rcl);
-        paint_frame(hwnd, hps);
-        WinEndPaint(hps);
+        const PaintScope scope(hwnd);
+        paint_frame(hwnd, scope.hps());
         return 0;
     }
     case WM_ERASEBACKGROUND:
@@ -424,7 +422,7 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(TRUE);
     }
     case WM_TRACKFRAME:
-        return MRFROMLONG(track_frame(hwnd, SHORT1FROMMP(mp1)));
+        return MRFROMLONG(run_track(hwnd, SHORT1FROMMP(mp1)));
     case WM_QUERYTRACKINFO:
         if (!mp2) return MRFROMLONG(FALSE);
         query_track_info(hwnd, SHORT1FROMMP(mp1), *static_cast<PTRACKINFO>(PVOIDFROMMP(mp2)));

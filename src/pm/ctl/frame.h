@@ -53,8 +53,9 @@ void claim_focus(HWND frame);
 // there is none.
 void activate_next_frame(HWND after);
 
-// Runs the modal move or size loop of WM_TRACKFRAME; TRUE when the frame was moved or sized.
-BOOL track_frame(HWND frame, ULONG flags);
+// Runs the modal move or size loop of WM_TRACKFRAME (its step: track_frame, track.h); TRUE when
+// the frame was moved or sized.
+BOOL run_track(HWND frame, ULONG flags);
 void query_track_info(HWND frame, ULONG flags, TRACKINFO& ti);
 
 }  // namespace pm::ctl

@@ -102,16 +102,18 @@ struct PopupLayout {
 
 PopupLayout popup_layout(HWND hwnd, const MenuData& d) {
     PopupLayout l;
-    const HPS hps = WinGetPS(hwnd);
-    Painter p(hps);
-    const Metrics m = metrics(hps);
     int32_t label_w = 0, accel_w = 0, height = 0;
-    for (const MenuItem& it : d.items) {
-        label_w = std::max(label_w, p.text_width(it.label.text));
-        accel_w = std::max(accel_w, p.text_width(it.accel));
-        height += (it.style & MIS_SEPARATOR) ? m.separator_h : m.item_h;
+    Metrics m;
+    {
+        const PsScope ps(hwnd);
+        Painter p(ps.hps());
+        m = metrics(ps.hps());
+        for (const MenuItem& it : d.items) {
+            label_w = std::max(label_w, p.text_width(it.label.text));
+            accel_w = std::max(accel_w, p.text_width(it.accel));
+            height += (it.style & MIS_SEPARATOR) ? m.separator_h : m.item_h;
+        }
     }
-    WinReleasePS(hps);
     // Room on the left for a check mark, and a gap of three pads before the accelerators.
     l.text_x = m.tx + 2 * m.pad;
     l.cx = l.text_x + label_w + (accel_w ? 3 * m.pad + accel_w : 0) + 2 * m.pad + m.tx;
@@ -133,16 +135,15 @@ std::vector<Rect> bar_layout(HWND hwnd, const MenuData& d) {
         for (size_t i = 0; i < d.items.size(); ++i) rects.push_back(i == 0 ? r : Rect{});
         return rects;
     }
-    const HPS hps = WinGetPS(hwnd);
-    Painter p(hps);
-    const Metrics m = metrics(hps);
+    const PsScope ps(hwnd);
+    Painter p(ps.hps());
+    const Metrics m = metrics(ps.hps());
     int32_t x = r.x0;
     for (const MenuItem& it : d.items) {
         const int32_t w = p.text_width(it.label.text) + 2 * m.pad;
         rects.push_back({x, r.y0, x + w, r.y1});
         x += w;
     }
-    WinReleasePS(hps);
     return rects;
 }
 
@@ -472,14 +473,12 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         destroy_menu(hwnd);
         break;
     case WM_PAINT: {
-        RECTL rcl;
-        const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rcl);
+        const PaintScope scope(hwnd);
         if (d) {
-            Painter p(hps);
+            Painter p(scope.hps());
             if (is_bar(hwnd)) paint_bar(hwnd, p, *d);
             else paint_popup(hwnd, p, *d);
         }
-        WinEndPaint(hps);
         return 0;
     }
     case WM_ERASEBACKGROUND:

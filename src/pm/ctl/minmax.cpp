@@ -94,10 +94,8 @@ MRESULT EXPENTRY MinMaxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         free_ctl_data(hwnd);
         break;
     case WM_PAINT: {
-        RECTL rcl;
-        const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rcl);
-        paint(hwnd, hps);
-        WinEndPaint(hps);
+        const PaintScope scope(hwnd);
+        paint(hwnd, scope.hps());
         return 0;
     }
     case WM_BUTTON1DOWN:

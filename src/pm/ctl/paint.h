@@ -30,6 +30,38 @@ struct Label {
 };
 Label parse_label(std::string_view s);
 
+// A window's paint, WinBeginPaint to WinEndPaint, as a scope: hps() draws on what the window
+// owes, area() is its bounds.
+class PaintScope {
+public:
+    explicit PaintScope(HWND hwnd) : m_hps(WinBeginPaint(hwnd, NULLHANDLE, &m_area)) {}
+    ~PaintScope() { WinEndPaint(m_hps); }
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+    HPS hps() const { return m_hps; }
+    const RECTL& area() const { return m_area; }
+
+private:
+    RECTL m_area{};
+    HPS m_hps;
+};
+
+// A presentation space of a window for measuring or drawing outside WM_PAINT, WinGetPS to
+// WinReleasePS, as a scope.
+class PsScope {
+public:
+    explicit PsScope(HWND hwnd) : m_hps(WinGetPS(hwnd)) {}
+    ~PsScope() {
+        if (m_hps) WinReleasePS(m_hps);
+    }
+    PsScope(const PsScope&) = delete;
+    PsScope& operator=(const PsScope&) = delete;
+    HPS hps() const { return m_hps; }
+
+private:
+    HPS m_hps;
+};
+
 class Painter {
 public:
     // Puts the presentation space into RGB mode: every colour below is an RGB value.

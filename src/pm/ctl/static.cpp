@@ -147,10 +147,8 @@ MRESULT EXPENTRY StaticWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinInvalidateRect(hwnd, nullptr, FALSE);
         break;
     case WM_PAINT: {
-        RECTL rcl;
-        const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rcl);
-        if (d) paint(hwnd, hps, *d);
-        WinEndPaint(hps);
+        const PaintScope scope(hwnd);
+        if (d) paint(hwnd, scope.hps(), *d);
         return 0;
     }
     case WM_ERASEBACKGROUND:

@@ -60,10 +60,8 @@ MRESULT EXPENTRY TitleBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return r;
     }
     case WM_PAINT: {
-        RECTL rcl;
-        const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rcl);
-        paint(hwnd, hps);
-        WinEndPaint(hps);
+        const PaintScope scope(hwnd);
+        paint(hwnd, scope.hps());
         return 0;
     }
     case WM_BUTTON1DOWN:

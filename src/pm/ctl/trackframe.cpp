@@ -16,6 +16,7 @@
 #include "pm/ctl/classes.h"
 #include "pm/ctl/frame.h"
 #include "pm/ctl/paint.h"
+#include "pm/ctl/track.h"
 
 namespace pm::ctl {
 
@@ -55,34 +56,143 @@ void show_pointer(ULONG edges, bool keyboard) {
 
 }  // namespace
 
-BOOL track_frame(HWND frame, ULONG flags) {
+TrackStep track_frame(const TrackSetup& setup, const TrackState& state, const TrackEvent& ev) {
+    TrackStep out{state, {}, false};
+    TrackState& st = out.state;
+    bool stepped_by_key = false;
+    const bool pick = setup.keyboard && !setup.moving;
+    switch (ev.kind) {
+    case TrackEvent::Kind::PointerMove: {
+        const int32_t mx = st.have_pointer ? ev.pos.x - st.last.x : 0;
+        const int32_t my = st.have_pointer ? ev.pos.y - st.last.y : 0;
+        st.last = ev.pos;
+        st.have_pointer = true;
+        if (pick) {
+            if (!(st.edges & (TF_LEFT | TF_RIGHT)) && mx) st.edges |= mx < 0 ? TF_LEFT : TF_RIGHT;
+            if (!(st.edges & (TF_TOP | TF_BOTTOM)) && my) st.edges |= my < 0 ? TF_BOTTOM : TF_TOP;
+        }
+        st.dx += mx;
+        st.dy += my;
+        break;
+    }
+    case TrackEvent::Kind::Button1Up:
+        if (!setup.keyboard) st.done = true;
+        break;
+    case TrackEvent::Kind::ButtonDown:
+        if (setup.keyboard) st.done = true;
+        break;
+    case TrackEvent::Kind::OtherButton:
+        break;
+    case TrackEvent::Kind::Key: {
+        const int32_t sx = ev.ctrl ? 1 : setup.key_cx, sy = ev.ctrl ? 1 : setup.key_cy;
+        switch (ev.vk) {
+        case VK_ESC:
+            st.dx = st.dy = 0;
+            st.accepted = false;
+            st.done = true;
+            break;
+        case VK_ENTER:
+        case VK_NEWLINE:
+            st.done = true;
+            break;
+        case VK_LEFT:
+        case VK_RIGHT:
+            if (pick && !(st.edges & (TF_LEFT | TF_RIGHT))) st.edges |= ev.vk == VK_LEFT ? TF_LEFT : TF_RIGHT;
+            else st.dx += ev.vk == VK_LEFT ? -sx : sx;
+            stepped_by_key = true;
+            break;
+        case VK_UP:
+        case VK_DOWN:
+            if (pick && !(st.edges & (TF_TOP | TF_BOTTOM))) st.edges |= ev.vk == VK_UP ? TF_TOP : TF_BOTTOM;
+            else st.dy += ev.vk == VK_UP ? sy : -sy;
+            stepped_by_key = true;
+            break;
+        }
+        break;
+    }
+    case TrackEvent::Kind::Other:
+        out.dispatch = true;
+        break;
+    }
+    Rect next = track_rect(setup.start, st.edges, st.dx, st.dy, setup.min_size, setup.max_size);
+    if (setup.moving) next = keep_reachable(next, setup.bound, setup.keep);
+    if (stepped_by_key) {
+        // A key never pushes past a limit: the next key in the other direction moves at once.
+        st.dx = (st.edges & TF_LEFT) ? next.x0 - setup.start.x0 : next.x1 - setup.start.x1;
+        st.dy = (st.edges & TF_BOTTOM) ? next.y0 - setup.start.y0 : next.y1 - setup.start.y1;
+    }
+    out.rect = next;
+    return out;
+}
+
+namespace {
+
+// The track's view of a message of the loop.
+TrackEvent track_event(const QMSG& q) {
+    TrackEvent ev;
+    switch (q.msg) {
+    case WM_MOUSEMOVE: {
+        POINTL p{SHORT(SHORT1FROMMP(q.mp1)), SHORT(SHORT2FROMMP(q.mp1))};
+        WinMapWindowPoints(q.hwnd, HWND_DESKTOP, &p, 1);
+        ev.kind = TrackEvent::Kind::PointerMove;
+        ev.pos = {p.x, p.y};
+        break;
+    }
+    case WM_BUTTON1UP: ev.kind = TrackEvent::Kind::Button1Up; break;
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON2DOWN:
+    case WM_BUTTON3DOWN: ev.kind = TrackEvent::Kind::ButtonDown; break;
+    case WM_BUTTON1DBLCLK:
+    case WM_BUTTON2DBLCLK:
+    case WM_BUTTON3DBLCLK:
+    case WM_BUTTON2UP:
+    case WM_BUTTON3UP: ev.kind = TrackEvent::Kind::OtherButton; break;
+    case WM_CHAR: {
+        const USHORT fs = SHORT1FROMMP(q.mp1);
+        ev.kind = TrackEvent::Kind::Key;
+        if (!(fs & KC_KEYUP) && (fs & KC_VIRTUALKEY)) ev.vk = SHORT2FROMMP(q.mp2);
+        ev.ctrl = (fs & KC_CTRL) != 0;
+        break;
+    }
+    default: ev.kind = TrackEvent::Kind::Other; break;
+    }
+    return ev;
+}
+
+}  // namespace
+
+BOOL run_track(HWND frame, ULONG flags) {
     const ULONG style = WinQueryWindowULong(frame, QWL_STYLE);
     if (style & (WS_MINIMIZED | WS_MAXIMIZED)) return FALSE;
     TRACKINFO ti{};
     // Sent, not called, so that a subclass may narrow the limits.
     WinSendMsg(frame, WM_QUERYTRACKINFO, MPFROMSHORT(flags), &ti);
-    const bool keyboard = (flags & TF_SETPOINTERPOS) != 0;
-    const bool moving = (flags & TF_MOVE) == TF_MOVE;
-    ULONG edges = flags & TF_MOVE;
-    if (!keyboard && !edges) return FALSE;
+    TrackSetup setup;
+    setup.keyboard = (flags & TF_SETPOINTERPOS) != 0;
+    setup.moving = (flags & TF_MOVE) == TF_MOVE;
+    TrackState st;
+    st.edges = flags & TF_MOVE;
+    if (!setup.keyboard && !st.edges) return FALSE;
 
     const HAB hab = WinQueryAnchorBlock(frame);
-    const Rect start = to_rect(ti.rclTrack), bound = to_rect(ti.rclBoundary);
-    const Point min_size{ti.ptlMinTrackSize.x, ti.ptlMinTrackSize.y};
-    const Point max_size{ti.ptlMaxTrackSize.x, ti.ptlMaxTrackSize.y};
-    const int32_t keep = std::max<int32_t>(frame_metrics_of(frame).cy_title, 8);
-    Rect current = start;
-    int32_t dx = 0, dy = 0;
+    setup.start = to_rect(ti.rclTrack);
+    setup.bound = to_rect(ti.rclBoundary);
+    setup.min_size = {ti.ptlMinTrackSize.x, ti.ptlMinTrackSize.y};
+    setup.max_size = {ti.ptlMaxTrackSize.x, ti.ptlMaxTrackSize.y};
+    setup.keep = std::max<int32_t>(frame_metrics_of(frame).cy_title, 8);
+    setup.key_cx = ti.cxKeyboard;
+    setup.key_cy = ti.cyKeyboard;
+    Rect current = setup.start;
     POINTL last{};
     WinQueryPointerPos(HWND_DESKTOP, &last);
+    st.last = {last.x, last.y};
     // The pointer is not moved onto the frame when the keys start a track, so the first mouse
     // move only says where the pointer is.
-    bool have_pointer = !keyboard;
+    st.have_pointer = !setup.keyboard;
 
     WinSetCapture(HWND_DESKTOP, frame);
-    show_pointer(edges, keyboard);
-    bool accepted = true;
-    for (bool done = false; !done;) {
+    show_pointer(st.edges, setup.keyboard);
+    while (!st.done) {
         QMSG q{};
         if (!WinGetMsg(hab, &q, NULLHANDLE, 0, 0)) {
             // The program is ending: the track stops where it is and the quit goes on to the
@@ -91,89 +201,24 @@ BOOL track_frame(HWND frame, ULONG flags) {
             break;
         }
         if (!WinIsWindow(hab, frame)) return FALSE;
-        bool stepped_by_key = false;
-        switch (q.msg) {
-        case WM_MOUSEMOVE: {
-            POINTL p{SHORT(SHORT1FROMMP(q.mp1)), SHORT(SHORT2FROMMP(q.mp1))};
-            WinMapWindowPoints(q.hwnd, HWND_DESKTOP, &p, 1);
-            const int32_t mx = have_pointer ? p.x - last.x : 0, my = have_pointer ? p.y - last.y : 0;
-            last = p;
-            have_pointer = true;
-            if (keyboard && !moving) {
-                if (!(edges & (TF_LEFT | TF_RIGHT)) && mx) edges |= mx < 0 ? TF_LEFT : TF_RIGHT;
-                if (!(edges & (TF_TOP | TF_BOTTOM)) && my) edges |= my < 0 ? TF_BOTTOM : TF_TOP;
-            }
-            dx += mx;
-            dy += my;
-            show_pointer(edges, keyboard);
-            break;
-        }
-        case WM_BUTTON1UP:
-            if (!keyboard) done = true;
-            break;
-        case WM_BUTTON1DOWN:
-        case WM_BUTTON2DOWN:
-        case WM_BUTTON3DOWN:
-            if (keyboard) done = true;
-            break;
-        case WM_BUTTON1DBLCLK:
-        case WM_BUTTON2DBLCLK:
-        case WM_BUTTON3DBLCLK:
-        case WM_BUTTON2UP:
-        case WM_BUTTON3UP:
-            break;
-        case WM_CHAR: {
-            const USHORT fs = SHORT1FROMMP(q.mp1);
-            if ((fs & KC_KEYUP) || !(fs & KC_VIRTUALKEY)) break;
-            const USHORT vk = SHORT2FROMMP(q.mp2);
-            const int32_t sx = (fs & KC_CTRL) ? 1 : ti.cxKeyboard, sy = (fs & KC_CTRL) ? 1 : ti.cyKeyboard;
-            const bool pick = keyboard && !moving;
-            switch (vk) {
-            case VK_ESC:
-                dx = dy = 0;
-                accepted = false;
-                done = true;
-                break;
-            case VK_ENTER:
-            case VK_NEWLINE:
-                done = true;
-                break;
-            case VK_LEFT:
-            case VK_RIGHT:
-                if (pick && !(edges & (TF_LEFT | TF_RIGHT))) edges |= vk == VK_LEFT ? TF_LEFT : TF_RIGHT;
-                else dx += vk == VK_LEFT ? -sx : sx;
-                stepped_by_key = true;
-                break;
-            case VK_UP:
-            case VK_DOWN:
-                if (pick && !(edges & (TF_TOP | TF_BOTTOM))) edges |= vk == VK_UP ? TF_TOP : TF_BOTTOM;
-                else dy += vk == VK_UP ? sy : -sy;
-                stepped_by_key = true;
-                break;
-            }
-            show_pointer(edges, keyboard);
-            break;
-        }
-        default:
+        const TrackEvent ev = track_event(q);
+        const TrackStep step = track_frame(setup, st, ev);
+        if (step.dispatch) {
             WinDispatchMsg(hab, &q);
             continue;
         }
-        Rect next = track_rect(start, edges, dx, dy, min_size, max_size);
-        if (moving) next = keep_reachable(next, bound, keep);
-        if (stepped_by_key) {
-            // A key never pushes past a limit: the next key in the other direction moves at once.
-            dx = (edges & TF_LEFT) ? next.x0 - start.x0 : next.x1 - start.x1;
-            dy = (edges & TF_BOTTOM) ? next.y0 - start.y0 : next.y1 - start.y1;
-        }
-        if (next != current) {
-            current = next;
+        st = step.state;
+        if (ev.kind == TrackEvent::Kind::PointerMove || ev.kind == TrackEvent::Kind::Key)
+            show_pointer(st.edges, setup.keyboard);
+        if (step.rect != current) {
+            current = step.rect;
             WinSetWindowPos(frame, NULLHANDLE, current.x0, current.y0, current.width(), current.height(),
                             SWP_MOVE | SWP_SIZE);
         }
     }
     if (WinQueryCapture(HWND_DESKTOP) == frame) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
     WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
-    return accepted && current != start;
+    return st.accepted && current != setup.start;
 }
 
 }  // namespace pm::ctl

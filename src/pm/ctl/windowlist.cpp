@@ -72,10 +72,11 @@ EntryLayout entry_layout(HWND list, const ListData& d) {
     const int32_t tx = std::max<int32_t>(1, WinQuerySysValue(HWND_DESKTOP, SV_CXBORDER));
     const int32_t ty = std::max<int32_t>(1, WinQuerySysValue(HWND_DESKTOP, SV_CYBORDER));
     l.pad = 2 * tx;
-    const HPS hps = WinGetPS(list);
     FONTMETRICS fm{};
-    GpiQueryFontMetrics(hps, sizeof fm, &fm);
-    WinReleasePS(hps);
+    {
+        const PsScope ps(list);
+        GpiQueryFontMetrics(ps.hps(), sizeof fm, &fm);
+    }
     const int32_t n = int32_t(d.entries.size());
     if (n == 0) return l;
     // Entries are 24 average characters wide, narrower when the strip is full.
@@ -236,10 +237,8 @@ MRESULT EXPENTRY WindowListWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         free_ctl_data(hwnd);
         break;
     case WM_PAINT: {
-        RECTL rcl;
-        const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rcl);
-        if (d) paint(hwnd, hps, *d);
-        WinEndPaint(hps);
+        const PaintScope scope(hwnd);
+        if (d) paint(hwnd, scope.hps(), *d);
         return 0;
     }
     case WM_ERASEBACKGROUND:

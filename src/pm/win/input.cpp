@@ -1,7 +1,7 @@
 // Input: routing pointer and key events to windows as they are fetched, double clicks, the
 // focus, the pointer capture, activation of top-level windows, and enabling.
 //
-// Routing rules
+// Routing rules (the decision itself is route_input, with its table in route.h)
 // - Pointer messages go to the capture window when there is one (positions outside it too,
 //   negative ones included), else to the topmost visible window under the pointer.
 // - A window that is disabled, or lies inside a disabled window, gets no press, release or key:
@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "pm/win/internal.h"
+#include "pm/win/route.h"
 
 namespace pm {
 
@@ -63,7 +64,21 @@ Window* window_from_point_in(System& sys, uint32_t top, Point p) {
 
 }  // namespace
 
-bool route_input(System& sys, const InputEvent& ev, QMSG& out) {
+Route route_input(const RouteFacts& f) {
+    using Event = RouteFacts::Event;
+    if (!f.has_target) return {RouteAction::Drop, false};
+    if (f.event == Event::Move) return {RouteAction::Deliver, false};
+    if (!f.target_enabled) return {RouteAction::Drop, false};
+    if (f.event != Event::Press) return {RouteAction::Deliver, false};
+    RouteAction action = RouteAction::Deliver;
+    if (f.top_level && !f.top_active && !f.top_exempt)
+        action = RouteAction::ActivateThenDeliver;
+    else if (f.top_active && !f.focus_in_top)
+        action = RouteAction::RefocusThenDeliver;
+    return {action, f.repeats_first_press};
+}
+
+bool route_event(System& sys, const InputEvent& ev, QMSG& out) {
     out = QMSG{};
     out.time = ev.time;
     switch (ev.kind) {
@@ -77,34 +92,44 @@ bool route_input(System& sys, const InputEvent& ev, QMSG& out) {
             sys.input().capture = NULLHANDLE;
             target = ev.window ? window_from_point_in(sys, ev.window, ev.pos) : window_from_point(sys, ev.pos);
         }
-        if (!target) return false;
         const bool is_move = ev.kind == InputEvent::Kind::MouseMove;
-        if (!is_move && !is_enabled_chain(target)) return false;
-        bool dblclk = false;
-        if (ev.kind == InputEvent::Kind::ButtonDown) {
-            Window* top = top_level_of(target);
-            if (top && top != sys.desktop() && top->hwnd != sys.input().active && !activation_exempt(top)) {
-                const HWND h = target->hwnd;
-                set_active(sys, top);
-                target = sys.window(h);
-                if (!target) return false;
-            } else if (top && top->hwnd == sys.input().active && !is_in_subtree(sys, sys.input().focus, top)) {
-                // The keyboard had gone elsewhere (to the window list, say) while this window
-                // stayed active: a press in it gives the keyboard back, as activation would.
-                const HWND h = target->hwnd, t = top->hwnd;
-                send(sys, top, WM_ACTIVATE, MPFROMLONG(TRUE), MPFROMHWND(NULLHANDLE));
-                if (Window* still = sys.window(t); still && !is_in_subtree(sys, sys.input().focus, still)) set_focus(sys, t);
-                target = sys.window(h);
-                if (!target) return false;
-            }
+        const bool press = ev.kind == InputEvent::Kind::ButtonDown;
+        RouteFacts f;
+        f.event = is_move ? RouteFacts::Event::Move : press ? RouteFacts::Event::Press : RouteFacts::Event::Release;
+        f.has_target = target != nullptr;
+        Window* top = nullptr;
+        if (target && !is_move) f.target_enabled = is_enabled_chain(target);
+        // Only a press can activate, give the keyboard back or make a double click.
+        if (target && press && f.target_enabled) {
+            top = top_level_of(target);
+            f.top_level = top && top != sys.desktop();
+            f.top_active = top && top->hwnd == sys.input().active;
+            f.top_exempt = top && activation_exempt(top);
+            f.focus_in_top = top && is_in_subtree(sys, sys.input().focus, top);
             const InputState::LastPress& lp = sys.input().last_press;
-            dblclk = lp.valid && lp.button == ev.button && lp.hwnd == target->hwnd &&
-                     ev.time - lp.time <= uint32_t(sys.sys_value(SV_DBLCLKTIME)) &&
-                     std::abs(int64_t(ev.pos.x) - lp.pos.x) <= sys.sys_value(SV_CXDBLCLK) &&
-                     std::abs(int64_t(ev.pos.y) - lp.pos.y) <= sys.sys_value(SV_CYDBLCLK);
-            // A double click ends a click sequence: a third press is a new first press.
-            sys.input().last_press = {ev.button, ev.time, ev.pos, target->hwnd, !dblclk};
+            f.repeats_first_press = lp.valid && lp.button == ev.button && lp.hwnd == target->hwnd &&
+                                    ev.time - lp.time <= uint32_t(sys.sys_value(SV_DBLCLKTIME)) &&
+                                    std::abs(int64_t(ev.pos.x) - lp.pos.x) <= sys.sys_value(SV_CXDBLCLK) &&
+                                    std::abs(int64_t(ev.pos.y) - lp.pos.y) <= sys.sys_value(SV_CYDBLCLK);
         }
+        const Route route = route_input(f);
+        if (route.action == RouteAction::Drop) return false;
+        const HWND h = target->hwnd;
+        if (route.action == RouteAction::ActivateThenDeliver) {
+            set_active(sys, top);
+        } else if (route.action == RouteAction::RefocusThenDeliver) {
+            // The keyboard had gone elsewhere (to the window list, say) while this window
+            // stayed active: a press in it gives the keyboard back, as activation would.
+            const HWND t = top->hwnd;
+            send(sys, top, WM_ACTIVATE, MPFROMLONG(TRUE), MPFROMHWND(NULLHANDLE));
+            if (Window* still = sys.window(t); still && !is_in_subtree(sys, sys.input().focus, still)) set_focus(sys, t);
+        }
+        // Activation runs the program's code, which may destroy the target.
+        target = sys.window(h);
+        if (!target) return false;
+        const bool dblclk = route.double_click;
+        // A double click ends a click sequence: a third press is a new first press.
+        if (press) sys.input().last_press = {ev.button, ev.time, ev.pos, target->hwnd, !dblclk};
         const Point o = origin_in_desktop(target);
         out.hwnd = target->hwnd;
         out.msg = is_move ? WM_MOUSEMOVE : button_message(ev, dblclk);
@@ -118,7 +143,11 @@ bool route_input(System& sys, const InputEvent& ev, QMSG& out) {
         sys.input().key_modifiers = ev.modifiers & (KC_SHIFT | KC_CTRL | KC_ALT);
         Window* target = sys.window(sys.input().focus);
         if (!target) target = sys.window(sys.input().active);
-        if (!target || !is_enabled_chain(target)) return false;
+        RouteFacts f;
+        f.event = RouteFacts::Event::Key;
+        f.has_target = target != nullptr;
+        f.target_enabled = target && is_enabled_chain(target);
+        if (route_input(f).action == RouteAction::Drop) return false;
         USHORT fs = 0;
         if (ev.vk) fs |= KC_VIRTUALKEY;
         if (ev.scan) fs |= KC_SCANCODE;

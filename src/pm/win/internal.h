@@ -56,8 +56,8 @@ bool set_window_pos(System& sys, Window* w, SWP swp);
 
 // ---- input ----
 // Turns the next input event into a message for the window it goes to; false when the event
-// produced none (a press on a disabled window, say).
-bool route_input(System& sys, const InputEvent& ev, QMSG& out);
+// produced none (a press on a disabled window, say). The decision is route_input (route.h).
+bool route_event(System& sys, const InputEvent& ev, QMSG& out);
 Window* window_from_point(System& sys, Point desktop_point);
 bool set_focus(System& sys, HWND hwnd);
 bool set_active(System& sys, Window* w);

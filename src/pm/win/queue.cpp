@@ -27,7 +27,7 @@ bool fetch(System& sys, QMSG& out, HWND filter, ULONG first, ULONG last, bool re
         InputEvent ev;
         while (q.next_input(ev)) {
             QMSG m{};
-            if (!route_input(sys, ev, m)) continue;
+            if (!route_event(sys, ev, m)) continue;
             if (!remove) q.unget(m);
             out = m;
             return true;
