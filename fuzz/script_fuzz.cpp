@@ -75,7 +75,7 @@ const char* op_name(Op op) {
 bool is_mouse(Op op) { return op == Op::Move || op == Op::Down || op == Op::Up || op == Op::Click || op == Op::DblClick; }
 bool is_key(Op op) { return op == Op::Key || op == Op::KeyDown || op == Op::KeyUp || op == Op::Repeat; }
 
-std::string printed(const ScriptCommand& c) {
+std::string printed(const pm::Script& script, const ScriptCommand& c) {
     std::string line = op_name(c.op);
     if (is_mouse(c.op) && c.has_pos) line += " " + std::to_string(c.x) + " " + std::to_string(c.y);
     if (is_key(c.op)) {
@@ -84,22 +84,34 @@ std::string printed(const ScriptCommand& c) {
         line += " " + it->second;
     }
     if (c.op == Op::Repeat) line += " " + std::to_string(c.count);
-    if (c.op == Op::Shot || c.op == Op::Dump) line += " " + c.file;
+    if (c.op == Op::Shot || c.op == Op::Dump) line += " " + std::string(script.file(c));
     return line;
 }
 
-void check_fields(const ScriptCommand& c) {
+bool has_file(Op op) { return op == Op::Shot || op == Op::Dump; }
+
+void check_fields(const pm::Script& script, const ScriptCommand& c) {
     if ((c.op == Op::Move || c.op == Op::Click || c.op == Op::DblClick) && !c.has_pos) fail("a pointer command without a position");
     if (c.has_pos && !is_mouse(c.op)) fail("a position on a command that takes none");
-    if (c.op == Op::Repeat && (c.count < 0 || c.count > 100000)) fail("a repeat count out of range");
-    if ((c.op == Op::Shot || c.op == Op::Dump) && c.file.empty()) fail("an output command without a file");
-    for (char ch : c.file)
-        if (ch == ' ' || ch == '\t' || ch == '\n') fail("a file name with white space");
+    // The range rule itself, written without negation so that the check cannot share the fault
+    // of the code it checks.
+    const int64_t lo = -int64_t(pm::kScriptMaxCoordinate), hi = pm::kScriptMaxCoordinate;
+    if (c.has_pos && (c.x < lo || c.x > hi || c.y < lo || c.y > hi))
+        fail("a position outside the coordinate range:", std::to_string(c.x) + " " + std::to_string(c.y));
+    if (c.op == Op::Repeat && (c.count < 0 || c.count > pm::kScriptMaxRepeat)) fail("a repeat count out of range");
+    if (has_file(c.op)) {
+        if (c.count < 0 || size_t(c.count) >= script.names.size()) fail("a file name outside the names");
+        const std::string file = script.file(c);
+        if (file.empty()) fail("an output command without a file");
+        for (char ch : file)
+            if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r') fail("a file name with white space");
+    }
 }
 
-bool same(const ScriptCommand& a, const ScriptCommand& b) {
+bool same(const pm::Script& sa, const ScriptCommand& a, const pm::Script& sb, const ScriptCommand& b) {
+    const bool files = !has_file(a.op) || std::string(sa.file(a)) == sb.file(b);
     return a.op == b.op && a.has_pos == b.has_pos && a.x == b.x && a.y == b.y && tuple_of(a.key) == tuple_of(b.key) &&
-           a.count == b.count && a.file == b.file;
+           (has_file(a.op) || a.count == b.count) && files;
 }
 
 }  // namespace
@@ -110,8 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     const auto script = pm::parse_script(path, text, error);
     if (!script) {
-        // "fuzz.script:N: reason", N a line of the text.
+        // "fuzz.script:N: reason", N a line of the text; "fuzz.script: reason" only for a text
+        // too large as a whole.
         if (error.compare(0, path.size() + 1, path + ":") != 0) fail("an error that does not name the file:", error);
+        if (error.compare(path.size(), 2, ": ") == 0) {
+            if (text.size() <= pm::kScriptMaxBytes) fail("an error without a line:", error);
+            return 0;
+        }
         const long line = std::strtol(error.c_str() + path.size() + 1, nullptr, 10);
         long lines = 1;
         for (char ch : text) lines += ch == '\n';
@@ -121,18 +138,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (script->path != path) fail("the script lost its path");
 
     std::string again;
-    int last = 0;
+    uint32_t last = 0;
     for (const ScriptCommand& c : script->commands) {
         if (c.line <= last) fail("commands out of line order");
         last = c.line;
-        check_fields(c);
-        again += printed(c) + "\n";
+        check_fields(*script, c);
+        again += printed(*script, c) + "\n";
     }
     std::string error2;
     const auto reparsed = pm::parse_script(path, again, error2);
     if (!reparsed) fail("a printed script does not parse:", error2);
     if (reparsed->commands.size() != script->commands.size()) fail("the printed script has other commands");
     for (size_t i = 0; i < script->commands.size(); ++i)
-        if (!same(script->commands[i], reparsed->commands[i])) fail("a command changed when printed:", printed(script->commands[i]));
+        if (!same(*script, script->commands[i], *reparsed, reparsed->commands[i]))
+            fail("a command changed when printed:", printed(*script, script->commands[i]));
     return 0;
 }

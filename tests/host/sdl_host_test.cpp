@@ -4,6 +4,7 @@
 // server with xdotool and reads pixels back through a second X connection.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -496,6 +497,24 @@ TEST_P(HostTest, ResizingTheWindowResizesTheDesktop) {
     ASSERT_TRUE(poll_until([&] { return find_move({10, 479 - 20}) != nullptr; }));
 }
 
+// A window made taller than the desktop may be (here by another client, as a window manager
+// that ignores the largest size could) is sized back; while it is taller, and after, a position
+// maps to the desktop pixel drawn there, from the window's top.
+TEST_P(HostTest, AWindowBeyondTheDesktopLimitIsSizedBackAndInputMapsAsDrawn) {
+    open(0x00808080);
+    present_all();
+    xdotool("windowsize " + wid() + " 1000 9000");
+    ASSERT_TRUE(poll_until([&] { return !m_client.resizes.empty() && m_client.resizes.back().second == 8192; }));
+    EXPECT_EQ(m_host->width(), 1000);
+    EXPECT_EQ(m_host->height(), 8192);
+    for (const auto& r : m_client.resizes) EXPECT_LE(r.second, 8192);
+    poll_until([&] { return m_x->geometry(m_window).height <= 8192; });
+    EXPECT_LE(m_x->geometry(m_window).height, 8192);
+    // A place no other test leaves the pointer at, so that the move is a move.
+    xdotool("mousemove --window " + wid() + " 37 53");
+    ASSERT_TRUE(poll_until([&] { return find_move({37, 8191 - 53}) != nullptr; }));
+}
+
 TEST_P(HostTest, ExitAfterFirstFrameQuitsOnceTheFrameIsShown) {
     setenv("PM_EXIT_AFTER_FIRST_FRAME", "1", 1);
     open();
@@ -510,6 +529,45 @@ TEST_P(HostTest, ExitAfterFirstFrameQuitsOnceTheFrameIsShown) {
     present_all();
     m_host->poll(m_client);
     EXPECT_EQ(m_client.quit_calls, 1);
+}
+
+// Pixels for the window that cannot be allocated are reported as that, with the size, not as a
+// lost display. The address space is limited so that a window of 4000x4000 cannot have them.
+TEST_P(HostTest, AWindowWhosePixelsCannotBeAllocatedIsReportedAsSuch) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit does not mix with the sanitizer's shadow memory";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string display = m_server->display();
+    auto body = [&, make = GetParam().make] {
+        std::string error;
+        setenv("DISPLAY", display.c_str(), 1);
+        std::unique_ptr<Host> host = make(error);
+        if (!host) std::_Exit(4);
+        RecordingClient client;
+        client.host = host.get();
+        client.desktop.resize(host->width(), host->height(), 0x00FF0000);
+        client.present_now();
+        XClient x(display);
+        const unsigned long window = x.find_window(program_invocation_short_name);
+        if (!window) std::_Exit(5);
+        long pages = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        const rlimit limit{rlim_t(pages) * 4096 + (48u << 20), RLIM_INFINITY};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(6);
+        pm::test::run_with_display(display, "xdotool windowsize " + std::to_string(window) + " 4000 4000");
+        for (int i = 0; i < 500; ++i) {
+            host->poll(client);
+            usleep(10000);
+        }
+        std::_Exit(7);
+    };
+    EXPECT_EXIT(body(), ::testing::ExitedWithCode(1),
+                "^[^\n]*: cannot make the pixels of a window of 4000x4000 on the display :[0-9]+ \\([^\n]*\\)\n$");
+#endif
 }
 
 TEST_P(HostTest, ALostDisplayEndsTheProgramWithOneLineAndStatus1) {

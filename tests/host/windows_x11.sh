@@ -220,6 +220,23 @@ drag)
     fail "dragged by 120,90, the window went from ${before[0]},${before[1]} to ${after[0]},${after[1]}"
   ;;
 
+minimise)
+  # The frame's own minimise button iconifies the window; the task bar (here: activation through
+  # the window manager) brings it back, with the frame restored inside.
+  [[ $wm == openbox ]] || fail "minimising needs a window manager"
+  minmax=($(rect "$work/layout.txt" 'class="WC_MINMAX"'))
+  button="$((minmax[0] + 10 * scale)) $(((minmax[1] + minmax[3]) / 2))"
+  start_x
+  start_app
+  expect_shows "$wid" "$work/frame.png" "the frame's pixels"
+  xdotool mousemove $(xy "$button") click 1
+  state() { xprop -id "$wid" WM_STATE 2>/dev/null | grep -q "window state: $1"; }
+  poll 10 state Iconic || fail "the minimise button did not iconify the window: $(xprop -id "$wid" WM_STATE)"
+  xdotool windowactivate "$wid" 2>/dev/null || true
+  poll 10 state Normal || fail "activation from outside did not bring the window back"
+  expect_shows "$wid" "$work/frame.png" "the restored frame"
+  ;;
+
 close)
   start_x
   start_app

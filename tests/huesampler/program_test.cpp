@@ -245,7 +245,7 @@ TEST(Program, AboutOpensTheDialogAndOkOrTheSpaceBarCloseIt) {
     }
 }
 
-TEST(Program, CloseFromTheSystemMenuEndsItWithStatusZero) {
+TEST(Program, CloseFromTheSystemMenuEndsItBeforeTheNextLine) {
     const std::string dir = hstest::work_dir("close");
     std::vector<DumpedWindow> start = start_dump(dir);
     // The system-menu button of the frame: FID_SYSMENU, the menu inside the frame.
@@ -257,11 +257,11 @@ TEST(Program, CloseFromTheSystemMenuEndsItWithStatusZero) {
     ASSERT_NE(sysmenu, nullptr) << "no system menu on the frame";
 
     // Open the menu with the mouse, look, and choose Close by its mnemonic. The program must
-    // end there: the script's last line is never reached.
+    // end there: the script's last line is never reached, and the run says so (status 4).
     hstest::Run run = hstest::run_program(
         dir, {"click " + at(sysmenu->centre()), "dump menu.txt", "key c", "dump late.txt"});
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.status, 4) << run.output;
+    EXPECT_EQ(run.output, "huesampler: " + dir + "/script:4: not run: the program ended before this line\n");
     std::vector<DumpedWindow> menu = hstest::read_dump(dir + "/menu.txt");
     bool popup = false;
     for (const DumpedWindow& w : menu)

@@ -29,7 +29,8 @@ TEST(Script, ParsesEveryCommand) {
     EXPECT_EQ(s->commands[5].key.vk, VK_F4);
     EXPECT_EQ(s->commands[5].key.modifiers, KC_ALT);
     EXPECT_EQ(s->commands[8].count, 3);
-    EXPECT_EQ(s->commands[10].file, "a.png");
+    EXPECT_STREQ(s->file(s->commands[10]), "a.png");
+    EXPECT_STREQ(s->file(s->commands[11]), "t.txt");
 }
 
 TEST(Script, BadLinesNameFileAndLine) {
@@ -51,6 +52,85 @@ TEST(Script, BadLinesNameFileAndLine) {
         EXPECT_FALSE(parse_script("s", c.text, error)) << c.text;
         EXPECT_EQ(error, c.error);
     }
+}
+
+// Coordinates are checked against the range without being negated: INT_MIN is no exception.
+TEST(Script, CoordinatesOutsideTheRangeAreRefusedAtEitherEnd) {
+    struct Case {
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"move -1048576 1048576\n", true},  {"move -1048577 0\n", false},      {"move 0 1048577\n", false},
+        {"move -2147483648 0\n", false},    {"click 0 -2147483648\n", false},  {"up -2147483648 -2147483648\n", false},
+        {"move 2147483647 0\n", false},     {"move -2147483649 0\n", false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(parse_script("s", c.text, error).has_value(), c.ok) << c.text << error;
+    }
+}
+
+// A line is echoed in a message at most some 80 bytes long, with what a terminal would act on
+// written out, and a NUL byte does not end the message.
+TEST(Script, BadLinesAreEchoedShortAndEscaped) {
+    struct Case {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"\x1b]0;owned\x07\n", "s:1: unknown command '\\x1B]0;owned\\x07'"},
+        {std::string("bad\0tail\n", 9), "s:1: unknown command 'bad\\x00tail'"},
+        {"key \x1b[2J\n", "s:1: unknown key '\\x1B[2J'"},
+        {std::string(300, 'z') + "\n", "s:1: unknown command '" + std::string(80, 'z') + "...'"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parse_script("s", c.text, error));
+        EXPECT_EQ(error, c.error);
+    }
+    std::string error;
+    EXPECT_FALSE(parse_script("s", "shot \xc2\x9b" "31m\xe2\x82\xac extra\n", error));
+    EXPECT_EQ(error, "s:1: 'shot' wants one file name");
+    EXPECT_FALSE(parse_script("s", "\xc2\x9b" "31m\xe2\x82\xac\n", error));
+    EXPECT_EQ(error, "s:1: unknown command '\\xC2\\x9B31m\xe2\x82\xac'") << "a C1 control escaped, UTF-8 kept";
+    EXPECT_FALSE(parse_script("s", std::string("shot a\0b\n", 9), error));
+    EXPECT_EQ(error, "s:1: 'shot' wants a file name without NUL bytes");
+}
+
+// A script is bounded: its size, and each line's length.
+TEST(Script, SizeAndLineLengthAreLimited) {
+    std::string error;
+    EXPECT_TRUE(parse_script("s", "idle\nshot " + std::string(kScriptMaxLineBytes - 5, 'f') + "\n", error)) << error;
+    EXPECT_FALSE(parse_script("s", "idle\nshot " + std::string(kScriptMaxLineBytes - 4, 'f') + "\n", error));
+    EXPECT_EQ(error, "s:2: the line is longer than 4096 bytes");
+    std::string big;
+    while (big.size() <= kScriptMaxBytes) big += "idle\n";
+    EXPECT_FALSE(parse_script("s", big, error));
+    EXPECT_EQ(error, "s: the script is larger than 8388608 bytes");
+}
+
+// A parsed script is a few bytes a command: fixed records and one block of file names, not a
+// string per line.
+TEST(Script, AParsedScriptIsCompact) {
+    static_assert(sizeof(ScriptCommand) <= 28, "a command is a small fixed record");
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += "idle\nshot f" + std::to_string(i) + ".png\n";
+    std::string error;
+    const auto s = parse_script("s", text, error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->commands.size(), 2000u);
+    EXPECT_STREQ(s->file(s->commands[1999]), "f999.png");
+    EXPECT_LE(s->names.capacity(), 10000u);
+}
+
+// Modifiers are taken off a key name in one pass: a name of millions of them is parsed at once.
+TEST(Script, LongKeyNamesParseInLinearTime) {
+    std::string name;
+    for (int i = 0; i < 2000000; ++i) name += "alt+";
+    const auto k = parse_key(name + "a");
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k->modifiers, KC_ALT);
+    EXPECT_EQ(k->ch, 'a');
+    EXPECT_FALSE(parse_key(name + "hyper+a"));
 }
 
 TEST(Script, KeyNames) {
@@ -115,6 +195,41 @@ TEST(Script, BadLineFailsWithStatusTwoAndNoOutput) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/out.png")) << "the script is checked before anything runs";
     EXPECT_EQ(run_demo("shot no/such/dir/out.png\n", err, dir), 2);
     EXPECT_NE(err.find("script.txt:1: cannot write no/such/dir/out.png"), std::string::npos) << err;
+}
+
+// What cannot be read as a script is an error with status 2, never an empty script.
+TEST(Script, ADirectoryOrASpecialFileIsNotAScript) {
+    const std::string dir = temp_dir("special");
+    struct Case {
+        const char* path;
+        const char* reason;
+    } cases[] = {
+        {".", "cannot read the script: Is a directory"},
+        {"/proc/self/mem", "cannot read the script: Input/output error"},
+        {"/dev/zero", "cannot read the script: not a regular file"},
+        {"none.txt", "cannot read the script: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        const std::string cmd = "cd '" + dir + "' && PM_HOST=headless PM_DESKTOP=160x90 PM_SCRIPT=" + c.path + " '" +
+                                PM_FILL_DEMO + "' 2>stderr.txt";
+        const int status = std::system(cmd.c_str());
+        std::ifstream e(dir + "/stderr.txt");
+        std::stringstream err;
+        err << e.rdbuf();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.path << ": " << err.str();
+        EXPECT_EQ(err.str(), std::string("pm_fill_demo: ") + c.path + ": " + c.reason + "\n");
+    }
+}
+
+// Lines after the one that ended the program never ran: the run says which was first and fails.
+TEST(Script, LinesThatNeverRanFailTheRun) {
+    const std::string dir = temp_dir("late");
+    std::string err;
+    EXPECT_EQ(run_demo("idle\nquit\nshot late.png\nidle\n", err, dir), 4);
+    EXPECT_EQ(err, "pm_fill_demo: script.txt:3: not run: the program ended before this line\n");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/late.png"));
+    EXPECT_EQ(run_demo("shot a.png\nquit\n", err, dir), 0) << err;
+    EXPECT_EQ(err, "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,7 +44,8 @@ class Pmrc : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = fs::path(::testing::TempDir()) /
-                ("pmrc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                ("pmrc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                 std::to_string(::getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }
@@ -91,6 +93,107 @@ TEST_F(Pmrc, ScriptErrorsNameFileLineAndReasonAndWriteNothing) {
         for (const auto& entry : fs::directory_iterator(m_dir))
             EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
     }
+}
+
+// Input nested deeper than any real script is refused where it happens, with a message, long
+// before the compiler's stack could run out.
+TEST_F(Pmrc, DeepNestingIsAnErrorNotACrash) {
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    std::string defines;
+    for (int i = 1; i < 5000; ++i) defines += "#define D" + std::to_string(i) + " (D" + std::to_string(i - 1) + " + 1)\n";
+    std::string begins = "DLGTEMPLATE 5\nBEGIN\n" + repeat("DIALOG \"\", 1, 0, 0, 1, 1, 0\nBEGIN\n", 40000);
+    struct Case { const char* what; std::string script; const char* where; const char* reason; };
+    const Case cases[] = {
+        {"parentheses", "POINTER " + repeat("(", 6000) + "1" + repeat(")", 6000) + " \"a.ptr.txt\"\n", "t.rc:1: error:",
+         "nests parentheses, signs and casts more than 256 deep"},
+        {"unary minus", "\nPOINTER " + repeat("-", 60000) + "1 \"a.ptr.txt\"\n", "t.rc:2: error:",
+         "nests parentheses, signs and casts more than 256 deep"},
+        {"a chain of #defines", "#define D0 1\n" + defines + "POINTER D4999 \"a.ptr.txt\"\n", "t.rc:5001: error:",
+         "names defined in terms of other names more than 64 deep"},
+        {"nested BEGIN", begins, "t.rc:", "dialog items nested more than 64 deep"},
+    };
+    write(m_dir / "a.ptr.txt", art());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(m_dir / "t.rc", c.script);
+        EXPECT_EQ(run("-o new.cpp t.rc"), 1);
+        EXPECT_NE(m_stderr.find(c.where), std::string::npos) << m_stderr.substr(0, 300);
+        EXPECT_NE(m_stderr.find(c.reason), std::string::npos) << m_stderr.substr(0, 300);
+        EXPECT_LT(m_stderr.size(), 300u) << "one short line";
+        EXPECT_FALSE(fs::exists(m_dir / "new.cpp"));
+    }
+}
+
+// An output that is an input (by any name), or -d naming the file of -o, is refused before
+// anything is written; and no output replaces its old copy unless every output can be written.
+TEST_F(Pmrc, OutputsNeverOverwriteInputsOrEachOther) {
+    write(m_dir / "a.ptr.txt", art());
+    write(m_dir / "ids.h", "#define ONE 1\n");
+    const std::string script = "#include \"ids.h\"\nPOINTER ONE \"a.ptr.txt\"\n";
+    write(m_dir / "t.rc", script);
+    fs::create_symlink("t.rc", m_dir / "link.rc");
+    struct Case { const char* args; int status; const char* reason; };
+    const Case cases[] = {
+        {"-o t.rc t.rc", 1, "t.rc: error: cannot write: it is an input of this run"},
+        {"-o ./link.rc t.rc", 1, "./link.rc: error: cannot write: it is an input of this run"},
+        {"-o ids.h t.rc", 1, "ids.h: error: cannot write: it is an input of this run"},
+        {"-o table.cpp -d a.ptr.txt t.rc", 1, "a.ptr.txt: error: cannot write: it is an input of this run"},
+        {"-o table.cpp -d ./table.cpp t.rc", 2, "pmrc: -o and -d name the same file"},
+        {"--png a.ptr.txt a.ptr.txt", 1, "a.ptr.txt: error: cannot write: it is an input of this run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(run(c.args), c.status);
+        EXPECT_NE(m_stderr.find(c.reason), std::string::npos) << m_stderr;
+        EXPECT_EQ(read(m_dir / "t.rc"), script);
+        EXPECT_EQ(read(m_dir / "ids.h"), "#define ONE 1\n");
+        EXPECT_EQ(read(m_dir / "a.ptr.txt"), art());
+        EXPECT_FALSE(fs::exists(m_dir / "table.cpp"));
+    }
+    // A depfile that cannot be written leaves the earlier table as it was.
+    write(m_dir / "old.cpp", "earlier output");
+    EXPECT_EQ(run("-o old.cpp -d no/such/dir/old.d t.rc"), 1);
+    EXPECT_NE(m_stderr.find("no/such/dir/old.d: error: cannot write: No such file or directory"), std::string::npos) << m_stderr;
+    EXPECT_EQ(read(m_dir / "old.cpp"), "earlier output");
+}
+
+// What pmrc reads is bounded per file, and a directory or a device is an error, not an empty file.
+TEST_F(Pmrc, InputsThatAreNotFilesOrTooLargeAreErrors) {
+    write(m_dir / "a.ptr.txt", art());
+    fs::create_directory(m_dir / "dir.h");
+    write(m_dir / "huge.h", "");
+    fs::resize_file(m_dir / "huge.h", (16u << 20) + 1);
+    struct Case { const char* what; std::string script; const char* reason; };
+    const Case cases[] = {
+        {"a directory", "#include \"dir.h\"\n", "t.rc:1: error: cannot include " },
+        {"a device", "#include \"/dev/zero\"\n", "/dev/zero: not a regular file"},
+        {"a large header", "#include \"huge.h\"\n", "huge.h: larger than 16777216 bytes"},
+        {"art from a device", "POINTER 1 \"/dev/zero\"\n", "cannot read /dev/zero: not a regular file"},
+        {"art from a directory", "POINTER 1 \"dir.h\"\n", "dir.h: Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(m_dir / "t.rc", c.script);
+        EXPECT_EQ(run("-o new.cpp t.rc"), 1);
+        EXPECT_NE(m_stderr.find(c.reason), std::string::npos) << m_stderr;
+        EXPECT_FALSE(fs::exists(m_dir / "new.cpp"));
+    }
+    write(m_dir / "t.rc", "#include \"dir.h\"\n");
+    run("-o new.cpp t.rc");
+    EXPECT_NE(m_stderr.find("Is a directory"), std::string::npos) << m_stderr;
+}
+
+// Outputs that are not regular files are written in place: a PNG to standard output.
+TEST_F(Pmrc, AnOutputToStandardOutputIsWrittenThere) {
+    write(m_dir / "a.ptr.txt", art());
+    ASSERT_EQ(run("--png /dev/stdout a.ptr.txt > out.png"), 0) << m_stderr;
+    const std::string png = read(m_dir / "out.png");
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
 }
 
 TEST_F(Pmrc, HeadersDefineTheNamesAndTheTableHoldsThePointer) {

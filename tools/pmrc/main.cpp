@@ -6,9 +6,11 @@
 //   pmrc --png out.png [--scale N] art.ptr.txt     render pointer art as a PNG
 //   pmrc --png out.png --size N art.ptr.txt        the same at N x N pixels (see icon_size.h)
 //
-// Errors go to stderr as "file:line: error: reason" and the exit status is 1. The output is written
-// to a temporary file beside it and renamed over it only when everything succeeded, so a failed run
-// leaves no partial output and an earlier output stays as it was.
+// Errors go to stderr as "file:line: error: reason" and the exit status is 1. Every output is
+// written to a temporary file beside it, and all are renamed over their targets only when every
+// one of them is complete (pm/base/output_file.h), so a failed run leaves no partial output and
+// earlier outputs stay as they were. An output that is one of the run's inputs (the same file,
+// whatever its name) is refused, and so are -o and -d naming one file.
 #include "compile_error.h"
 #include "emit.h"
 #include "icon_size.h"
@@ -17,15 +19,17 @@
 #include "script.h"
 #include "source.h"
 
-#include <unistd.h>
+#include "pm/base/message_text.h"
+#include "pm/base/output_file.h"
 
-#include <cstdio>
-#include <cstring>
+#include <sys/stat.h>
+
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,36 +38,43 @@ constexpr const char* kUsage =
     "usage: pmrc -o TABLE.cpp [-d DEPFILE] SCRIPT.rc\n"
     "       pmrc --png OUT.png [--scale N | --size N] ART.ptr.txt\n";
 
-// A name beside target that no other run uses at the same time.
-std::filesystem::path temporary_beside(const std::filesystem::path& target) {
-    auto tmp = target;
-    tmp += ".tmp" + std::to_string(::getpid());
-    return tmp;
+// One output file and what goes in it.
+struct Output {
+    std::string target;
+    std::string bytes;
+};
+
+// The file a path names (through symlinks), if it exists.
+std::optional<std::pair<dev_t, ino_t>> file_id(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return std::pair{st.st_dev, st.st_ino};
 }
 
-// Writes through a temporary file and renames it over target once it is complete.
-template <typename Write>
-void write_atomically(const std::filesystem::path& target, Write write) {
-    const auto tmp = temporary_beside(target);
-    try {
-        write(tmp);
-        std::error_code ec;
-        std::filesystem::rename(tmp, target, ec);
-        if (ec) throw pmrc::CompileError(target.string(), 0, "cannot write: " + ec.message());
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(tmp, ignored);
-        throw;
+// An output that is one of the inputs would overwrite a source: refused, whatever name it goes by.
+void refuse_inputs_as_outputs(const std::vector<Output>& outputs, const std::vector<std::filesystem::path>& inputs) {
+    for (const Output& out : outputs) {
+        const auto id = file_id(out.target);
+        if (!id) continue;
+        for (const auto& in : inputs)
+            if (file_id(in.string()) == id)
+                throw pmrc::CompileError(out.target, 0, "cannot write: it is an input of this run (" + in.string() + ")");
     }
 }
 
-void write_text(const std::filesystem::path& target, const std::string& text) {
-    write_atomically(target, [&](const std::filesystem::path& tmp) {
-        std::ofstream file(tmp, std::ios::binary);
-        file << text;
-        file.close();
-        if (!file) throw pmrc::CompileError(tmp.string(), 0, std::string("cannot write: ") + std::strerror(errno));
-    });
+// Every output goes to a temporary file beside its target; only when all of them are complete
+// are they renamed over their targets, so a failed run leaves every earlier output as it was.
+void write_outputs(const std::vector<Output>& outputs) {
+    std::vector<pm::OutputFile> files(outputs.size());
+    std::vector<pm::OutputFile*> all;
+    std::string error;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        if (!files[i].open(outputs[i].target, error) || !files[i].write(outputs[i].bytes, error))
+            throw pmrc::CompileError(outputs[i].target, 0, "cannot write: " + error);
+        all.push_back(&files[i]);
+    }
+    std::string failed;
+    if (!pm::commit_together(all, error, failed)) throw pmrc::CompileError(failed, 0, "cannot write: " + error);
 }
 
 // A make rule "out: input input ..." with spaces, '#' and '$' escaped as make reads them.
@@ -82,20 +93,40 @@ std::string depfile_text(const std::filesystem::path& out, const std::vector<std
     return text + "\n";
 }
 
-int compile(const std::filesystem::path& script, const std::filesystem::path& out, const std::string& depfile) {
+int compile(const std::filesystem::path& script, const std::string& out, const std::string& depfile) {
     const auto compiled = pmrc::compile_script(script);
-    const std::string source = pmrc::emit_table_source(compiled.resources, script.filename().string());
-    write_text(out, source);
-    if (!depfile.empty()) write_text(depfile, depfile_text(out, compiled.inputs));
+    std::vector<Output> outputs{{out, pmrc::emit_table_source(compiled.resources, script.filename().string())}};
+    if (!depfile.empty()) outputs.push_back({depfile, depfile_text(out, compiled.inputs)});
+    refuse_inputs_as_outputs(outputs, compiled.inputs);
+    write_outputs(outputs);
     return 0;
 }
 
 // size 0: scale times the art's size; else size x size pixels.
-int render(const std::filesystem::path& art, const std::filesystem::path& png, int scale, int size) {
-    auto ptr = pmrc::parse_pointer_art(pmrc::read_file(art), art.string());
+int render(const std::filesystem::path& art, const std::string& png, int scale, int size) {
+    std::string text;
+    try {
+        text = pmrc::read_file(art);
+    } catch (const pmrc::CompileError& e) {
+        throw pmrc::CompileError(e.file(), 0, std::string("cannot read: ") + e.what());
+    }
+    auto ptr = pmrc::parse_pointer_art(text, art.string());
     if (size) ptr = pmrc::pointer_at_size(ptr, size);
-    write_atomically(png, [&](const std::filesystem::path& tmp) { pmrc::write_pointer_png(ptr, size ? 1 : scale, tmp); });
+    const std::vector<Output> outputs{{png, pmrc::pointer_png(ptr, size ? 1 : scale, png)}};
+    refuse_inputs_as_outputs(outputs, {art});
+    write_outputs(outputs);
     return 0;
+}
+
+// Whether two output names are one file: the same path once made absolute and normal, or the
+// same existing file.
+bool same_output(const std::string& a, const std::string& b) {
+    std::error_code ec1, ec2;
+    const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a), ec1);
+    const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b), ec2);
+    if (!ec1 && !ec2 && pa == pb) return true;
+    const auto ia = file_id(a);
+    return ia && ia == file_id(b);
 }
 
 }  // namespace
@@ -137,6 +168,10 @@ int main(int argc, char** argv) {
     }
     if (input.empty() || out.empty() == png.empty() || (!depfile.empty() && out.empty())) {
         std::cerr << kUsage;
+        return 2;
+    }
+    if (!depfile.empty() && same_output(out, depfile)) {
+        std::cerr << "pmrc: -o and -d name the same file: " << pm::message_text(out, 4096) << "\n";
         return 2;
     }
     try {

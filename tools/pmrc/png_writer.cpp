@@ -4,15 +4,27 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
+#include <new>
+#include <string>
 #include <vector>
 
 namespace pmrc {
 
-void write_pointer_png(const pm::res::ColorPointer& ptr, int scale, const std::filesystem::path& png) {
+namespace {
+
+void append_bytes(png_structp png, png_bytep data, png_size_t length) {
+    try {
+        static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");   // no exception may cross libpng's frames
+    }
+}
+
+void no_flush(png_structp) {}
+
+}  // namespace
+
+std::string pointer_png(const pm::res::ColorPointer& ptr, int scale, const std::string& name) {
     const int width = ptr.width * scale, height = ptr.height * scale;
     std::vector<uint8_t> rgba(size_t(width) * height * 4);
     for (int y = 0; y < height; ++y) {
@@ -28,9 +40,7 @@ void write_pointer_png(const pm::res::ColorPointer& ptr, int scale, const std::f
         }
     }
 
-    const std::string name = png.string();
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(name.c_str(), "wb"), &std::fclose);
-    if (!file) throw CompileError(name, 0, std::string("cannot write: ") + std::strerror(errno));
+    std::string bytes;
     png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = writer ? png_create_info_struct(writer) : nullptr;
     if (!info) {
@@ -41,16 +51,16 @@ void write_pointer_png(const pm::res::ColorPointer& ptr, int scale, const std::f
     for (int y = 0; y < height; ++y) rows[y] = &rgba[size_t(y) * width * 4];
     if (setjmp(png_jmpbuf(writer))) {
         png_destroy_write_struct(&writer, &info);
-        throw CompileError(name, 0, "libpng failed to write the image");
+        throw CompileError(name, 0, "libpng failed to encode the image");
     }
-    png_init_io(writer, file.get());
+    png_set_write_fn(writer, &bytes, append_bytes, no_flush);
     png_set_IHDR(writer, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(writer, info);
     png_write_image(writer, rows.data());
     png_write_end(writer, nullptr);
     png_destroy_write_struct(&writer, &info);
-    if (std::fflush(file.get()) != 0) throw CompileError(name, 0, std::string("cannot write: ") + std::strerror(errno));
+    return bytes;
 }
 
 }  // namespace pmrc

@@ -21,6 +21,8 @@ namespace pmrc {
 namespace {
 
 constexpr int kMaxIncludeDepth = 32;
+// Dialog items inside one another: real dialogs nest two or three deep.
+constexpr int kMaxItemDepth = 64;
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -48,7 +50,13 @@ private:
         std::error_code ec;
         const auto canonical = std::filesystem::weakly_canonical(path, ec);
         if (!m_read.insert(ec ? path : canonical).second) return;   // each file is read once
-        const auto lines = read_logical_lines(path);
+        std::vector<LogicalLine> lines;
+        try {
+            lines = read_logical_lines(path);
+        } catch (const CompileError& e) {
+            if (e.line() != 0 || !is_script) throw;
+            throw CompileError(path.string(), 0, std::string("cannot read: ") + e.what());
+        }
         m_inputs.push_back(path);
         for (const LogicalLine& l : lines) {
             const std::string_view text = trim(l.text);
@@ -182,7 +190,7 @@ private:
         }
         expect_name("BEGIN");
         if (!at_name("DIALOG") && !at_name("CONTROL")) fail(peek(), "expected DIALOG or CONTROL but found " + describe(peek()));
-        t.root = item();
+        t.root = item(0);
         if (!at_name("END")) fail(peek(), "a dialog template holds one DIALOG (put the controls in its BEGIN ... END); found " + describe(peek()));
         next();
         auto data = pm::res::write_dialog_template(t);
@@ -190,7 +198,9 @@ private:
         add(RT_DIALOG, keyword, id, std::move(data), "dialog template");
     }
 
-    pm::res::DialogItem item() {
+    pm::res::DialogItem item(int depth) {
+        if (depth >= kMaxItemDepth)
+            fail(peek(), "dialog items nested more than " + std::to_string(kMaxItemDepth) + " deep");
         const Token keyword = next();
         const bool frame = keyword.text == "DIALOG";
         pm::res::DialogItem it;
@@ -224,7 +234,7 @@ private:
             while (!at_name("END")) {
                 if (!at_name("DIALOG") && !at_name("CONTROL"))
                     fail(peek(), "expected CONTROL, DIALOG or END but found " + describe(peek()));
-                it.children.push_back(item());
+                it.children.push_back(item(depth + 1));
             }
             next();
         }

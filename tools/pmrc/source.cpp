@@ -2,20 +2,17 @@
 
 #include "compile_error.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include "pm/base/input_file.h"
+
 #include <sstream>
 
 namespace pmrc {
 
 std::string read_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw CompileError(file.string(), 0, std::string("cannot read: ") + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw CompileError(file.string(), 0, "read failed");
-    return text.str();
+    std::string text, error;
+    if (!pm::read_file_limited(file.string(), kMaxInputBytes, text, error))
+        throw CompileError(file.string(), 0, error);
+    return text;
 }
 
 std::vector<LogicalLine> read_logical_lines(const std::filesystem::path& file) {

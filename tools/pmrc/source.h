@@ -19,6 +19,11 @@ std::vector<LogicalLine> read_logical_lines(const std::filesystem::path& file);
 // The same on text already in memory; file names it in errors.
 std::vector<LogicalLine> split_logical_lines(const std::string& text, const std::string& file);
 
-std::string read_file(const std::filesystem::path& file);   // throws CompileError
+// At most this much is read of any one file (a script, a header, pointer art).
+inline constexpr size_t kMaxInputBytes = size_t(16) << 20;
+
+// The whole of a regular file or a pipe, at most kMaxInputBytes; throws CompileError for
+// anything else (a directory, a device) and for a read that fails.
+std::string read_file(const std::filesystem::path& file);
 
 }  // namespace pmrc

@@ -2,13 +2,15 @@
 
 #include "compile_error.h"
 
+#include "pm/base/message_text.h"
+
 namespace pmrc {
 
 std::string describe(const Token& t) {
     switch (t.kind) {
-    case TokenKind::Name: return "'" + t.text + "'";
-    case TokenKind::Number: return "number " + t.text;
-    case TokenKind::String: return "string \"" + t.text + "\"";
+    case TokenKind::Name: return "'" + pm::message_text(t.text) + "'";
+    case TokenKind::Number: return "number " + pm::message_text(t.text);
+    case TokenKind::String: return "string \"" + pm::message_text(t.text) + "\"";
     case TokenKind::Punct: return "'" + t.text + "'";
     case TokenKind::End: break;
     }
@@ -27,6 +29,14 @@ Value Symbols::value(const Token& use, const std::string& file) {
     if (def == m_defs.end()) throw CompileError(file, use.line, "unknown name " + name);
     const Definition& d = def->second;
     const std::string where = " (defined at " + d.file + ":" + std::to_string(d.line) + ")";
+    // A chain too long is reported where the script uses its first name.
+    if (m_evaluating.empty()) {
+        m_outer_file = file;
+        m_outer_line = use.line;
+    }
+    if (m_evaluating.size() >= size_t(kMaxDefinitionChain))
+        throw NestingError(m_outer_file, m_outer_line, "names defined in terms of other names more than " +
+                                               std::to_string(kMaxDefinitionChain) + " deep (at " + name + ")");
     if (!m_evaluating.insert(name).second)
         throw CompileError(file, use.line, name + where + " is defined in terms of itself");
     Value v;
@@ -36,6 +46,9 @@ Value Symbols::value(const Token& use, const std::string& file) {
         size_t pos = 0;
         v = ExpressionParser(tokens, pos, *this, d.file, true).parse();
         if (pos != tokens.size()) throw CompileError(d.file, d.line, "unexpected " + describe(tokens[pos]));
+    } catch (const NestingError&) {
+        m_evaluating.erase(name);
+        throw;
     } catch (const CompileError& e) {
         m_evaluating.erase(name);
         if (e.file() == file && e.line() == use.line) throw;   // already reported at the use
@@ -113,16 +126,48 @@ Value ExpressionParser::parse_binary(int level) {
     }
 }
 
+namespace {
+
+// One level of nesting, held while the operand inside it is parsed.
+class Level {
+public:
+    explicit Level(int& depth) : m_depth(depth) { ++m_depth; }
+    ~Level() { --m_depth; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+private:
+    int& m_depth;
+};
+
+}  // namespace
+
+void ExpressionParser::check_nesting(const Token& at) const {
+    if (m_symbols.nesting() < kMaxExpressionNesting) return;
+    int line = at.line;
+    if (at.kind == TokenKind::End && !m_tokens.empty()) line = m_tokens.back().line;
+    throw NestingError(m_file, line, "the expression nests parentheses, signs and casts more than " +
+                                         std::to_string(kMaxExpressionNesting) + " deep");
+}
+
 Value ExpressionParser::parse_unary() {
     const Token& t = peek();
     if (at_punct("-") || at_punct("~") || at_punct("+")) {
+        check_nesting(t);
         ++m_pos;
-        const auto v = static_cast<uint64_t>(integer(parse_unary(), t, ("an operand of " + t.text).c_str()));
+        Value operand;
+        {
+            const Level level(m_symbols.nesting());
+            operand = parse_unary();
+        }
+        const auto v = static_cast<uint64_t>(integer(operand, t, ("an operand of " + t.text).c_str()));
         return static_cast<int64_t>(t.text == "-" ? 0 - v : t.text == "~" ? ~v : v);
     }
     if (is_cast()) {
+        check_nesting(t);
         while (!at_punct(")")) ++m_pos;
         ++m_pos;
+        const Level level(m_symbols.nesting());
         return parse_unary();
     }
     return parse_primary();
@@ -136,8 +181,13 @@ Value ExpressionParser::parse_primary() {
     case TokenKind::Name: ++m_pos; return m_symbols.value(t, m_file);
     case TokenKind::Punct:
         if (t.text == "(") {
+            check_nesting(t);
             ++m_pos;
-            Value v = parse_binary(0);
+            Value v;
+            {
+                const Level level(m_symbols.nesting());
+                v = parse_binary(0);
+            }
             if (!at_punct(")")) fail(peek(), "expected ')' but found " + describe(peek()));
             ++m_pos;
             return v;

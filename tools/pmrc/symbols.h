@@ -4,6 +4,7 @@
 // things pmrc cannot evaluate as long as the script does not use them.
 #pragma once
 
+#include "compile_error.h"
 #include "lexer.h"
 
 #include <cstdint>
@@ -17,6 +18,18 @@ namespace pmrc {
 
 using Value = std::variant<int64_t, std::string>;
 
+// Nesting beyond these is refused with an error where it happens, long before it could exhaust
+// the stack: parentheses, signs and casts in one expression (counted together, across the
+// definitions an expression uses), and names defined in terms of other names.
+inline constexpr int kMaxExpressionNesting = 256;
+inline constexpr int kMaxDefinitionChain = 64;
+
+// A nesting limit reached: reported where it was reached, as it is, by every level it unwinds.
+class NestingError : public CompileError {
+public:
+    using CompileError::CompileError;
+};
+
 class Symbols {
 public:
     // A later definition of the same name replaces the earlier one, as the preprocessor would
@@ -27,6 +40,9 @@ public:
     // The value of name, used at (file, use.line). Throws CompileError there.
     Value value(const Token& use, const std::string& file);
 
+    // Parentheses, signs and casts open at this moment, in all the expressions being evaluated.
+    int& nesting() { return m_nesting; }
+
 private:
     struct Definition {
         std::string body, file;
@@ -35,6 +51,9 @@ private:
     std::map<std::string, Definition> m_defs;
     std::map<std::string, Value> m_values;
     std::set<std::string> m_evaluating;
+    int m_nesting = 0;
+    std::string m_outer_file;   // where the name being evaluated at the outermost level is used
+    int m_outer_line = 0;
 };
 
 // A recursive-descent parser of one constant expression starting at tokens[pos]; it stops at the
@@ -57,6 +76,7 @@ private:
     const Token& peek(size_t ahead = 0) const;
     bool at_punct(const char* p, size_t ahead = 0) const;
     bool is_cast() const;
+    void check_nesting(const Token& at) const;   // throws NestingError at the limit
     [[noreturn]] void fail(const Token& at, const std::string& reason) const;
 
     const std::vector<Token>& m_tokens;

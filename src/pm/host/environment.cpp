@@ -30,7 +30,7 @@ std::unique_ptr<Host> make_host(const HostSettings& settings, std::string& error
                 // A script that cannot be had is the caller's mistake, not the program's.
                 std::fprintf(stderr, "%s: %s\n", program_name(), error.c_str());
                 std::fflush(stderr);
-                std::_Exit(2);
+                std::_Exit(kExitBadScript);
             }
             host->set_script(std::move(*script));
         } else if (!host->close_on_signals(error)) {

@@ -12,6 +12,8 @@
 
 #include <pm/pmwin.h>
 
+#include "pm/base/message_text.h"
+#include "pm/base/output_file.h"
 #include "pm/host/png.h"
 
 namespace pm {
@@ -23,10 +25,12 @@ namespace {
 constexpr uint32_t kStepMs = 1000;
 constexpr uint32_t kDblClickGapMs = 20;
 
-[[noreturn]] void script_failure(const std::string& path, int line, const std::string& what) {
-    std::fprintf(stderr, "%s: %s:%d: %s\n", program_invocation_short_name, path.c_str(), line, what.c_str());
+[[noreturn]] void script_failure(const std::string& path, uint32_t line, const std::string& what) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s:%u: %s\n", program_invocation_short_name, message_text(path, 4096).c_str(),
+                 unsigned(line), what.c_str());
     std::fflush(stderr);
-    std::_Exit(2);
+    std::_Exit(kExitBadScript);
 }
 
 }  // namespace
@@ -35,6 +39,17 @@ HeadlessHost::HeadlessHost(int32_t width, int32_t height, int32_t scale)
     : m_width(width), m_height(height), m_scale(scale) {}
 
 HeadlessHost::~HeadlessHost() {
+    // The program ended (a quit, a close, a key that closed it) with lines still to come: what
+    // they were to do never happened, and the run must not pass for a whole one.
+    if (m_script && m_next < m_script->commands.size()) {
+        const ScriptCommand& first = m_script->commands[m_next];
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: %s:%u: not run: the program ended before this line\n",
+                     program_invocation_short_name, message_text(m_script->path, 4096).c_str(),
+                     unsigned(first.line));
+        std::fflush(stderr);
+        std::_Exit(kExitLinesNotRun);
+    }
     // The signals stay blocked: one that comes while the program ends must not kill a program
     // that is ending cleanly, and the process's exit discards it.
     if (m_signal_fd >= 0) ::close(m_signal_fd);
@@ -106,8 +121,8 @@ void HeadlessHost::wait(HostClient& client) {
     case 1: client.quit(); return;
     default:
         std::fprintf(stderr, "%s: %s: the program did not end after the last line of its script\n",
-                     program_invocation_short_name, m_script->path.c_str());
-        std::_Exit(3);
+                     program_invocation_short_name, message_text(m_script->path, 4096).c_str());
+        std::_Exit(kExitDidNotEnd);
     }
 }
 
@@ -200,15 +215,17 @@ void HeadlessHost::run_step(HostClient& client, const ScriptCommand& cmd) {
         break;
     case Op::Shot: {
         std::string error;
+        const char* file = m_script->file(cmd);
         client.present_now();
-        if (!write_png(m_image.surface(), cmd.file, error))
-            script_failure(m_script->path, cmd.line, "cannot write " + cmd.file + ": " + error);
+        if (!write_png(m_image.surface(), file, error))
+            script_failure(m_script->path, cmd.line, "cannot write " + message_text(file, 4096) + ": " + error);
         break;
     }
     case Op::Dump: {
         std::string error;
-        if (!write_file_atomic(cmd.file, client.dump_windows(), error))
-            script_failure(m_script->path, cmd.line, "cannot write " + cmd.file + ": " + error);
+        const char* file = m_script->file(cmd);
+        if (!write_file_atomic(file, client.dump_windows(), error))
+            script_failure(m_script->path, cmd.line, "cannot write " + message_text(file, 4096) + ": " + error);
         break;
     }
     case Op::Close:

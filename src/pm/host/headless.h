@@ -12,9 +12,18 @@
 
 namespace pm {
 
+// Exit statuses of a scripted run besides the program's own: a line that cannot be had or done
+// (2), a program that does not end after the last line (3), lines left that never ran because
+// the program ended before them (4).
+inline constexpr int kExitBadScript = 2;
+inline constexpr int kExitDidNotEnd = 3;
+inline constexpr int kExitLinesNotRun = 4;
+
 class HeadlessHost final : public Host {
 public:
     HeadlessHost(int32_t width, int32_t height, int32_t scale);
+    // Reports the first line that did not run, if the program ended before its script did, and
+    // ends the process with kExitLinesNotRun.
     ~HeadlessHost() override;
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;

@@ -1,6 +1,8 @@
 // PNG reading and writing with libpng. Surfaces are bottom-up; PNG rows are top-down.
 #include "pm/host/png.h"
 
+#include "../base/output_file.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -8,7 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <unistd.h>
+#include <new>
+#include <string>
 #include <vector>
 
 namespace pm {
@@ -22,42 +25,36 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-std::string temp_name(const std::string& path) { return path + ".tmp" + std::to_string(::getpid()); }
-
-bool finish(const std::string& tmp, const std::string& path, std::string& error) {
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = std::strerror(errno);
-        std::remove(tmp.c_str());
-        return false;
+void append_bytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+    try {
+        out->append(reinterpret_cast<const char*>(data), length);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");   // no exception may cross libpng's frames
     }
-    return true;
 }
+
+void no_flush(png_structp) {}
 
 }  // namespace
 
-bool write_png(const Surface& image, const std::string& path, std::string& error) {
-    const std::string tmp = temp_name(path);
-    File f(std::fopen(tmp.c_str(), "wb"));
-    if (!f) {
-        error = std::strerror(errno);
-        return false;
-    }
+bool encode_png(const Surface& image, std::string& bytes, std::string& error) {
+    bytes.clear();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, &info);
-        error = "out of memory";
+        error = std::strerror(ENOMEM);
         return false;
     }
     std::vector<png_byte> row(size_t(std::max(image.width(), 1)) * 3);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        f.reset();
-        std::remove(tmp.c_str());
+        bytes.clear();
         error = "cannot encode the image";
         return false;
     }
-    png_init_io(png, f.get());
+    png_set_write_fn(png, &bytes, append_bytes, no_flush);
     png_set_IHDR(png, info, png_uint_32(std::max(image.width(), 1)), png_uint_32(std::max(image.height(), 1)), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -75,14 +72,12 @@ bool write_png(const Surface& image, const std::string& path, std::string& error
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fflush(f.get()) != 0 || std::ferror(f.get())) {
-        error = std::strerror(errno);
-        f.reset();
-        std::remove(tmp.c_str());
-        return false;
-    }
-    f.reset();
-    return finish(tmp, path, error);
+    return true;
+}
+
+bool write_png(const Surface& image, const std::string& path, std::string& error) {
+    std::string bytes;
+    return encode_png(image, bytes, error) && write_file_atomic(path, bytes, error);
 }
 
 bool read_png(const std::string& path, Surface& image, std::string& error) {
@@ -127,23 +122,6 @@ bool read_png(const std::string& path, Surface& image, std::string& error) {
     }
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
-}
-
-bool write_file_atomic(const std::string& path, const std::string& text, std::string& error) {
-    const std::string tmp = temp_name(path);
-    File f(std::fopen(tmp.c_str(), "wb"));
-    if (!f) {
-        error = std::strerror(errno);
-        return false;
-    }
-    if (std::fwrite(text.data(), 1, text.size(), f.get()) != text.size() || std::fflush(f.get()) != 0) {
-        error = std::strerror(errno);
-        f.reset();
-        std::remove(tmp.c_str());
-        return false;
-    }
-    f.reset();
-    return finish(tmp, path, error);
 }
 
 }  // namespace pm

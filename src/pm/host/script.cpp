@@ -2,15 +2,13 @@
 #include "pm/host/script.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <cstdlib>
 #include <charconv>
-#include <cstdio>
-#include <memory>
-#include <sstream>
+#include <iterator>
 
 #include <pm/pmwin.h>
+
+#include "../base/input_file.h"
+#include "../base/message_text.h"
 
 namespace pm {
 
@@ -42,29 +40,32 @@ constexpr UCHAR kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x2
                                    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 constexpr UCHAR kDigitScan[10] = {0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A};
 
-constexpr int32_t kMaxCoordinate = 1 << 20;
-
-bool parse_int(const std::string& s, int32_t& out) {
+bool parse_int(std::string_view s, int32_t& out) {
     const char* b = s.data();
     const char* e = s.data() + s.size();
     auto [p, ec] = std::from_chars(b, e, out);
     return ec == std::errc() && p == e;
 }
 
+// Within -limit..limit, compared without negating v (which INT_MIN would not survive).
+bool within(int32_t v, int32_t limit) { return v >= -limit && v <= limit; }
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
 }  // namespace
 
-std::optional<KeySpec> parse_key(const std::string& text) {
+std::optional<KeySpec> parse_key(std::string_view name) {
     KeySpec k;
-    std::string name = text;
+    // Modifiers are taken off the front one at a time, each looked at once: linear in the name.
     for (;;) {
         const size_t plus = name.find('+');
-        if (plus == std::string::npos || plus + 1 == name.size()) break;
-        const std::string mod = name.substr(0, plus);
+        if (plus == std::string_view::npos || plus + 1 == name.size()) break;
+        const std::string_view mod = name.substr(0, plus);
         if (mod == "alt") k.modifiers |= KC_ALT;
         else if (mod == "ctrl") k.modifiers |= KC_CTRL;
         else if (mod == "shift") k.modifiers |= KC_SHIFT;
         else return std::nullopt;
-        name = name.substr(plus + 1);
+        name.remove_prefix(plus + 1);
     }
     for (const NamedKey& n : kKeys) {
         if (name == n.name) {
@@ -102,80 +103,95 @@ UCHAR scan_code_of(USHORT vk, USHORT ch) {
     return 0;
 }
 
-std::optional<Script> parse_script(const std::string& path, const std::string& text, std::string& error) {
+std::optional<Script> parse_script(const std::string& path, std::string_view text, std::string& error) {
+    using Op = ScriptCommand::Op;
     Script script;
     script.path = path;
-    std::istringstream in(text);
-    std::string line;
-    int number = 0;
+    uint32_t number = 0;
     auto fail = [&](const std::string& why) {
-        error = path + ":" + std::to_string(number) + ": " + why;
+        error = message_text(path, 4096) + ":" + std::to_string(number) + ": " + why;
         return std::nullopt;
     };
-    while (std::getline(in, line)) {
+    if (text.size() > kScriptMaxBytes) {
+        error = message_text(path, 4096) + ": the script is larger than " + std::to_string(kScriptMaxBytes) + " bytes";
+        return std::nullopt;
+    }
+    const std::string coords = "two integer coordinates X Y, each from " + std::to_string(-kScriptMaxCoordinate) +
+                               " to " + std::to_string(kScriptMaxCoordinate);
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
         ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string t; words >> t;) w.push_back(t);
-        if (w.empty() || w[0][0] == '#') continue;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() > kScriptMaxLineBytes)
+            return fail("the line is longer than " + std::to_string(kScriptMaxLineBytes) + " bytes");
+        // The words of the line; four are enough to tell every command's arguments apart.
+        std::string_view w[4];
+        size_t words = 0;
+        for (size_t i = 0; i < line.size();) {
+            while (i < line.size() && is_space(line[i])) ++i;
+            if (i == line.size()) break;
+            const size_t from = i;
+            while (i < line.size() && !is_space(line[i])) ++i;
+            if (words < std::size(w)) w[words] = line.substr(from, i - from);
+            ++words;
+        }
+        if (words == 0 || w[0][0] == '#') continue;
         ScriptCommand c;
         c.line = number;
-        const std::string& op = w[0];
-        const size_t args = w.size() - 1;
+        const std::string_view op = w[0];
+        const std::string name = "'" + message_text(op) + "'";
+        const size_t args = words - 1;
         auto need_pos = [&](bool optional) -> bool {
             if (optional && args == 0) return true;
-            if (args != 2) return false;
-            if (!parse_int(w[1], c.x) || !parse_int(w[2], c.y)) return false;
-            // Far beyond any desktop, and far from where pixel arithmetic could overflow.
-            if (std::abs(c.x) > kMaxCoordinate || std::abs(c.y) > kMaxCoordinate) return false;
+            if (args != 2 || !parse_int(w[1], c.x) || !parse_int(w[2], c.y)) return false;
+            if (!within(c.x, kScriptMaxCoordinate) || !within(c.y, kScriptMaxCoordinate)) return false;
             c.has_pos = true;
             return true;
         };
         if (op == "move" || op == "click" || op == "dblclick") {
-            c.op = op == "move" ? ScriptCommand::Op::Move : op == "click" ? ScriptCommand::Op::Click : ScriptCommand::Op::DblClick;
-            if (!need_pos(false)) return fail("'" + op + "' wants two integer coordinates X Y, each from -1048576 to 1048576");
+            c.op = op == "move" ? Op::Move : op == "click" ? Op::Click : Op::DblClick;
+            if (!need_pos(false)) return fail(name + " wants " + coords);
         } else if (op == "down" || op == "up") {
-            c.op = op == "down" ? ScriptCommand::Op::Down : ScriptCommand::Op::Up;
-            if (!need_pos(true)) return fail("'" + op + "' wants no arguments or two integer coordinates X Y, each from -1048576 to 1048576");
+            c.op = op == "down" ? Op::Down : Op::Up;
+            if (!need_pos(true)) return fail(name + " wants no arguments or " + coords);
         } else if (op == "key" || op == "keydown" || op == "keyup" || op == "repeat") {
-            c.op = op == "key" ? ScriptCommand::Op::Key : op == "keydown" ? ScriptCommand::Op::KeyDown
-                 : op == "keyup" ? ScriptCommand::Op::KeyUp : ScriptCommand::Op::Repeat;
-            const size_t want = c.op == ScriptCommand::Op::Repeat ? 2 : 1;
-            if (args != want) return fail("'" + op + "' wants " + (want == 2 ? "a key name and a count" : "a key name"));
+            c.op = op == "key" ? Op::Key : op == "keydown" ? Op::KeyDown : op == "keyup" ? Op::KeyUp : Op::Repeat;
+            const size_t want = c.op == Op::Repeat ? 2 : 1;
+            if (args != want) return fail(name + " wants " + (want == 2 ? "a key name and a count" : "a key name"));
             std::optional<KeySpec> k = parse_key(w[1]);
-            if (!k) return fail("unknown key '" + w[1] + "'");
+            if (!k) return fail("unknown key '" + message_text(w[1]) + "'");
             c.key = *k;
-            if (c.op == ScriptCommand::Op::Repeat && (!parse_int(w[2], c.count) || c.count < 0 || c.count > 100000))
-                return fail("'repeat' wants a count from 0 to 100000");
+            if (c.op == Op::Repeat && (!parse_int(w[2], c.count) || c.count < 0 || c.count > kScriptMaxRepeat))
+                return fail("'repeat' wants a count from 0 to " + std::to_string(kScriptMaxRepeat));
         } else if (op == "shot" || op == "dump") {
-            c.op = op == "shot" ? ScriptCommand::Op::Shot : ScriptCommand::Op::Dump;
-            if (args != 1) return fail("'" + op + "' wants one file name");
-            c.file = w[1];
+            c.op = op == "shot" ? Op::Shot : Op::Dump;
+            if (args != 1) return fail(name + " wants one file name");
+            // A NUL would end the name early for the system, and another file would be written.
+            if (w[1].find('\0') != std::string_view::npos) return fail(name + " wants a file name without NUL bytes");
+            c.count = int32_t(script.names.size());
+            script.names.append(w[1]);
+            script.names += '\0';
         } else if (op == "idle" || op == "close" || op == "quit") {
-            c.op = op == "idle" ? ScriptCommand::Op::Idle : op == "close" ? ScriptCommand::Op::Close : ScriptCommand::Op::Quit;
-            if (args != 0) return fail("'" + op + "' takes no arguments");
+            c.op = op == "idle" ? Op::Idle : op == "close" ? Op::Close : Op::Quit;
+            if (args != 0) return fail(name + " takes no arguments");
         } else {
-            return fail("unknown command '" + op + "'");
+            return fail("unknown command " + name);
         }
         script.commands.push_back(c);
     }
+    script.commands.shrink_to_fit();
+    script.names.shrink_to_fit();
     return script;
 }
 
 std::optional<Script> load_script(const std::string& path, std::string& error) {
-    // Through stdio, which reports why a read failed (a directory opens, and fails to read).
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f) {
-        error = path + ": cannot read the script: " + std::strerror(errno);
-        return std::nullopt;
-    }
     std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) text.append(buf, n);
-    if (std::ferror(f.get())) {
-        error = path + ": cannot read the script: " + std::strerror(errno);
+    if (!read_file_limited(path, kScriptMaxBytes, text, error)) {
+        error = message_text(path, 4096) + ": cannot read the script: " + error;
         return std::nullopt;
     }
     return parse_script(path, text, error);

@@ -10,46 +10,61 @@
 //
 // Blank lines and lines starting with # are ignored. Coordinates are desktop pixels with the
 // origin at the lower left.
+// A script is at most kScriptMaxBytes and a line at most kScriptMaxLineBytes; a parsed script
+// keeps its commands as small fixed records and the names of its files in one block of text.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <pm/pmdef.h>
 
 namespace pm {
 
+// Far beyond any desktop, and far from where pixel arithmetic could overflow.
+inline constexpr int32_t kScriptMaxCoordinate = 1 << 20;
+inline constexpr int32_t kScriptMaxRepeat = 100000;
+inline constexpr size_t kScriptMaxBytes = size_t(8) << 20;
+inline constexpr size_t kScriptMaxLineBytes = 4096;
+
 struct KeySpec {
     USHORT vk = 0;
     USHORT ch = 0;
-    UCHAR scan = 0;
     USHORT modifiers = 0;  // KC_SHIFT | KC_CTRL | KC_ALT
+    UCHAR scan = 0;
 };
 
 struct ScriptCommand {
-    enum class Op { Move, Down, Up, Click, DblClick, Key, KeyDown, KeyUp, Repeat, Idle, Shot, Dump, Close, Quit };
+    enum class Op : uint8_t { Move, Down, Up, Click, DblClick, Key, KeyDown, KeyUp, Repeat, Idle, Shot, Dump, Close, Quit };
     Op op = Op::Idle;
     bool has_pos = false;
+    KeySpec key;
     int32_t x = 0;
     int32_t y = 0;
-    KeySpec key;
-    int32_t count = 0;
-    std::string file;
-    int line = 0;
+    int32_t count = 0;   // repeat: how many times; shot and dump: where the file name starts in Script::names
+    uint32_t line = 0;
 };
 
 struct Script {
     std::string path;
     std::vector<ScriptCommand> commands;
+    std::string names;   // the file names of shot and dump, each ended by a NUL
+
+    // The file name of a shot or dump.
+    const char* file(const ScriptCommand& c) const { return names.c_str() + c.count; }
 };
 
-// Parses a script text; on a bad line returns nullopt and sets error to "PATH:LINE: reason".
-std::optional<Script> parse_script(const std::string& path, const std::string& text, std::string& error);
+// Parses a script text; on a bad line returns nullopt and sets error to "PATH:LINE: reason"
+// ("PATH: reason" when the whole text is at fault).
+std::optional<Script> parse_script(const std::string& path, std::string_view text, std::string& error);
 // Reads and parses a script file; on failure error says which file and why.
 std::optional<Script> load_script(const std::string& path, std::string& error);
 // A key name as the script writes it ("space", "alt+f4"); nullopt when unknown.
-std::optional<KeySpec> parse_key(const std::string& name);
+std::optional<KeySpec> parse_key(std::string_view name);
 // The PC keyboard scan code of the key that gives this virtual key or character; 0 when none.
 UCHAR scan_code_of(USHORT vk, USHORT ch);
 

@@ -28,7 +28,13 @@
 //   else the desktop's own setting (Xft.dpi, GDK_SCALE), else the display's density, in steps of
 //   96 dpi (rounded, at least 1): a 192-dpi X screen gives 2 (choose_scale). Where SDL's window sizes are points rather than pixels (Wayland with a
 //   scaled output), the window is sized in points so that its surface has the pixels. Resizing
-//   the host window resizes the desktop.
+//   the host window resizes the desktop. The desktop is at most kMaxDesktopExtent pixels each way,
+//   and so is the window: it is given that as its largest size, and a window made larger from
+//   outside is sized back. Until it is, the desktop fills the window from its top-left corner,
+//   as it is drawn, and pointer positions are mapped the same way: window row r is desktop row
+//   desktop height-1-r, whatever the window's height.
+// - A window surface that cannot be had while the display is there is a failed allocation, and
+//   is reported as one (with the size that failed), not as a lost display.
 // - Mouse: SDL's left, right and middle buttons are PM's buttons 1, 2 and 3. While any button is
 //   held the mouse is captured, so the release arrives even outside the window.
 // - Keys: the virtual key and scan code come from sdl_keys.cpp; the character from SDL's text
@@ -87,6 +93,13 @@ std::string display_name() {
     if (const char* d = std::getenv("DISPLAY"); d && *d) return std::string(" ") + d;
     if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) return std::string(" ") + w;
     return "";
+}
+
+[[noreturn]] void surface_failed(int w, int h) {
+    std::fprintf(stderr, "%s: cannot make the pixels of a window of %dx%d on the display%s (%s)\n", program_name(), w,
+                 h, display_name().c_str(), SDL_GetError());
+    std::fflush(stdout);
+    std::_Exit(1);
 }
 
 [[noreturn]] void display_lost(std::string_view why) {
@@ -301,7 +314,12 @@ private:
     bool mouse_button(const SDL_MouseButtonEvent& b, HostClient& client);
     bool window_event(const SDL_WindowEvent& w, HostClient& client);
     Point to_desktop(int32_t x, int32_t y) const;
+    // The window surface; ends the process when it cannot be had.
     SDL_Surface* surface();
+    // Takes the surface's size: the desktop is that, cut to kMaxDesktopExtent.
+    void take_size(const SDL_Surface* s);
+    // Gives a window larger than the desktop may be its largest size again; true when it did.
+    bool keep_within_limit();
     // Copies r (desktop coordinates, cut to frame and surface) into the window surface; returns
     // the surface rectangle it filled, empty when nothing was left.
     SDL_Rect copy(const Surface& frame, const Rect& r, SDL_Surface* s);
@@ -327,6 +345,8 @@ private:
     SDL_Surface* m_surface = nullptr;  // owned by the window; null when it must be fetched again
     int32_t m_width = 0;               // desktop, in real pixels
     int32_t m_height = 0;
+    int m_surface_w = 1;               // window surface, in real pixels (at least the desktop)
+    int m_surface_h = 1;
     int32_t m_scale = 1;
     int m_points_w = 1;  // window size in SDL's window coordinates (pointer positions)
     int m_points_h = 1;
@@ -646,6 +666,13 @@ bool SdlHost::open_window(int32_t scale, bool scale_from_env, int32_t desktop_w,
         SDL_SetWindowPosition(m_window.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
     SDL_SetWindowMinimumSize(m_window.get(), k_min_window_width, k_min_window_height);
+    {
+        int pw = w, ph = h, points_w = w, points_h = h;
+        SDL_GetWindowSizeInPixels(m_window.get(), &pw, &ph);
+        SDL_GetWindowSize(m_window.get(), &points_w, &points_h);
+        const int ratio = points_w > 0 && pw > points_w ? (pw + points_w - 1) / points_w : 1;
+        SDL_SetWindowMaximumSize(m_window.get(), kMaxDesktopExtent / ratio, kMaxDesktopExtent / ratio);
+    }
     SDL_ShowWindow(m_window.get());
     SDL_StartTextInput();
 
@@ -656,14 +683,39 @@ bool SdlHost::open_window(int32_t scale, bool scale_from_env, int32_t desktop_w,
         return false;
     }
     SDL_GetWindowSize(m_window.get(), &m_points_w, &m_points_h);
-    m_width = m_surface->w;
-    m_height = m_surface->h;
+    take_size(m_surface);
     return true;
 }
 
 SDL_Surface* SdlHost::surface() {
-    if (!m_surface) m_surface = SDL_GetWindowSurface(m_window.get());
+    if (!m_surface) {
+        m_surface = SDL_GetWindowSurface(m_window.get());
+        if (!m_surface) {
+            int w = 0, h = 0;
+            SDL_GetWindowSizeInPixels(m_window.get(), &w, &h);
+            surface_failed(w, h);
+        }
+    }
     return m_surface;
+}
+
+void SdlHost::take_size(const SDL_Surface* s) {
+    m_surface_w = std::max(s->w, 1);
+    m_surface_h = std::max(s->h, 1);
+    m_width = std::clamp(s->w, 1, kMaxDesktopExtent);
+    m_height = std::clamp(s->h, 1, kMaxDesktopExtent);
+}
+
+bool SdlHost::keep_within_limit() {
+    int pw = 0, ph = 0, w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(m_window.get(), &pw, &ph);
+    SDL_GetWindowSize(m_window.get(), &w, &h);
+    if (pw <= kMaxDesktopExtent && ph <= kMaxDesktopExtent) return false;
+    // In window coordinates, which are points where SDL works in points.
+    const int64_t fw = pw > kMaxDesktopExtent ? int64_t(w) * kMaxDesktopExtent / pw : w;
+    const int64_t fh = ph > kMaxDesktopExtent ? int64_t(h) * kMaxDesktopExtent / ph : h;
+    SDL_SetWindowSize(m_window.get(), int(std::max<int64_t>(fw, 1)), int(std::max<int64_t>(fh, 1)));
+    return true;
 }
 
 SDL_Rect SdlHost::copy(const Surface& frame, const Rect& r, SDL_Surface* s) {
@@ -702,7 +754,6 @@ void SdlHost::present(const Scene& scene) {
     const std::span<const Rect> damage = scene.damage;
     if (damage.empty()) return;
     SDL_Surface* s = surface();
-    if (!s) display_lost(SDL_GetError());
     m_rects.clear();
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     for (const Rect& r : damage) {
@@ -716,7 +767,6 @@ void SdlHost::present(const Scene& scene) {
         // the whole frame, then give up.
         m_surface = nullptr;
         s = surface();
-        if (!s) display_lost(SDL_GetError());
         if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
         copy(frame, frame.bounds(), s);
         if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
@@ -832,10 +882,12 @@ bool SdlHost::drain(HostClient& client) {
 }
 
 Point SdlHost::to_desktop(int32_t x, int32_t y) const {
-    // Window coordinates to pixels (they differ only where SDL works in points), then flip.
-    const int64_t px = m_points_w > 0 ? int64_t(x) * m_width / m_points_w : x;
-    const int64_t py = m_points_h > 0 ? int64_t(y) * m_height / m_points_h : y;
-    return {int32_t(px), int32_t(m_height - 1 - py)};
+    // Window coordinates to surface pixels (they differ only where SDL works in points), then
+    // flipped as the desktop is drawn: from the surface's top row down, the desktop's height.
+    const int64_t px = m_points_w > 0 ? int64_t(x) * m_surface_w / m_points_w : x;
+    const int64_t py = m_points_h > 0 ? int64_t(y) * m_surface_h / m_points_h : y;
+    return {int32_t(std::clamp<int64_t>(px, -kMaxDesktopExtent, 2 * kMaxDesktopExtent)),
+            int32_t(std::clamp<int64_t>(m_height - 1 - py, -kMaxDesktopExtent, 2 * kMaxDesktopExtent))};
 }
 
 bool SdlHost::handle(const SDL_Event& e, HostClient& client) {
@@ -887,13 +939,17 @@ bool SdlHost::window_event(const SDL_WindowEvent& w, HostClient& client) {
         return false;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
         m_surface = nullptr;
+        // A window made larger than the desktop may be (by a window manager that ignores the
+        // largest size, or another client) is sized back before its pixels are asked for.
+        keep_within_limit();
         SDL_GetWindowSize(m_window.get(), &m_points_w, &m_points_h);
         SDL_Surface* s = surface();
-        if (!s) display_lost(SDL_GetError());
-        if (s->w == m_width && s->h == m_height) return false;
-        m_width = s->w;
-        m_height = s->h;
-        client.resize_desktop(m_width, m_height);
+        const int32_t old_w = m_width, old_h = m_height;
+        const bool same_surface = s->w == m_surface_w && s->h == m_surface_h;
+        take_size(s);
+        const bool same_desktop = m_width == old_w && m_height == old_h;
+        if (same_surface && same_desktop) return false;
+        if (!same_desktop) client.resize_desktop(m_width, m_height);
         client.present_now();
         const Surface& frame = m_image.surface();
         SDL_FillRect(s, nullptr, 0);

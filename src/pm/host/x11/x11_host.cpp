@@ -462,11 +462,14 @@ void X11Host::set_properties() {
     // WM_HINTS: it takes the keyboard focus (InputHint) and starts in the normal state (StateHint).
     const uint32_t hints[9] = {1u | 2u, 1, 1, 0, 0, 0, 0, 0, 0};
     set(XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
-    // WM_NORMAL_HINTS: the program's own place and size (PPosition, PSize) and its minimum size.
+    // WM_NORMAL_HINTS: the program's own place and size (PPosition, PSize), its minimum size and
+    // its largest, the desktop's limit.
     uint32_t size_hints[18] = {};
-    size_hints[0] = (1u << 2) | (1u << 3) | (1u << 4);
+    size_hints[0] = (1u << 2) | (1u << 3) | (1u << 4) | (1u << 5);
     size_hints[5] = uint32_t(k_min_window_width);
     size_hints[6] = uint32_t(k_min_window_height);
+    size_hints[7] = uint32_t(kMaxDesktopExtent);
+    size_hints[8] = uint32_t(kMaxDesktopExtent);
     set(XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, size_hints);
 }
 
@@ -667,10 +670,28 @@ void X11Host::expose(const Rect& r) {
 }
 
 bool X11Host::configure(const xcb_configure_notify_event_t& e, HostClient& client) {
-    if (e.window != m_window || (e.width == m_width && e.height == m_height)) return false;
-    m_width = e.width;
-    m_height = e.height;
-    if (!m_image->resize(m_width, m_height)) display_lost("no memory for the resized window");
+    if (e.window != m_window) return false;
+    // A window made larger than the desktop may be (by a window manager that ignores the largest
+    // size, or another client) is sized back; until then the desktop, cut to the limit, fills it
+    // from the top-left corner, which is where positions are counted from too.
+    if (e.width > kMaxDesktopExtent || e.height > kMaxDesktopExtent) {
+        const uint32_t size[] = {uint32_t(std::min<int>(e.width, kMaxDesktopExtent)),
+                                 uint32_t(std::min<int>(e.height, kMaxDesktopExtent))};
+        xcb_configure_window(m_c.get(), m_window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        xcb_flush(m_c.get());
+    }
+    const int32_t width = std::min<int32_t>(e.width, kMaxDesktopExtent);
+    const int32_t height = std::min<int32_t>(e.height, kMaxDesktopExtent);
+    if (width == m_width && height == m_height) return false;
+    m_width = width;
+    m_height = height;
+    if (!m_image->resize(m_width, m_height)) {
+        // Memory, not the display, is what failed.
+        std::fprintf(stderr, "%s: cannot make the pixels of a window of %dx%d on the display%s (%s)\n",
+                     program_name(), int(m_width), int(m_height), display_name().c_str(), std::strerror(ENOMEM));
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
     client.resize_desktop(m_width, m_height);
     // The whole new scene: the image is fresh memory, black until written, so what the scene
     // might not cover stays black.
