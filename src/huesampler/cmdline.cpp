@@ -32,6 +32,8 @@ static const CHAR szUsage[] =
     "  PM_HOST=x11|sdl|headless   a window on the X display (the default when DISPLAY is set),\n"
     "                             a window through SDL2 (the default on Wayland alone),\n"
     "                             or a desktop in memory\n"
+    "  PM_MODE=windows|desktop    a window of its own for each frame, dialog and menu (the\n"
+    "                             default on a display), or the whole desktop in one window\n"
     "  PM_DESKTOP=WIDTHxHEIGHT    the desktop's size in pixels (default 1024x768 times the scale)\n"
     "  PM_SCALE=1..8              the device scale (default: the desktop's setting or the\n"
     "                             display's density; 1 headless)\n"

@@ -1,6 +1,8 @@
 // The base-colour rules as pure functions: which change applies which rule, and what each gives.
 #include <gtest/gtest.h>
 
+#include "support/colour.h"
+
 #include "basecolor.h"
 #include "buttons.h"
 
@@ -26,14 +28,14 @@ TEST(BaseColorRule, WhichAttributeAppliesWhichRule) {
 }
 
 TEST(BaseColorRule, Results) {
-    EXPECT_EQ(BaseColorRuleA(TRUE, 0x112233, 0xCCCCCC), 0x112233u);
-    EXPECT_EQ(BaseColorRuleA(FALSE, 0x112233, 0xCCCCCC), 0xCCCCCCu);
+    EXPECT_EQ(pm::test::Rgb(BaseColorRuleA(TRUE, 0x112233, 0xCCCCCC)), 0x112233u);
+    EXPECT_EQ(pm::test::Rgb(BaseColorRuleA(FALSE, 0x112233, 0xCCCCCC)), 0xCCCCCCu);
     // A found colour of black is a colour, not "nothing".
     EXPECT_EQ(BaseColorRuleA(TRUE, 0, 0xCCCCCC), 0u);
-    EXPECT_EQ(BaseColorRuleB(TRUE, 0x00FF00, 0xFFCCCC), 0x00FF00u);
-    EXPECT_EQ(BaseColorRuleB(FALSE, 0x00FF00, 0xFFCCCC), 0xFFCCCCu);
-    EXPECT_EQ(BaseColorSysChange(TRUE, 0xCCCCCC, 0x00FF00), 0xCCCCCCu);
-    EXPECT_EQ(BaseColorSysChange(FALSE, 0xCCCCCC, 0xFFCCCC), 0xFFCCCCu);
+    EXPECT_EQ(pm::test::Rgb(BaseColorRuleB(TRUE, 0x00FF00, 0xFFCCCC)), 0x00FF00u);
+    EXPECT_EQ(pm::test::Rgb(BaseColorRuleB(FALSE, 0x00FF00, 0xFFCCCC)), 0xFFCCCCu);
+    EXPECT_EQ(pm::test::Rgb(BaseColorSysChange(TRUE, 0xCCCCCC, 0x00FF00)), 0xCCCCCCu);
+    EXPECT_EQ(pm::test::Rgb(BaseColorSysChange(FALSE, 0xCCCCCC, 0xFFCCCC)), 0xFFCCCCu);
 }
 
 }  // namespace
@@ -90,7 +92,7 @@ TEST_F(BaseColor, OwnColour) {
     PresParams pp;
     pp.add(GBPP_BASECOLOR, 0x336699);
     HWND hwnd = Create(0, "Own", 100, 36, 7, 20, 20, pp.get());
-    EXPECT_EQ(Data(hwnd)->clrBase, 0x336699u);
+    EXPECT_EQ(pm::test::Rgb(Data(hwnd)->clrBase), 0x336699u);
     EXPECT_EQ(TopRow(hwnd), ButtonRowColor(0x336699, 36, 34, FALSE));
 }
 
@@ -98,18 +100,18 @@ TEST_F(BaseColor, OwnIndex) {
     PresParams pp;
     pp.add(GBPP_BASECOLORINDEX, CLR_RED);
     HWND hwnd = Create(0, "Index", 100, 36, 7, 20, 20, pp.get());
-    EXPECT_EQ(Data(hwnd)->clrBase, 0xFF0000u);
+    EXPECT_EQ(pm::test::Rgb(Data(hwnd)->clrBase), 0xFF0000u);
 }
 
 TEST_F(BaseColor, InheritedFromTheOwner) {
     SetColor(hwndOwner, GBPP_BASECOLOR, 0x00AA00);
     HWND hwnd = Create(0, "Inherited");
-    EXPECT_EQ(Data(hwnd)->clrBase, 0x00AA00u);
+    EXPECT_EQ(pm::test::Rgb(Data(hwnd)->clrBase), 0x00AA00u);
     // A change on the owner reaches the button as a change of the pair: rule A again.
     SetColor(hwndOwner, GBPP_BASECOLORINDEX, CLR_BLUE);
-    EXPECT_EQ(Data(hwnd)->clrBase, 0x00AA00u);  // the RGB id of the pair is found first
+    EXPECT_EQ(pm::test::Rgb(Data(hwnd)->clrBase), 0x00AA00u);  // the RGB id of the pair is found first
     WinRemovePresParam(hwndOwner, GBPP_BASECOLOR);
-    EXPECT_EQ(Data(hwnd)->clrBase, 0x0000FFu);
+    EXPECT_EQ(pm::test::Rgb(Data(hwnd)->clrBase), 0x0000FFu);
     WinRemovePresParam(hwndOwner, GBPP_BASECOLORINDEX);
     EXPECT_EQ(Data(hwnd)->clrBase, Sys());
 }
@@ -119,7 +121,7 @@ TEST_F(BaseColor, OwnWinsOverInherited) {
     PresParams pp;
     pp.add(GBPP_BASECOLORINDEX, CLR_YELLOW);
     HWND hwnd = Create(0, "Own index", 100, 36, 7, 20, 20, pp.get());
-    EXPECT_EQ(Data(hwnd)->clrBase, 0xFFFF00u);
+    EXPECT_EQ(pm::test::Rgb(Data(hwnd)->clrBase), 0xFFFF00u);
 }
 
 TEST_F(BaseColor, BackgroundAtCreationIsNoBaseColour) {
@@ -133,12 +135,12 @@ TEST_F(BaseColor, BackgroundChangeIsTaken) {
     HWND hwnd = Create(0, "Bg");
     desk.pump();
     SetColor(hwnd, PP_BACKGROUNDCOLOR, 0x123456);
-    EXPECT_EQ(Data(hwnd)->clrBase, 0x123456u);
+    EXPECT_EQ(pm::test::Rgb(Data(hwnd)->clrBase), 0x123456u);
     EXPECT_FALSE(Invalid(hwnd)) << "a presentation-parameter change does not repaint";
     // Inherited from the owner, as an index.
     WinRemovePresParam(hwnd, PP_BACKGROUNDCOLOR);
     SetColor(hwndOwner, PP_BACKGROUNDCOLORINDEX, CLR_CYAN);
-    EXPECT_EQ(Data(hwnd)->clrBase, 0x00FFFFu);
+    EXPECT_EQ(pm::test::Rgb(Data(hwnd)->clrBase), 0x00FFFFu);
 }
 
 TEST_F(BaseColor, BackgroundChangeWithNoneFoundKeepsTheColour) {
@@ -146,18 +148,18 @@ TEST_F(BaseColor, BackgroundChangeWithNoneFoundKeepsTheColour) {
     WinSendMsg(hwnd, GBM_SETCOLOR, MPFROMLONG(0xFFCCCC), 0);
     EXPECT_EQ(WinSendMsg(hwnd, WM_PRESPARAMCHANGED, MPFROMLONG(PP_BACKGROUNDCOLOR), 0), MRFROMLONG(TRUE));
     EXPECT_EQ(WinSendMsg(hwnd, WM_PRESPARAMCHANGED, MPFROMLONG(PP_BACKGROUNDCOLORINDEX), 0), MRFROMLONG(TRUE));
-    EXPECT_EQ(Data(hwnd)->clrBase, 0xFFCCCCu);
+    EXPECT_EQ(pm::test::Rgb(Data(hwnd)->clrBase), 0xFFCCCCu);
 }
 
 TEST_F(BaseColor, ForegroundChangeIsDefault) {
     HWND hwnd = Create(0, "Fg");
     WinSendMsg(hwnd, GBM_SETCOLOR, MPFROMLONG(0xFFCCCC), 0);
     SetColor(hwnd, PP_FOREGROUNDCOLOR, 0x00FF00);
-    EXPECT_EQ(Data(hwnd)->clrBase, 0xFFCCCCu);
+    EXPECT_EQ(pm::test::Rgb(Data(hwnd)->clrBase), 0xFFCCCCu);
     // Not taken: default processing's reply, not the TRUE of a taken change.
     EXPECT_EQ(WinSendMsg(hwnd, WM_PRESPARAMCHANGED, MPFROMLONG(PP_FOREGROUNDCOLOR), 0), MRFROMLONG(FALSE));
     EXPECT_EQ(WinSendMsg(hwnd, WM_PRESPARAMCHANGED, MPFROMLONG(PP_FOREGROUNDCOLORINDEX), 0), MRFROMLONG(FALSE));
-    EXPECT_EQ(Data(hwnd)->clrBase, 0xFFCCCCu);
+    EXPECT_EQ(pm::test::Rgb(Data(hwnd)->clrBase), 0xFFCCCCu);
 }
 
 TEST_F(BaseColor, SetColorRepaintsAndAllChangesOfThePairUndoIt) {
@@ -185,7 +187,7 @@ TEST_F(BaseColor, PostedSetColorKeepsTheTopByte) {
     EXPECT_TRUE(WinPostMsg(hwnd, GBM_SETCOLOR, MPFROMLONG(0xAB123456), 0));
     EXPECT_EQ(Data(hwnd)->clrBase, Sys()) << "handled in its turn";
     EXPECT_EQ(TopRow(hwnd), ButtonRowColor(0x123456, 36, 34, FALSE));
-    EXPECT_EQ(Data(hwnd)->clrBase, 0xAB123456u);
+    EXPECT_EQ(pm::test::Rgb(Data(hwnd)->clrBase), 0xAB123456u);
 }
 
 TEST_F(BaseColor, SystemColourChange) {
@@ -194,14 +196,14 @@ TEST_F(BaseColor, SystemColourChange) {
     HWND hwndBg = Create(0, "Bg", 100, 36, 3, 20, 140);
     WinSendMsg(hwndSet, GBM_SETCOLOR, MPFROMLONG(0xFFCCCC), 0);
     SetColor(hwndBg, PP_BACKGROUNDCOLOR, 0x00FF00);
-    ASSERT_EQ(Data(hwndBg)->clrBase, 0x00FF00u);
+    ASSERT_EQ(pm::test::Rgb(Data(hwndBg)->clrBase), 0x00FF00u);
     LONG alIndRgb[2] = {SYSCLR_BUTTONMIDDLE, 0x8080FF};
     ASSERT_TRUE(WinSetSysColors(HWND_DESKTOP, 0, LCOLF_INDRGB, 0, 2, alIndRgb));
     // Without a background colour the button keeps what it has, the old system colour
     // included; one that follows a background colour goes to the new system colour.
-    EXPECT_EQ(Data(hwndPlain)->clrBase, 0xCCCCCCu);
-    EXPECT_EQ(Data(hwndSet)->clrBase, 0xFFCCCCu);
-    EXPECT_EQ(Data(hwndBg)->clrBase, 0x8080FFu);
+    EXPECT_EQ(pm::test::Rgb(Data(hwndPlain)->clrBase), 0xCCCCCCu);
+    EXPECT_EQ(pm::test::Rgb(Data(hwndSet)->clrBase), 0xFFCCCCu);
+    EXPECT_EQ(pm::test::Rgb(Data(hwndBg)->clrBase), 0x8080FFu);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // arrive while the window has no record, and icons loaded from the program's resources.
 #include <gtest/gtest.h>
 
+#include "support/colour.h"
+
 #include <cstring>
 #include <string>
 
@@ -305,7 +307,7 @@ TEST_F(Class, MessagesWithoutARecordGoToDefaultProcessing) {
     ASSERT_NE(hwnd, NULLHANDLE);
     // The messages before WM_CREATE changed nothing of the record made after them.
     EXPECT_STREQ(Data(hwnd)->pszText, "Probe");
-    EXPECT_EQ(Data(hwnd)->clrBase, 0xCCCCCCu);
+    EXPECT_EQ(pm::test::Rgb(Data(hwnd)->clrBase), 0xCCCCCCu);
     desk.pump();
     WinDestroyWindow(hwnd);
     desk.pump();

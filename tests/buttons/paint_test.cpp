@@ -6,6 +6,8 @@
 // button shows.
 #include <gtest/gtest.h>
 
+#include "support/colour.h"
+
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -522,7 +524,7 @@ TEST_F(Paint, TwoHalfPaintsEqualOneFullPaint) {
                 // Spoil the button, then repaint it in two parts that split the label, the arcs
                 // and both diagonals.
                 Spoil(hwnd);
-                ASSERT_EQ(Px(hwnd, 50, 18), 0x000000u);
+                ASSERT_EQ(pm::test::Rgb(Px(hwnd, 50, 18)), 0x000000u);
                 RECTL rclLeft = {0, 0, 47, cy}, rclRight = {47, 0, cx, cy};
                 WinInvalidateRect(hwnd, &rclLeft, FALSE);
                 desk.pump();

@@ -121,7 +121,8 @@ TEST_P(ButtonOutline, IsClosedConnectedSymmetricAndColouredByItsDiagonals) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ButtonHeights, ButtonOutline, testing::Values(5, 6, 20, 36, 2, 3, 7, 21));
+INSTANTIATE_TEST_SUITE_P(ButtonHeights, ButtonOutline, testing::Values(5, 6, 20, 36, 2, 3, 7, 21),
+                         [](const auto& info) { return "Height" + std::to_string(info.param); });
 
 TEST(PartialArc, EndPointsAreTheRoundedCircleAndBecomeTheCurrentPosition) {
     struct Case {

@@ -13,6 +13,7 @@
 #include "pm/base/surface.h"
 #include "pm/gpi/font.h"
 #include "pm/gpi/ps.h"
+#include "support/colour.h"
 
 namespace pm::gpi::test {
 
@@ -27,7 +28,7 @@ struct Canvas {
     Canvas(int32_t w, int32_t h, Region clip, Point origin = {}, const Font* font = nullptr)
         : surface(w, h, kGuard), ps(&surface, origin, std::move(clip), font) {}
 
-    uint32_t at(int32_t x, int32_t y) const { return surface.pixel(x, y); }
+    pm::test::Rgb at(int32_t x, int32_t y) const { return pm::test::Rgb(surface.pixel(x, y)); }
 
     // Every pixel that is not the guard colour (surface coordinates).
     std::set<std::pair<int32_t, int32_t>> drawn() const {

@@ -2,6 +2,8 @@
 // colours.
 #include <gtest/gtest.h>
 
+#include "support/colour.h"
+
 #include "canvas.h"
 
 namespace pm::gpi::test {
@@ -29,7 +31,7 @@ TEST(Colors, DefaultTableHoldsThePmColours) {
         EXPECT_EQ(c.ps.query_rgb_color(index), LONG(rgb)) << index;
     }
     EXPECT_EQ(c.ps.back_color(), CLR_DEFAULT);
-    EXPECT_EQ(c.ps.back_color_rgb(), 0xFFFFFFu);
+    EXPECT_EQ(pm::test::Rgb(c.ps.back_color_rgb()), 0xFFFFFFu);
 }
 
 TEST(Colors, IndexModeRefusesRgbWordsAndRgbModeTakesThem) {
@@ -46,28 +48,28 @@ TEST(Colors, IndexModeRefusesRgbWordsAndRgbModeTakesThem) {
     c.ps.line({1, 0});
     EXPECT_EQ(c.at(0, 0), 0x123456u);
     EXPECT_TRUE(c.ps.set_color(CLR_BACKGROUND));  // 0 is black in RGB mode
-    EXPECT_EQ(c.ps.color_rgb(), 0x000000u);
+    EXPECT_EQ(pm::test::Rgb(c.ps.color_rgb()), 0x000000u);
     EXPECT_TRUE(c.ps.set_color(CLR_WHITE));
-    EXPECT_EQ(c.ps.color_rgb(), 0xFFFFFFu);
+    EXPECT_EQ(pm::test::Rgb(c.ps.color_rgb()), 0xFFFFFFu);
     EXPECT_FALSE(c.ps.set_color(0x01000000));
-    EXPECT_EQ(c.ps.color_rgb(), 0xFFFFFFu);
+    EXPECT_EQ(pm::test::Rgb(c.ps.color_rgb()), 0xFFFFFFu);
 
     EXPECT_TRUE(c.ps.create_log_color_table(LCOL_RESET, LCOLF_DEFAULT, 0, {}));
     EXPECT_FALSE(c.ps.rgb_mode());
     EXPECT_TRUE(c.ps.set_color(CLR_PALEGRAY));
-    EXPECT_EQ(c.ps.color_rgb(), 0xCCCCCCu);
+    EXPECT_EQ(pm::test::Rgb(c.ps.color_rgb()), 0xCCCCCCu);
 }
 
 TEST(Colors, LoadedTablesReplaceEntriesAndBadTablesChangeNothing) {
     Canvas c(1, 1);
     const LONG consec[] = {0x010203, 0x040506, 0x070809};
     ASSERT_TRUE(c.ps.create_log_color_table(0, LCOLF_CONSECRGB, 3, consec));
-    EXPECT_EQ(c.ps.query_rgb_color(4), 0x040506);
-    EXPECT_EQ(c.ps.query_rgb_color(2), 0xFF0000);  // untouched entries stay
+    EXPECT_EQ(pm::test::Rgb(c.ps.query_rgb_color(4)), 0x040506);
+    EXPECT_EQ(pm::test::Rgb(c.ps.query_rgb_color(2)), 0xFF0000);  // untouched entries stay
     const LONG ind[] = {20, 0x0A0B0C, 1, 0x0D0E0F};
     ASSERT_TRUE(c.ps.create_log_color_table(0, LCOLF_INDRGB, 0, ind));
-    EXPECT_EQ(c.ps.query_rgb_color(20), 0x0A0B0C);
-    EXPECT_EQ(c.ps.query_rgb_color(1), 0x0D0E0F);
+    EXPECT_EQ(pm::test::Rgb(c.ps.query_rgb_color(20)), 0x0A0B0C);
+    EXPECT_EQ(pm::test::Rgb(c.ps.query_rgb_color(1)), 0x0D0E0F);
     EXPECT_TRUE(c.ps.set_color(20));
 
     const LONG odd[] = {5, 0x111111, 6};
@@ -80,12 +82,12 @@ TEST(Colors, LoadedTablesReplaceEntriesAndBadTablesChangeNothing) {
     EXPECT_FALSE(c.ps.create_log_color_table(0, LCOLF_CONSECRGB, -1, consec));
     EXPECT_FALSE(c.ps.create_log_color_table(0, 17, 0, {}));
     EXPECT_FALSE(c.ps.create_log_color_table(0x80, LCOLF_RGB, 0, {}));
-    EXPECT_EQ(c.ps.query_rgb_color(6), 0xFFFF00);
-    EXPECT_EQ(c.ps.query_rgb_color(5), 0x070809);
-    EXPECT_EQ(c.ps.query_rgb_color(1), 0x0D0E0F);
+    EXPECT_EQ(pm::test::Rgb(c.ps.query_rgb_color(6)), 0xFFFF00);
+    EXPECT_EQ(pm::test::Rgb(c.ps.query_rgb_color(5)), 0x070809);
+    EXPECT_EQ(pm::test::Rgb(c.ps.query_rgb_color(1)), 0x0D0E0F);
 
     ASSERT_TRUE(c.ps.create_log_color_table(LCOL_RESET, LCOLF_DEFAULT, 0, {}));
-    EXPECT_EQ(c.ps.query_rgb_color(1), 0x0000FF);
+    EXPECT_EQ(pm::test::Rgb(c.ps.query_rgb_color(1)), 0x0000FF);
     EXPECT_EQ(c.ps.query_rgb_color(20), GPI_ALTERROR);
     EXPECT_EQ(c.ps.color(), CLR_DEFAULT);  // index 20 is gone, so the colour fell back
 }
@@ -97,7 +99,7 @@ TEST(Colors, QueryColorIndexFindsTheNearestEntry) {
     EXPECT_EQ(c.ps.query_color_index(0x7F7F81), CLR_DARKGRAY);
     EXPECT_EQ(c.ps.query_color_index(-5), GPI_ALTERROR);
     c.ps.create_log_color_table(LCOL_RESET, LCOLF_RGB, 0, {});
-    EXPECT_EQ(c.ps.query_color_index(0x7F7F81), 0x7F7F81);
+    EXPECT_EQ(pm::test::Rgb(c.ps.query_color_index(0x7F7F81)), 0x7F7F81);
 }
 
 TEST(Colors, SystemColoursGoThroughTheLookupInBothModes) {
@@ -105,12 +107,12 @@ TEST(Colors, SystemColoursGoThroughTheLookupInBothModes) {
     EXPECT_FALSE(c.ps.set_color(SYSCLR_BUTTONMIDDLE));  // no lookup: nothing to resolve it with
     c.ps.set_system_colors(fake_system_colors);
     EXPECT_TRUE(c.ps.set_color(SYSCLR_BUTTONMIDDLE));
-    EXPECT_EQ(c.ps.color_rgb(), 0xABCDEFu);
+    EXPECT_EQ(pm::test::Rgb(c.ps.color_rgb()), 0xABCDEFu);
     EXPECT_FALSE(c.ps.set_color(SYSCLR_HELPTEXT));
     EXPECT_EQ(c.ps.resolve(SYSCLR_WINDOW, true), std::optional<uint32_t>(0x112233));
     c.ps.create_log_color_table(LCOL_RESET, LCOLF_RGB, 0, {});
     EXPECT_TRUE(c.ps.set_back_color(SYSCLR_WINDOW));
-    EXPECT_EQ(c.ps.back_color_rgb(), 0x112233u);
+    EXPECT_EQ(pm::test::Rgb(c.ps.back_color_rgb()), 0x112233u);
 }
 
 }  // namespace

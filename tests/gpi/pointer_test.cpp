@@ -4,6 +4,7 @@
 #include "canvas.h"
 #include "pm/gpi/pointer.h"
 #include "pm/res/color_pointer.h"
+#include "support/reference.h"
 
 namespace pm::gpi::test {
 namespace {
@@ -34,17 +35,13 @@ TEST(Pointer, ColourTransparentAndInvertedPixels) {
     EXPECT_EQ(ptr->hotspot(), (Point{1, 1}));
     Surface s = under(6, 5);
     ptr->draw(s, {2, 1}, Region(s.bounds()), false);
-    EXPECT_EQ(s.pixel(2, 1), 0xFF0000u);
-    EXPECT_EQ(s.pixel(3, 1), kUnder);
-    EXPECT_EQ(s.pixel(4, 1), kUnder ^ 0xFFFFFFu);  // each channel c becomes 255 - c
-    EXPECT_EQ(s.pixel(2, 2), 0x00FF00u);
-    EXPECT_EQ(s.pixel(3, 2), 0x0000FFu);
-    EXPECT_EQ(s.pixel(4, 2), kUnder);
-    for (int32_t y = 0; y < 5; ++y)
-        for (int32_t x = 0; x < 6; ++x)
-            if (!(x >= 2 && x < 5 && y >= 1 && y < 3)) {
-                EXPECT_EQ(s.pixel(x, y), kUnder) << x << "," << y;
-            }
+    Surface want = under(6, 5);  // untouched around the pointer
+    want.set_pixel(2, 1, 0xFF0000);
+    want.set_pixel(4, 1, kUnder ^ 0xFFFFFFu);  // inverted: each channel c becomes 255 - c
+    want.set_pixel(2, 2, 0x00FF00);
+    want.set_pixel(3, 2, 0x0000FF);
+    // (3, 1) and (4, 2) are transparent and keep what is under them.
+    EXPECT_TRUE(pm::test::same_pixels(s, want));
 }
 
 TEST(Pointer, HalftoneDrawsTheCheckerboardThatHoldsTheLowerLeftPixel) {
@@ -58,9 +55,11 @@ TEST(Pointer, HalftoneDrawsTheCheckerboardThatHoldsTheLowerLeftPixel) {
     for (Point at : {Point{0, 0}, Point{1, 0}, Point{3, 2}}) {
         Surface s = under(8, 8);
         ptr->draw(s, at, Region(s.bounds()), true);
+        Surface want = under(8, 8);
         for (int32_t y = 0; y < 4; ++y)
             for (int32_t x = 0; x < 4; ++x)
-                EXPECT_EQ(s.pixel(at.x + x, at.y + y), ((x + y) % 2 == 0) ? 0x000000u : kUnder) << x << "," << y;
+                if ((x + y) % 2 == 0) want.set_pixel(at.x + x, at.y + y, 0x000000);
+        EXPECT_TRUE(pm::test::same_pixels(s, want)) << "at (" << at.x << ", " << at.y << ")";
     }
 }
 
@@ -91,9 +90,10 @@ TEST(Pointer, DrawsOnlyInsideTheClipAndTheSurface) {
     Region clip(Rect{0, 0, 3, 5});
     ptr->draw(s, {-2, 2}, clip, false);  // hangs off the left and the top
     ptr->draw(s, {4, -3}, clip, false);  // outside the clip
-    for (int32_t y = 0; y < 5; ++y)
-        for (int32_t x = 0; x < 5; ++x)
-            EXPECT_EQ(s.pixel(x, y), (x < 2 && y >= 2) ? 0x000000u : kUnder) << x << "," << y;
+    Surface want = under(5, 5);
+    for (int32_t y = 2; y < 5; ++y)
+        for (int32_t x = 0; x < 2; ++x) want.set_pixel(x, y, 0x000000);
+    EXPECT_TRUE(pm::test::same_pixels(s, want));
 }
 
 TEST(Pointer, InconsistentImagesAreRefused) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/colour.h"
+
 #include "canvas.h"
 #include "pm/gpi/draw_text.h"
 
@@ -168,7 +170,7 @@ TEST(Text, DrawingIsDeterministicAndBlendsCoverageOverTheBackground) {
             const uint32_t p = a->at(x, y);
             ASSERT_EQ(p, b->at(x, y));
             // White over black gives the coverage itself; black over white its complement.
-            ASSERT_EQ(p + inverse->at(x, y), 0xFFFFFFu) << x << "," << y;
+            ASSERT_EQ(pm::test::Rgb(p + inverse->at(x, y)), 0xFFFFFFu) << x << "," << y;
             ASSERT_EQ(p & 0xFF, (p >> 8) & 0xFF);
             if ((p & 0xFF) == 0xFF) ++full;
             else if (p & 0xFF) ++partial;

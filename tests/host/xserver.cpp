@@ -128,14 +128,14 @@ XClient::Geometry XClient::geometry(unsigned long window) {
     return g;
 }
 
-uint32_t XClient::pixel(unsigned long window, int x, int y) {
+pm::test::Rgb XClient::pixel(unsigned long window, int x, int y) {
     auto* d = static_cast<Display*>(m_display);
     XSync(d, False);
     XImage* img = XGetImage(d, window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!img) return 0xFF000000u;  // not a colour any pixel of ours has
+    if (!img) return pm::test::Rgb(0xFF000000u);  // not a colour any pixel of ours has
     const uint32_t p = uint32_t(XGetPixel(img, 0, 0)) & 0x00FFFFFFu;
     XDestroyImage(img);
-    return p;
+    return pm::test::Rgb(p);
 }
 
 void XClient::request_close(unsigned long window) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/colour.h"
+
 namespace pm::test {
 
 class XServer {
@@ -48,7 +50,7 @@ public:
     };
     Geometry geometry(unsigned long window);
     // A pixel of a window, 0x00RRGGBB, in the window's top-left coordinates.
-    uint32_t pixel(unsigned long window, int x, int y);
+    pm::test::Rgb pixel(unsigned long window, int x, int y);
     // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
     void request_close(unsigned long window);
     // Destroys the window from this connection, as a misbehaving client could.

@@ -69,6 +69,9 @@ const LayoutCase kLayoutCases[] = {
      {114, 50}, 301, 20, true},
 };
 
+// A case prints as its name (not as the bytes of its pointer and numbers).
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
 class LayoutTable : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(LayoutTable, PlacesEveryButtonAndAppliesTheShrinkRule) {

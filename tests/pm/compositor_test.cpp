@@ -152,8 +152,8 @@ TEST(DesktopImageTest, EachPixelComesFromTheTopmostVisibleSurface) {
     low.fill(low.bounds(), 0x5);
     scene.damage = {{3, 3, 4, 4}};
     image.apply(scene);
-    EXPECT_EQ(image.surface().pixel(3, 3), 0x5u);
-    EXPECT_EQ(image.surface().pixel(4, 4), 0x1u);
+    EXPECT_EQ(Rgb(image.surface().pixel(3, 3)), 0x5u);
+    EXPECT_EQ(Rgb(image.surface().pixel(4, 4)), 0x1u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "support/desktop.h"
 #include "support/recorder.h"
+#include "support/reference.h"
 #include "pm/win/testing.h"
 
 namespace pm::test {
@@ -149,8 +150,7 @@ TEST_F(PaintTest, AFullPaintEqualsTwoHalfPaints) {
     WinInvalidateRect(w, &upper, FALSE);
     desk.pump();
     const Surface& halves = desk.frame();
-    for (int32_t y = 0; y < 60; ++y)
-        for (int32_t x = 0; x < 60; ++x) ASSERT_EQ(full.pixel(x, y), halves.pixel(x, y)) << x << "," << y;
+    EXPECT_TRUE(same_pixels(crop(halves, {0, 0, 60, 60}), crop(full, {0, 0, 60, 60})));
 }
 
 TEST_F(PaintTest, MapWindowPointsBetweenWindowsAndTheDesktop) {

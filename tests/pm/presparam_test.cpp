@@ -1,6 +1,8 @@
 // Presentation parameters and system colours.
 #include <gtest/gtest.h>
 
+#include "support/colour.h"
+
 #include "support/desktop.h"
 #include "support/recorder.h"
 
@@ -31,15 +33,15 @@ TEST_F(PresParamTest, OwnInheritedIndexAndNothing) {
     WinSetPresParam(owner, PP_BACKGROUNDCOLOR, 4, &red);
     ULONG got = 0x12345678, id = 0;
     EXPECT_EQ(WinQueryPresParam(grandchild, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, &id, 4, &got, QPF_ID2COLORINDEX), 4u);
-    EXPECT_EQ(got, 0xFF0000u) << "inherited through the owner chain";
+    EXPECT_EQ(pm::test::Rgb(got), 0xFF0000u) << "inherited through the owner chain";
     EXPECT_EQ(id, ULONG(PP_BACKGROUNDCOLOR));
     got = 0x12345678;
     EXPECT_EQ(WinQueryPresParam(grandchild, PP_BACKGROUNDCOLOR, 0, nullptr, 4, &got, QPF_NOINHERIT), 0u);
-    EXPECT_EQ(got, 0x12345678u) << "nothing found: the buffer is untouched";
+    EXPECT_EQ(pm::test::Rgb(got), 0x12345678u) << "nothing found: the buffer is untouched";
     LONG index = CLR_PALEGRAY;
     WinSetPresParam(child, PP_BACKGROUNDCOLORINDEX, 4, &index);
     EXPECT_EQ(WinQueryPresParam(grandchild, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, &id, 4, &got, QPF_ID2COLORINDEX), 4u);
-    EXPECT_EQ(got, 0xCCCCCCu) << "the nearest window wins, and its index comes back as RGB";
+    EXPECT_EQ(pm::test::Rgb(got), 0xCCCCCCu) << "the nearest window wins, and its index comes back as RGB";
     EXPECT_EQ(id, ULONG(PP_BACKGROUNDCOLORINDEX));
     index = SYSCLR_BUTTONMIDDLE;
     WinSetPresParam(child, PP_BACKGROUNDCOLORINDEX, 4, &index);
@@ -65,7 +67,7 @@ TEST_F(PresParamTest, ChangeReachesExactlyTheInheritingWindows) {
 TEST_F(PresParamTest, SetSysColorsReachesEveryWindowOnce) {
     LONG pair[2] = {SYSCLR_BUTTONMIDDLE, 0x112233};
     ASSERT_TRUE(WinSetSysColors(HWND_DESKTOP, 0, LCOLF_INDRGB, 0, 2, pair));
-    EXPECT_EQ(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0), 0x112233);
+    EXPECT_EQ(pm::test::Rgb(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0)), 0x112233);
     auto changed = rec.filtered({WM_SYSCOLORCHANGE});
     std::vector<HWND> got;
     for (auto& l : changed) got.push_back(l.hwnd);
@@ -84,7 +86,7 @@ TEST(SysValues, FollowTheDeviceScale) {
         EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), 320);
         EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 240);
         EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, 10000), 0);
-        EXPECT_EQ(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0), 0xCCCCCC);
+        EXPECT_EQ(pm::test::Rgb(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0)), 0xCCCCCC);
     }
 }
 

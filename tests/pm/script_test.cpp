@@ -9,6 +9,7 @@
 
 #include "pm/host/png.h"
 #include "pm/host/script.h"
+#include "support/colour.h"
 
 #include <pm/pmwin.h>
 
@@ -170,10 +171,10 @@ TEST(Script, ShotAndDumpOfARealProgram) {
     ASSERT_TRUE(read_png(dir + "/out.png", shot, err)) << err;
     ASSERT_EQ(shot.width(), 160);
     ASSERT_EQ(shot.height(), 90);
-    EXPECT_EQ(shot.pixel(10, 20), 0x000080u) << "the window's lower-left pixel, PM orientation";
-    EXPECT_EQ(shot.pixel(109, 69), 0x000080u);
-    EXPECT_EQ(shot.pixel(15, 25), 0xFFFF00u) << "the child";
-    EXPECT_NE(shot.pixel(110, 70), 0x000080u) << "outside the window: the desktop";
+    EXPECT_EQ(test::Rgb(shot.pixel(10, 20)), 0x000080u) << "the window's lower-left pixel, PM orientation";
+    EXPECT_EQ(test::Rgb(shot.pixel(109, 69)), 0x000080u);
+    EXPECT_EQ(test::Rgb(shot.pixel(15, 25)), 0xFFFF00u) << "the child";
+    EXPECT_NE(test::Rgb(shot.pixel(110, 70)), 0x000080u) << "outside the window: the desktop";
     std::ifstream t(dir + "/tree.txt");
     std::stringstream tree;
     tree << t.rdbuf();

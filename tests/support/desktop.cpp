@@ -73,11 +73,11 @@ POINTL Desktop::to_desktop(HWND hwnd, int32_t x, int32_t y) const {
     return p;
 }
 
-uint32_t Desktop::pixel(HWND hwnd, int32_t x, int32_t y) {
+Rgb Desktop::pixel(HWND hwnd, int32_t x, int32_t y) {
     const POINTL p = to_desktop(hwnd, x, y);
     const Surface& f = frame();
-    if (p.x < 0 || p.y < 0 || p.x >= f.width() || p.y >= f.height()) return 0xFF000000u;
-    return f.pixel(p.x, p.y);
+    if (p.x < 0 || p.y < 0 || p.x >= f.width() || p.y >= f.height()) return Rgb(0xFF000000u);
+    return Rgb(f.pixel(p.x, p.y));
 }
 
 void Desktop::push(InputEvent ev) {

@@ -13,6 +13,7 @@
 #include "pm/base/surface.h"
 #include "pm/host/headless.h"
 #include "pm/host/host.h"
+#include "support/colour.h"
 
 namespace pm::test {
 
@@ -38,8 +39,9 @@ public:
 
     // The composited desktop, brought up to date.
     const Surface& frame();
-    // A pixel of a window, in its own coordinates, as it shows on the composited desktop.
-    uint32_t pixel(HWND hwnd, int32_t x, int32_t y);
+    // A pixel of a window, in its own coordinates, as it shows on the composited desktop
+    // (printed in hex by a failed assertion; see colour.h).
+    Rgb pixel(HWND hwnd, int32_t x, int32_t y);
     // A window-coordinate point in desktop coordinates.
     POINTL to_desktop(HWND hwnd, int32_t x, int32_t y) const;
 

@@ -14,6 +14,15 @@
 namespace pm::test {
 
 ::testing::AssertionResult matches_reference(const Surface& image, const std::string& name);
+
+// Where two surfaces of one size differ: each region of differing pixels (touching each other,
+// diagonals included) on a line of its own, with its rectangle, how many of its pixels differ and
+// the first of them with both colours in hex, e.g.
+//   (12, 40)-(19, 47): 64 pixels differ, at (12, 40) 0xC0C0C0, want 0x888888
+// The largest max_lines regions are listed, then how many more there are. Empty when they agree.
+std::string differing_regions(const Surface& got, const Surface& want, size_t max_lines = 12);
+// Success when got and want have the same size and pixels; else the regions that differ.
+::testing::AssertionResult same_pixels(const Surface& got, const Surface& want);
 // The part r (surface coordinates) of image.
 Surface crop(const Surface& image, const Rect& r);
 
