@@ -48,6 +48,7 @@ static const CHAR szUsage[] =
     "     or the display went away\n"
     "  2  a bad argument, or a script that cannot be read or played\n"
     "  3  the program did not end after the last line of its script\n"
+    "  4  the program ended before its script did\n"
     "\n"
     "See huesampler(1) for the script language.\n";
 
