@@ -128,3 +128,13 @@ typedef struct _FONTMETRICS {
 static_assert(sizeof(FONTMETRICS) == 228, "FONTMETRICS is 228 bytes");
 
 BOOL APIENTRY GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics);
+
+// The fonts installed: one record per face (outline fonts, every size), with its family and face
+// name, weight class, fsDefn FM_DEFN_OUTLINE and the nominal size of 10 points; the other fields
+// are 0. *pcFonts in: how many records fit in afmMetrics (0 to count only); out: how many were
+// written. Returns how many faces were not returned, GPI_ALTERROR on a bad argument.
+#define QF_PUBLIC 0x0001L
+#define QF_PRIVATE 0x0002L
+#define FM_DEFN_OUTLINE 0x0001
+LONG APIENTRY GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG pcFonts, LONG lMetricsLength,
+                            PFONTMETRICS afmMetrics);

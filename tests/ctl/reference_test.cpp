@@ -34,7 +34,7 @@ TEST(CtlReferenceTest, SystemMenu) {
     stroke(d, VK_DOWN);  // on Size
     d.pump();
     const pm::Rect r = desktop_rect(frame);
-    EXPECT_TRUE(pm::test::matches_reference(shot(d, {r.x0, r.y1 - 210, r.x0 + 200, r.y1}), "ctl_sysmenu"));
+    EXPECT_TRUE(pm::test::matches_reference(shot(d, {r.x0, r.y1 - 260, r.x0 + 200, r.y1}), "ctl_sysmenu"));
 }
 
 TEST(CtlReferenceTest, DialogFromATemplate) {

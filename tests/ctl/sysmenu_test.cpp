@@ -131,7 +131,7 @@ TEST_F(SysMenuTest, ArrowKeysSkipDisabledItemsAndSeparatorsAndEnterChooses) {
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
 
     stroke(d, VK_SPACE, ' ', KC_ALT);   // on Restore, enabled now
-    stroke(d, VK_UP);                   // wraps round to Window list
+    stroke(d, VK_UP);                   // wraps round to Font palette
     stroke(d, VK_DOWN);                 // and back to Restore
     stroke(d, VK_ENTER);
     d.pump();

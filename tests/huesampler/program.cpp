@@ -70,7 +70,8 @@ Run run_program(const std::string& dir, const std::vector<std::string>& script) 
     const std::string output_path = dir + "/output";
     // A stuck program (a modal loop that never ends) must not hang the test run.
     const std::string cmd = "cd " + quoted(dir) +
-                            " && PM_HOST=headless PM_DESKTOP=1024x768 PM_SCALE=1 PM_SCRIPT=" +
+                            " && PM_HOST=headless PM_DESKTOP=1024x768 PM_SCALE=1 XDG_CONFIG_HOME=" +
+                            quoted(dir + "/config") + " PM_SCRIPT=" +
                             quoted(script_path) + " timeout 60 " + quoted(program_path()) + " >" +
                             quoted(output_path) + " 2>&1";
     Run run;

@@ -1,6 +1,8 @@
 // The built program itself, run in the headless host with a script: what it shows, how its
 // About dialog opens and closes, and how it ends.
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -268,6 +270,73 @@ TEST(Program, CloseFromTheSystemMenuEndsItBeforeTheNextLine) {
         popup = popup || (w.id == 0x8002 && w.visible && !contains(sysmenu->rect, w.rect));
     EXPECT_TRUE(popup) << "the system menu did not open";
     EXPECT_TRUE(hstest::read_dump(dir + "/late.txt").empty()) << "the program outlived Close";
+}
+
+TEST(Program, KeysAndTheClipboardOfTheScript) {
+    const std::string dir = hstest::work_dir("clipboard");
+    // A colour from the clipboard, a step by the keyboard, and the colour back to the clipboard.
+    hstest::Run run = hstest::run_program(
+        dir, {"clipboard-set  rgb(18, 52, 255) ", "key shift+insert", "clipboard pasted.txt", "key tab",
+              "key tab", "key space", "key ctrl+c", "clipboard copied.txt", "dump after.txt", "clipboard-set",
+              "clipboard empty.txt", "quit"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto slurp = [&](const std::string& name) {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        EXPECT_TRUE(in) << name;
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(slurp("pasted.txt"), " rgb(18, 52, 255) ");
+    EXPECT_EQ(slurp("copied.txt"), "#1334FF");
+    EXPECT_EQ(slurp("empty.txt"), "");
+    // Blue came in at 255: its ">" is disabled; the rest are enabled.
+    const std::vector<DumpedWindow> after = hstest::read_dump(dir + "/after.txt");
+    std::vector<const DumpedWindow*> b = buttons_of(after);
+    for (int id = 0; id < 10; ++id) {
+        ASSERT_NE(b[id], nullptr) << id;
+        EXPECT_EQ(b[id]->enabled, id != IDB_BLUEUP) << id;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The window system's palettes driven by a script, as a user drags with mouse button 2: a
+// colour onto red ">" and a font onto "About". The program then looks as in the reference.
+TEST(Program, ColoursAndFontsDroppedFromThePalettesShowAsInTheReference) {
+    const std::string dir = hstest::work_dir("palette");
+    std::vector<DumpedWindow> start = start_dump(dir);
+    std::vector<const DumpedWindow*> b = buttons_of(start);
+    ASSERT_NE(b[IDB_REDUP], nullptr);
+    ASSERT_NE(b[IDB_ABOUT], nullptr);
+
+    // Where the palettes put their swatches and entries.
+    hstest::Run look = hstest::run_program(dir, {"key alt+space", "key p", "key alt+space", "key f", "dump palettes.txt"});
+    ASSERT_EQ(look.status, 0) << look.output;
+    const std::vector<DumpedWindow> pal = hstest::read_dump(dir + "/palettes.txt");
+    const DumpedWindow *red = nullptr, *bold = nullptr, *white = nullptr;
+    for (const DumpedWindow& w : pal) {
+        if (w.cls == "#ColourSwatch" && w.text == "#FF0000" && !red) red = &w;
+        if (w.cls == "#ColourSwatch" && w.text == "#FFFFFF" && !white) white = &w;
+        if (w.cls == "#FontEntry" && w.text == "12.DejaVu Sans Bold") bold = &w;
+    }
+    ASSERT_TRUE(red && bold && white) << "the palettes did not open with their swatches and entries";
+
+    hstest::Run run = hstest::run_program(
+        dir, {"key alt+space", "key p",
+              // A click of button 2 on a swatch is a drag that ends where it began: nothing.
+              "click2 " + at(white->centre()),
+              "down2 " + at(red->centre()), "move 500 500", "up2 " + at(b[IDB_REDUP]->centre()),
+              "key alt+space", "key f",
+              "down2 " + at(bold->centre()), "move 500 400", "up2 " + at(b[IDB_ABOUT]->centre()),
+              "key alt+f4", "key alt+f4", "dump after.txt", "shot after.png", "quit"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    const std::vector<DumpedWindow> after = hstest::read_dump(dir + "/after.txt");
+    for (const DumpedWindow& w : after) EXPECT_NE(w.text, "Colour palette") << "Alt+F4 put the palettes away";
+    const DumpedWindow* frame = frame_of(after);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(pm::test::matches_reference(cut(dir + "/after.png", frame->rect), "huesampler_palette_drops"));
 }
 
 }  // namespace

@@ -64,6 +64,34 @@ TEST_F(PresParamTest, ChangeReachesExactlyTheInheritingWindows) {
     EXPECT_EQ(got, want) << rec.dump();
 }
 
+TEST_F(PresParamTest, AWindowWhoseFontChangesIsRepaintedByDefaultProcessing) {
+    // Side by side, so that each shows whole: a, b owned by a, c owned by b, and d owned by a
+    // with a font of its own.
+    auto top = [&](LONG x, HWND ow) {
+        return WinCreateWindow(HWND_DESKTOP, "Rec", "", WS_VISIBLE, x, 100, 30, 30, ow, HWND_TOP, 1, nullptr, nullptr);
+    };
+    const HWND a = top(0, NULLHANDLE), b = top(40, a), c = top(80, b), dd = top(120, a);
+    char small[] = "8.DejaVu Sans";
+    WinSetPresParam(dd, PP_FONTNAMESIZE, sizeof small, small);
+    desk.pump();
+    char font[] = "12.DejaVu Sans Bold";
+    WinSetPresParam(a, PP_FONTNAMESIZE, sizeof font, font);
+    // The recording procedure hands WM_PRESPARAMCHANGED to WinDefWindowProc, which invalidates
+    // every window that now draws in another font, and only those.
+    RECTL r;
+    for (HWND h : {a, b, c}) EXPECT_TRUE(WinQueryUpdateRect(h, &r)) << h;
+    EXPECT_FALSE(WinQueryUpdateRect(dd, &r));
+    desk.pump();
+    ULONG red = 0xFF0000;
+    WinSetPresParam(a, PP_BACKGROUNDCOLOR, 4, &red);
+    for (HWND h : {a, b, c}) EXPECT_FALSE(WinQueryUpdateRect(h, &r)) << "a colour is the window's to show";
+    const HPS hps = WinGetPS(c);
+    FONTMETRICS fm{};
+    GpiQueryFontMetrics(hps, sizeof fm, &fm);
+    WinReleasePS(hps);
+    EXPECT_STREQ(fm.szFacename, "DejaVu Sans Bold");
+}
+
 TEST_F(PresParamTest, SetSysColorsReachesEveryWindowOnce) {
     LONG pair[2] = {SYSCLR_BUTTONMIDDLE, 0x112233};
     ASSERT_TRUE(WinSetSysColors(HWND_DESKTOP, 0, LCOLF_INDRGB, 0, 2, pair));

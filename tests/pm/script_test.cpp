@@ -34,6 +34,27 @@ TEST(Script, ParsesEveryCommand) {
     EXPECT_STREQ(s->file(s->commands[11]), "t.txt");
 }
 
+TEST(Script, TheSecondButtonsCommandsAreDownUpAndClickWithButtonTwo) {
+    std::string error;
+    auto s = parse_script("s", "down2\nup2 3 4\nclick2 5 6\ndown 1 1\nclick 2 2\n", error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->commands.size(), 5u);
+    const struct {
+        ScriptCommand::Op op;
+        bool has_pos;
+        uint8_t button;
+    } want[] = {{ScriptCommand::Op::Down, false, 2}, {ScriptCommand::Op::Up, true, 2}, {ScriptCommand::Op::Click, true, 2},
+                {ScriptCommand::Op::Down, true, 1}, {ScriptCommand::Op::Click, true, 1}};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(s->commands[i].op, want[i].op) << i;
+        EXPECT_EQ(s->commands[i].has_pos, want[i].has_pos) << i;
+        EXPECT_EQ(s->commands[i].button, want[i].button) << i;
+    }
+    EXPECT_EQ(s->commands[2].x, 5);
+    for (const char* bad : {"click2\n", "click2 1\n", "down2 1\n", "up2 a b\n", "down2 1 2 3\n"})
+        EXPECT_FALSE(parse_script("s", bad, error)) << bad;
+}
+
 TEST(Script, BadLinesNameFileAndLine) {
     struct Case {
         const char* text;
@@ -53,6 +74,35 @@ TEST(Script, BadLinesNameFileAndLine) {
         EXPECT_FALSE(parse_script("s", c.text, error)) << c.text;
         EXPECT_EQ(error, c.error);
     }
+}
+
+TEST(Script, ClipboardSetKeepsTheRestOfTheLineAsItStands) {
+    struct Case {
+        const char* line;
+        const char* text;
+    } cases[] = {
+        {"clipboard-set #FF8000", "#FF8000"},
+        {"clipboard-set  rgb(1,  2, 3)  \r", " rgb(1,  2, 3)  "},  // one blank ends the name
+        {"  clipboard-set\ta b", "a b"},
+        {"clipboard-set", ""},
+        {"clipboard-set # not a comment", "# not a comment"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto s = parse_script("s", std::string(c.line) + "\n", error);
+        ASSERT_TRUE(s) << c.line << ": " << error;
+        ASSERT_EQ(s->commands.size(), 1u);
+        EXPECT_EQ(s->commands[0].op, ScriptCommand::Op::ClipboardSet);
+        EXPECT_EQ(s->text(s->commands[0]), c.text) << c.line;
+    }
+    std::string error;
+    auto s = parse_script("s", "clipboard out.txt\n", error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->commands[0].op, ScriptCommand::Op::Clipboard);
+    EXPECT_STREQ(s->file(s->commands[0]), "out.txt");
+    EXPECT_FALSE(parse_script("s", "clipboard\n", error));
+    EXPECT_EQ(error, "s:1: 'clipboard' wants one file name");
+    EXPECT_FALSE(parse_script("s", "clipboard a b\n", error));
 }
 
 // Coordinates are checked against the range without being negated: INT_MIN is no exception.

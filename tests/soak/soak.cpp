@@ -252,6 +252,15 @@ HWND Soak::showing_menu() const {
     return NULLHANDLE;
 }
 
+HWND Soak::showing_palette() const {
+    for (HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) {
+        char cls[32] = "";
+        WinQueryClassName(WinWindowFromID(h, FID_CLIENT), sizeof cls, cls);
+        if (std::strcmp(cls, "#ColourPalette") == 0 || std::strcmp(cls, "#FontPalette") == 0) return h;
+    }
+    return NULLHANDLE;
+}
+
 RECTL Soak::list_entry() const {
     // The program's entry is the first (and only) one, at the left end of the strip.
     for (HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) {
@@ -276,7 +285,15 @@ void Soak::plan() {
     }
     if (HWND dlg = m_app.dialog()) return plan_dialog(dlg);
     if (HWND menu = showing_menu()) return plan_menu(menu);
+    if (HWND palette = showing_palette()) return plan_palette(palette);
     plan_main();
+}
+
+// The soak is about the program: a palette that the system menu opened is put away again, as a
+// user who chose it by mistake would (its title bar to activate it, then Alt+F4).
+void Soak::plan_palette(HWND palette) {
+    if (WinQueryActiveWindow(HWND_DESKTOP) == palette) return plan_key(VK_F4, 0, KC_ALT);
+    plan_click(m_app.desktop_rect(WinWindowFromID(palette, FID_TITLEBAR)));
 }
 
 void Soak::plan_dialog(HWND dlg) {
@@ -320,12 +337,23 @@ void Soak::plan_main() {
     const RECTL client = m_app.desktop_rect(m_app.client());
     // A frame dragged or sized out of reach comes back as a user would bring it back: Enter or
     // Esc to end a move or size begun from the keyboard, its entry in the window list, Alt+F10
-    // to maximise it (the next restore puts it back where it was, and drags move it further in).
+    // to maximise it (the next restore puts it back where it was, and drags move it further in),
+    // or, while its top sizing border still shows, that border dragged up (the keys do nothing
+    // while the focus sits on a button that was disabled under it).
     auto recover = [&] {
-        switch (range(0, 3)) {
+        const RECTL f = m_app.desktop_rect(frame);
+        const LONG by = std::max<LONG>(1, WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER));
+        const RECTL top = intersect({f.xLeft, f.yTop - by, f.xRight, f.yTop}, d);
+        switch (range(0, 4)) {
         case 0: return plan_key(VK_NEWLINE, '\r', 0);
         case 1: return plan_key(VK_ESC, 0x1B, 0);
         case 2: return plan_click(list_entry());
+        case 3:
+            if (!empty(top) && !(fs & WS_MAXIMIZED)) {
+                const POINTL from = inside(top);
+                return plan_drag(from, {from.x, LONG(range(d.yTop / 2, d.yTop - 1))}, int(range(1, 4)));
+            }
+            [[fallthrough]];
         default: return plan_key(VK_F10, 0, KC_ALT);
         }
     };
@@ -479,11 +507,11 @@ void Soak::check() {
     m_last_cx = swp.cx;
     m_last_cy = swp.cy;
 
-    // Windows and heap blocks: the same whenever the dialog is closed, the dialog's own while it
-    // is open.
+    // Windows and heap blocks: the same whenever the dialog and the palettes are closed, the
+    // dialog's own while it is open.
     const HWND dlg = m_app.dialog();
     const size_t windows = m_app.window_count();
-    if (!dlg && windows != m_windows)
+    if (!dlg && !showing_palette() && windows != m_windows)
         return fail(std::to_string(windows) + " windows with the dialog closed, " + std::to_string(m_windows) + " at the start");
     if (dlg) {
         if (!m_dialog_windows) m_dialog_windows = windows;

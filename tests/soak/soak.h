@@ -70,10 +70,13 @@ private:
     void plan_main();
     void plan_dialog(HWND dlg);
     void plan_menu(HWND menu);
+    void plan_palette(HWND palette);
     void plan_click(const RECTL& r);
     void plan_drag(POINTL from, POINTL to, int moves);
     void plan_key(USHORT vk, USHORT ch, USHORT modifiers, int repeats = 0);
     HWND showing_menu() const;
+    // A palette of the window system that the system menu opened, or NULLHANDLE.
+    HWND showing_palette() const;
     RECTL list_entry() const;   // where a click switches to the program's window
 
     int64_t range(int64_t lo, int64_t hi);   // uniform, lo to hi inclusive

@@ -1,6 +1,8 @@
 // The headless-desktop fixture.
 #include "desktop.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "pm/host/headless.h"
@@ -21,6 +23,9 @@ Desktop::Desktop(int32_t width, int32_t height, const Rect& screen_work_area) {
 
 void Desktop::start(std::unique_ptr<Host> world_host) {
     if (pm::testing::has_world()) pm::testing::end_world();
+    // No test reads or writes the user's own settings (the colour palette's file): they live
+    // under the build. A test that looks at that file sets a fresh directory of its own.
+    ::setenv("XDG_CONFIG_HOME", PM_TEST_OUTPUT_DIR "/config", 1);
     std::string error;
     m_hab = initialize(std::move(world_host), error);
     if (!m_hab) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pm/ctl/palette.h"
 #include "pm/win/system.h"
 
 namespace pm::ctl {
@@ -18,6 +19,11 @@ void register_system_classes(System& sys) {
     sys.register_class(WC_MENU, MenuWndProc, CS_SAVEBITS, kCtlWindowWords);
     sys.register_class(WC_STATIC, StaticWndProc, 0, kCtlWindowWords);
     sys.register_class(WC_WINDOWLIST, WindowListWndProc, 0, kCtlWindowWords);
+    sys.register_class(WC_BUTTON, ButtonWndProc, 0, kCtlWindowWords);
+    sys.register_class(WC_COLOURPALETTE, ColourPaletteWndProc, 0, kCtlWindowWords);
+    sys.register_class(WC_COLOURSWATCH, ColourSwatchWndProc, 0, kCtlWindowWords);
+    sys.register_class(WC_FONTPALETTE, FontPaletteWndProc, 0, kCtlWindowWords);
+    sys.register_class(WC_FONTENTRY, FontEntryWndProc, 0, kCtlWindowWords);
 }
 
 bool is_class(HWND hwnd, PCSZ cls) {

@@ -1,5 +1,6 @@
 // The desktop window: HWND_DESKTOP, parent of every top-level window. It paints its background
-// in SYSCLR_BACKGROUND. When the desktop changes size, the window list follows its width and
+// in its PP_BACKGROUNDCOLOR(INDEX) (a colour dropped on it from the palette), else in
+// SYSCLR_BACKGROUND. When the desktop changes size, the window list follows its width and
 // maximised frames fill the new work area.
 #include "pm/ctl/classes.h"
 #include "pm/ctl/paint.h"
@@ -23,11 +24,21 @@ MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_PAINT: {
         const PaintScope scope(hwnd);
-        WinFillRect(scope.hps(), &scope.area(), SYSCLR_BACKGROUND);
+        ULONG rgb = 0;
+        if (WinQueryPresParam(hwnd, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, nullptr, sizeof rgb, &rgb,
+                              QPF_NOINHERIT | QPF_ID2COLORINDEX) == sizeof rgb) {
+            GpiCreateLogColorTable(scope.hps(), LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
+            WinFillRect(scope.hps(), &scope.area(), LONG(rgb & 0xFFFFFF));
+        } else {
+            WinFillRect(scope.hps(), &scope.area(), SYSCLR_BACKGROUND);
+        }
         return 0;
     }
     case WM_ERASEBACKGROUND:
         return MRFROMLONG(FALSE);
+    case WM_PRESPARAMCHANGED:
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
     case WM_SIZE:
         desktop_resized(SHORT1FROMMP(mp2));
         return 0;

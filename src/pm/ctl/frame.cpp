@@ -16,6 +16,7 @@
 #include "pm/ctl/classes.h"
 #include "pm/ctl/dialog.h"
 #include "pm/ctl/paint.h"
+#include "pm/ctl/palette.h"
 #include "pm/ctl/sysmenu.h"
 #include "pm/ctl/windowlist.h"
 
@@ -304,6 +305,12 @@ MRESULT system_command(HWND hwnd, USHORT cmd) {
         break;
     case SC_NEXT:
         activate_next_frame(hwnd);
+        break;
+    case SC_COLOURPALETTE:
+        open_colour_palette();
+        break;
+    case SC_FONTPALETTE:
+        open_font_palette();
         break;
     }
     return 0;

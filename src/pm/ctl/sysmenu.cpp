@@ -1,11 +1,13 @@
 // The system menu: the FID_SYSMENU title button at the left of the title row, and its popup.
 // The popup offers every window operation with the key that does the same: Restore Alt+F5,
 // Move Alt+F7, Size Alt+F8, Minimize Alt+F9, Maximize Alt+F10, Close Alt+F4 and the window list
-// Ctrl+Esc; each item is enabled only while the frame's state and its flags allow it.
+// Ctrl+Esc; each item is enabled only while the frame's state and its flags allow it. Below
+// them, the window system's palettes (palette.h), open from every frame.
 #include "pm/ctl/sysmenu.h"
 
 #include "pm/ctl/classes.h"
 #include "pm/ctl/frame.h"
+#include "pm/ctl/palette.h"
 #include "pm/ctl/windowlist.h"
 
 namespace pm::ctl {
@@ -27,6 +29,9 @@ constexpr SysMenuItem kItems[] = {
     {SC_CLOSE, "~Close\tAlt+F4"},
     {0, nullptr},
     {SC_TASKMANAGER, "~Window list\tCtrl+Esc"},
+    {0, nullptr},
+    {SC_COLOURPALETTE, "Colour ~palette"},
+    {SC_FONTPALETTE, "~Font palette"},
 };
 
 void insert(HWND menu, USHORT id, USHORT style, HWND submenu, PCSZ text) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pm::gpi {
 
@@ -19,5 +20,15 @@ bool match_family(std::string_view family, bool bold, std::string& file, int32_t
 
 // The best sans face there is: the given family's regular face first.
 bool match_any_sans(std::string_view family, std::string& file, int32_t& index);
+
+// Every face that match_family finds again by its family and weight: upright faces of normal
+// width, regular or bold, scalable, with a glyph for 'A' (an oblique or condensed face would be
+// found under no name, so listing it would offer a font that shows as another). Families are
+// named by their first name; the order is the finder's.
+struct InstalledFace {
+    std::string family;
+    bool bold = false;
+};
+std::vector<InstalledFace> installed_faces();
 
 }  // namespace pm::gpi

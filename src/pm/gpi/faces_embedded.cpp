@@ -53,6 +53,13 @@ bool match_family(std::string_view family, bool bold, std::string& file, int32_t
     return false;
 }
 
+std::vector<InstalledFace> installed_faces() {
+    std::vector<InstalledFace> out;
+    for (const EmbeddedFace& f : kFaces)
+        if (present(f.file)) out.push_back({std::string(f.family), f.bold});
+    return out;
+}
+
 bool match_any_sans(std::string_view family, std::string& file, int32_t& index) {
     if (match_family(family, false, file, index)) return true;
     for (const EmbeddedFace& f : kFaces)

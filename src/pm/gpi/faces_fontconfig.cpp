@@ -78,4 +78,33 @@ bool match_any_sans(std::string_view family, std::string& file, int32_t& index) 
     return ok;
 }
 
+std::vector<InstalledFace> installed_faces() {
+    std::vector<InstalledFace> out;
+    if (!FcInit()) return out;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_SCALABLE, FC_CHARSET, nullptr);
+    FcFontSet* set = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcPattern* p = set->fonts[i];
+        FcChar8* family = nullptr;
+        int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, width = FC_WIDTH_NORMAL;
+        FcBool scalable = FcFalse;
+        FcCharSet* chars = nullptr;
+        if (FcPatternGetString(p, FC_FAMILY, 0, &family) != FcResultMatch || !family) continue;
+        FcPatternGetInteger(p, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(p, FC_SLANT, 0, &slant);
+        FcPatternGetInteger(p, FC_WIDTH, 0, &width);
+        FcPatternGetBool(p, FC_SCALABLE, 0, &scalable);
+        if (!scalable || slant != FC_SLANT_ROMAN || width != FC_WIDTH_NORMAL) continue;
+        if (FcPatternGetCharSet(p, FC_CHARSET, 0, &chars) != FcResultMatch || !FcCharSetHasChar(chars, 'A')) continue;
+        const bool regular = weight >= FC_WEIGHT_BOOK && weight <= FC_WEIGHT_MEDIUM;
+        const bool bold = weight == FC_WEIGHT_BOLD;
+        if (regular || bold) out.push_back({reinterpret_cast<const char*>(family), bold});
+    }
+    if (set) FcFontSetDestroy(set);
+    if (objects) FcObjectSetDestroy(objects);
+    if (pattern) FcPatternDestroy(pattern);
+    return out;
+}
+
 }  // namespace pm::gpi

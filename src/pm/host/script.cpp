@@ -152,11 +152,13 @@ std::optional<Script> parse_script(const std::string& path, std::string_view tex
             c.has_pos = true;
             return true;
         };
-        if (op == "move" || op == "click" || op == "dblclick") {
-            c.op = op == "move" ? Op::Move : op == "click" ? Op::Click : Op::DblClick;
+        if (op == "move" || op == "click" || op == "dblclick" || op == "click2") {
+            c.op = op == "move" ? Op::Move : op == "dblclick" ? Op::DblClick : Op::Click;
+            if (op == "click2") c.button = 2;
             if (!need_pos(false)) return fail(name + " wants " + coords);
-        } else if (op == "down" || op == "up") {
-            c.op = op == "down" ? Op::Down : Op::Up;
+        } else if (op == "down" || op == "up" || op == "down2" || op == "up2") {
+            c.op = op == "down" || op == "down2" ? Op::Down : Op::Up;
+            if (op.back() == '2') c.button = 2;
             if (!need_pos(true)) return fail(name + " wants no arguments or " + coords);
         } else if (op == "key" || op == "keydown" || op == "keyup" || op == "repeat") {
             c.op = op == "key" ? Op::Key : op == "keydown" ? Op::KeyDown : op == "keyup" ? Op::KeyUp : Op::Repeat;
@@ -171,6 +173,22 @@ std::optional<Script> parse_script(const std::string& path, std::string_view tex
             c.op = op == "shot" ? Op::Shot : Op::Dump;
             if (args != 1) return fail(name + " wants one file name");
             // A NUL would end the name early for the system, and another file would be written.
+            if (w[1].find('\0') != std::string_view::npos) return fail(name + " wants a file name without NUL bytes");
+            c.count = int32_t(script.names.size());
+            script.names.append(w[1]);
+            script.names += '\0';
+        } else if (op == "clipboard-set") {
+            // The text is the rest of the line after the one blank that ends the command's name,
+            // blanks and all.
+            c.op = Op::ClipboardSet;
+            const size_t from = size_t(op.data() - line.data()) + op.size();
+            const std::string_view t = from < line.size() ? line.substr(from + 1) : std::string_view();
+            c.count = int32_t(script.names.size());
+            c.x = int32_t(t.size());
+            script.names.append(t);
+        } else if (op == "clipboard") {
+            c.op = Op::Clipboard;
+            if (args != 1) return fail(name + " wants one file name");
             if (w[1].find('\0') != std::string_view::npos) return fail(name + " wants a file name without NUL bytes");
             c.count = int32_t(script.names.size());
             script.names.append(w[1]);

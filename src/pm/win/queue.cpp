@@ -52,6 +52,8 @@ namespace {
 MRESULT call_proc(System& sys, Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, Delivery how) {
     if (!w || !w->proc) return 0;
     if (sys.spy()) sys.spy()(SpiedMessage{w->hwnd, msg, mp1, mp2, how});
+    // A focus change made while a key is handled is a key moving the focus (the focus cue).
+    const KeyHandling key(sys, msg);
     return w->proc(w->hwnd, msg, mp1, mp2);
 }
 
@@ -164,6 +166,10 @@ MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
     }
     case WM_ERASEBACKGROUND:
         return MRFROMLONG(TRUE);
+    case WM_PRESPARAMCHANGED:
+        // Text in another font takes other room: a window whose font changes is drawn anew.
+        if (LONGFROMMP(mp1) == PP_FONTNAMESIZE) invalidate(*sys, w, nullptr, false);
+        return 0;
     case WM_MOUSEMOVE:
         WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
         return 0;

@@ -1,0 +1,78 @@
+// The palettes: the colour palette and the font palette, frames of the window system from which
+// a colour or a font is dragged onto any window (palette_drag.h).
+//
+// - Each is opened from any frame's system menu ("Colour palette", mnemonic P; "Font palette",
+//   mnemonic F, below a separator), exists at most once, and comes to the front when asked for
+//   again. Closing it destroys it.
+// - The colour palette is a grid of swatches (#ColourSwatch windows, whose window text is their
+//   colour as "#RRGGBB"): the 16 standard colours and a row of greys. A double click on a swatch
+//   opens a small dialog that edits it with red, green and blue steps; the colours are kept in
+//   palette.ini (palette_store.h).
+// - The font palette is a column of entries (#FontEntry windows, whose window text is their
+//   PP_FONTNAMESIZE value, "10.DejaVu Sans"), each drawn in its own font: the system face at 9,
+//   10 and 12 points, its bold face at 10 and 12, then every other face installed at 10 points,
+//   in order of name, up to kMaxFontEntries entries.
+// - The palettes sit at the top right of the work area, the font palette below the colour one.
+//
+// The edit dialog's steps are GradButtons when a class of that name is registered (the program
+// registers it; the window system never links it), else the window system's own push buttons
+// (WC_BUTTON). Either way they are driven only through PM: created by class name with a plain
+// style, tinted with PP_BACKGROUNDCOLOR, heard through WM_COMMAND.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <pm/pm.h>
+
+#include "pm/base/geometry.h"
+
+namespace pm::ctl {
+
+// The system-menu items, in the window system's own range of commands.
+inline constexpr USHORT SC_COLOURPALETTE = 0x8030;
+inline constexpr USHORT SC_FONTPALETTE = 0x8031;
+
+// The window classes of the palettes (names that programs cannot register).
+inline constexpr PCSZ WC_COLOURPALETTE = "#ColourPalette";
+inline constexpr PCSZ WC_COLOURSWATCH = "#ColourSwatch";
+inline constexpr PCSZ WC_FONTPALETTE = "#FontPalette";
+inline constexpr PCSZ WC_FONTENTRY = "#FontEntry";
+
+// Swatch style (low bits): a swatch that only shows its colour (the edit dialog's preview); it
+// takes no drag and no double click.
+inline constexpr ULONG SWS_PREVIEW = 0x0001;
+
+inline constexpr size_t kMaxFontEntries = 16;
+
+MRESULT EXPENTRY ColourPaletteWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY ColourSwatchWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY FontPaletteWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY FontEntryWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY ButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// Opens the palette, or brings it to the front and activates it when it is open; its frame, or
+// NULLHANDLE when it cannot be made.
+HWND open_colour_palette();
+HWND open_font_palette();
+// The open palette's frame, or NULLHANDLE.
+HWND find_palette(PCSZ client_class);
+// What the two share: an open palette comes to the front; a new one is made with a client of
+// the size client_size gives for its client (which exists by then), its top-right corner `below`
+// pixels under the top of the work area, and shown.
+HWND open_palette(PCSZ client_class, PCSZ title, Rect (*client_size)(HWND client), int32_t below);
+// How far under the work area's top the font palette goes: below the colour palette's place.
+int32_t font_palette_offset();
+
+// The font palette's entries for the installed faces (in order of name) and the system font's
+// face: see above.
+std::vector<std::string> font_palette_entries(const std::vector<std::string>& faces, const std::string& system_face);
+
+// The edit dialog's step of one channel: +-1, or +-16 to the next multiple of 16 (255 at the top),
+// always within 0 to 255.
+int step_channel(int value, int step);
+// Runs the modal edit dialog for rgb, owned by owner; the new colour when the user chose OK.
+bool edit_colour(HWND owner, uint32_t& rgb);
+
+}  // namespace pm::ctl

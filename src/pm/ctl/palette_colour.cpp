@@ -1,0 +1,190 @@
+// The colour palette: its frame and client (#ColourPalette), its swatches (#ColourSwatch), and
+// what the two palettes share: finding an open one and placing it.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "pm/ctl/classes.h"
+#include "pm/ctl/framegeom.h"
+#include "pm/ctl/paint.h"
+#include "pm/ctl/palette.h"
+#include "pm/ctl/palette_drag.h"
+#include "pm/ctl/palette_store.h"
+#include "pm/ctl/windowlist.h"
+
+namespace pm::ctl {
+
+namespace {
+
+constexpr ULONG kPaletteFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER | FCF_TASKLIST;
+
+struct PaletteData : ClassData {
+    std::string path;  // where the colours are kept
+};
+
+struct SwatchData : ClassData {
+    DragSource drag;
+};
+
+// Swatches are a pointer's size, 4 border units apart and from the client's edges.
+int32_t swatch_side() { return WinQuerySysValue(HWND_DESKTOP, SV_CXPOINTER); }
+int32_t swatch_gap() { return 4 * std::max<LONG>(1, WinQuerySysValue(HWND_DESKTOP, SV_CXBORDER)); }
+
+Rect colour_client_rect() {
+    const int32_t s = swatch_side(), g = swatch_gap();
+    return {0, 0, kPaletteColumns * (s + g) + g, kPaletteRows * (s + g) + g};
+}
+
+Rect frame_rect_for(const Rect& client) { return frame_from_client(frame_metrics(kPaletteFlags, query_frame_sys_values()), client); }
+
+int32_t margin() { return WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) / 2; }
+
+uint32_t swatch_colour(HWND swatch) { return parse_colour_text(window_text(swatch)).value_or(0); }
+
+DragItem colour_item(HWND swatch) {
+    DragItem item;
+    item.kind = DragItem::Kind::Colour;
+    item.rgb = swatch_colour(swatch);
+    return item;
+}
+
+void save_colours(HWND client) {
+    const PaletteData* d = ctl_data<PaletteData>(client);
+    if (!d) return;
+    PaletteColours colours = default_palette_colours();
+    for (int i = 0; i < kPaletteColours; ++i)
+        if (const HWND s = WinWindowFromID(client, ULONG(i + 1))) colours[size_t(i)] = swatch_colour(s);
+    std::string error;
+    // The palette goes on working when its file cannot be written; the next run shows the
+    // colours the file last held.
+    if (!save_palette(d->path, colours, error)) std::fprintf(stderr, "pm: cannot keep the colour palette: %s\n", error.c_str());
+}
+
+void create_swatches(HWND client) {
+    const PaletteData* d = ctl_data<PaletteData>(client);
+    const PaletteColours colours = load_palette(d ? d->path : std::string());
+    const int32_t s = swatch_side(), g = swatch_gap(), top = colour_client_rect().y1;
+    for (int i = 0; i < kPaletteColours; ++i) {
+        const int32_t row = i / kPaletteColumns, col = i % kPaletteColumns;
+        const int32_t x = g + col * (s + g), y = top - (row + 1) * (s + g);
+        WinCreateWindow(client, WC_COLOURSWATCH, colour_text(colours[size_t(i)]).c_str(), WS_VISIBLE, x, y, s, s,
+                        client, HWND_BOTTOM, ULONG(i + 1), nullptr, nullptr);
+    }
+}
+
+void paint_background(HWND hwnd) {
+    RECTL rcl;
+    const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rcl);
+    Painter p(hps);
+    p.fill(to_rect(rcl), sys_rgb(SYSCLR_DIALOGBACKGROUND));
+    WinEndPaint(hps);
+}
+
+}  // namespace
+
+HWND find_palette(PCSZ client_class) {
+    for (HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT))
+        if (WinIsWindow(NULLHANDLE, h) && is_class(h, WC_FRAME) && is_class(WinWindowFromID(h, FID_CLIENT), client_class))
+            return h;
+    return NULLHANDLE;
+}
+
+HWND open_palette(PCSZ client_class, PCSZ title, Rect (*client_size)(HWND client), int32_t below) {
+    if (const HWND open = find_palette(client_class)) {
+        WinSetWindowPos(open, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+        return open;
+    }
+    ULONG fcf = kPaletteFlags;
+    HWND c = NULLHANDLE;
+    const HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, client_class, title, 0, NULLHANDLE, 0, &c);
+    if (!frame) return NULLHANDLE;
+    const Rect work = work_area();
+    const Rect f = frame_rect_for(client_size(c));
+    const Rect at = move_inside(Rect::from_size(work.x1 - margin() - f.width(), work.y1 - below - f.height(), f.width(),
+                                                f.height()),
+                                work);
+    WinSetWindowPos(frame, HWND_TOP, at.x0, at.y0, at.width(), at.height(),
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+    return frame;
+}
+
+HWND open_colour_palette() {
+    return open_palette(WC_COLOURPALETTE, "Colour palette", [](HWND) { return colour_client_rect(); }, margin());
+}
+
+int32_t font_palette_offset() { return 2 * margin() + frame_rect_for(colour_client_rect()).height(); }
+
+MRESULT EXPENTRY ColourPaletteWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_CREATE: {
+        if (PaletteData* data = make_ctl_data<PaletteData>(hwnd)) data->path = palette_file_path();
+        create_swatches(hwnd);
+        return 0;
+    }
+    case WM_DESTROY:
+        free_ctl_data(hwnd);
+        break;
+    case WM_PAINT:
+        paint_background(hwnd);
+        return 0;
+    case WM_ERASEBACKGROUND:
+        return MRFROMLONG(FALSE);
+    case WM_CONTROL:
+        // A swatch was edited: keep the colours.
+        save_colours(hwnd);
+        return 0;
+    case WM_CLOSE:
+        // Closing a palette puts it away; the program goes on.
+        WinDestroyWindow(WinQueryWindow(hwnd, QW_PARENT));
+        return 0;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT EXPENTRY ColourSwatchWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    SwatchData* d = ctl_data<SwatchData>(hwnd);
+    const bool preview = (WinQueryWindowULong(hwnd, QWL_STYLE) & SWS_PREVIEW) != 0;
+    if (d && !preview) {
+        MRESULT r = nullptr;
+        if (d->drag.handle(hwnd, msg, mp1, mp2, colour_item, r)) return r;
+    }
+    switch (msg) {
+    case WM_CREATE:
+        make_ctl_data<SwatchData>(hwnd);
+        return 0;
+    case WM_DESTROY:
+        free_ctl_data(hwnd);
+        break;
+    case WM_PAINT: {
+        RECTL rcl;
+        const HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rcl);
+        Painter p(hps);
+        const Rect r = window_rect(hwnd);
+        p.outline(r, sys_rgb(SYSCLR_WINDOWFRAME));
+        p.fill({r.x0 + p.tx(), r.y0 + p.ty(), r.x1 - p.tx(), r.y1 - p.ty()}, swatch_colour(hwnd));
+        WinEndPaint(hps);
+        return 0;
+    }
+    case WM_ERASEBACKGROUND:
+        return MRFROMLONG(FALSE);
+    case WM_SETWINDOWPARAMS: {
+        const MRESULT r = WinDefWindowProc(hwnd, msg, mp1, mp2);
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        return r;
+    }
+    case WM_BUTTON1DBLCLK: {
+        if (preview) break;
+        uint32_t rgb = swatch_colour(hwnd);
+        const HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+        // The dialog runs a modal loop: anything, this swatch included, may be gone after it.
+        if (!edit_colour(top_level_of(hwnd), rgb) || !WinIsWindow(NULLHANDLE, hwnd)) return MRFROMLONG(TRUE);
+        WinSetWindowText(hwnd, colour_text(rgb).c_str());
+        WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(WinQueryWindowUShort(hwnd, QWS_ID), 0), MPFROMHWND(hwnd));
+        return MRFROMLONG(TRUE);
+    }
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace pm::ctl

@@ -1,0 +1,213 @@
+// The colour palette's file: the text format, where it lives, reading damaged files and the
+// atomic write. Every test works in a fresh directory of its own, never in the user's settings.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "pm/ctl/palette_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pm::ctl;
+
+// A fresh directory under the build's test output.
+fs::path fresh_dir(const std::string& name) {
+    const fs::path dir = fs::path(PM_TEST_OUTPUT_DIR) / "palette_store" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+PaletteColours sample() {
+    PaletteColours c{};
+    for (size_t i = 0; i < c.size(); ++i) c[i] = uint32_t(0x010203 * (i + 1)) & 0xFFFFFF;
+    return c;
+}
+
+TEST(PaletteStore, DefaultsAreTheStandardColoursThenEightGreys) {
+    const PaletteColours c = default_palette_colours();
+    EXPECT_EQ(c[0], 0xFFFFFFu);   // CLR_WHITE as index 0, the background
+    EXPECT_EQ(c[1], 0x0000FFu);   // CLR_BLUE
+    EXPECT_EQ(c[2], 0xFF0000u);   // CLR_RED
+    EXPECT_EQ(c[15], 0xCCCCCCu);  // CLR_PALEGRAY
+    const uint32_t greys[8] = {0x000000, 0x242424, 0x484848, 0x6D6D6D, 0x919191, 0xB6B6B6, 0xDADADA, 0xFFFFFF};
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(c[16 + i], greys[i]) << "grey " << i;
+}
+
+TEST(PaletteStore, ColourTextBothWays) {
+    EXPECT_EQ(colour_text(0x00A1B2C3), "#A1B2C3");
+    EXPECT_EQ(colour_text(0xFF000001), "#000001") << "the top byte is no part of the colour";
+    struct {
+        const char* text;
+        std::optional<uint32_t> rgb;
+    } const cases[] = {
+        {"#A1B2C3", 0xA1B2C3}, {"#a1b2c3", 0xA1B2C3}, {"#000000", 0}, {"#FFFFFF", 0xFFFFFF},
+        {"A1B2C3", std::nullopt}, {"#A1B2C", std::nullopt}, {"#A1B2C3D", std::nullopt}, {"#A1B2CG", std::nullopt},
+        {"", std::nullopt},       {"# 1B2C3", std::nullopt}, {"#-1B2C3", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_colour_text(c.text), c.rgb) << '"' << c.text << '"';
+}
+
+TEST(PaletteStore, AFileReadsBackAsItWasWritten) {
+    const fs::path path = fresh_dir("round") / "pm" / "palette.ini";
+    std::string error;
+    ASSERT_TRUE(save_palette(path.string(), sample(), error)) << error;
+    EXPECT_EQ(load_palette(path.string()), sample());
+    EXPECT_EQ(read(path), format_palette(sample()));
+    EXPECT_EQ(read(path).substr(0, 22), "[colours]\n0=#010203\n1=");
+    // The directory was made for the user alone, and nothing is left beside the file.
+    struct stat st{};
+    ASSERT_EQ(::stat(path.parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(path.parent_path())) ++files;
+    EXPECT_EQ(files, 1u);
+    // A second save replaces the first whole.
+    PaletteColours other = sample();
+    other[5] = 0x123456;
+    ASSERT_TRUE(save_palette(path.string(), other, error)) << error;
+    EXPECT_EQ(load_palette(path.string()), other);
+}
+
+TEST(PaletteStore, DamagedTextsGiveNothingAndGoodOnesTheirColours) {
+    const PaletteColours d = default_palette_colours();
+    PaletteColours two = d;
+    two[0] = 0x102030;
+    two[23] = 0x405060;
+    struct {
+        const char* name;
+        std::string text;
+        bool good;
+    } const cases[] = {
+        {"whole", format_palette(sample()), true},
+        {"comments, blanks, CR LF and spaces", "; mine\r\n\n[colours]\r\n# two\n 0 = #102030 \n23=#405060\n", true},
+        {"empty", "", false},
+        {"no section", "0=#102030\n", false},
+        {"another section", "[fonts]\n0=#102030\n", false},
+        {"section twice", "[colours]\n[colours]\n", false},
+        {"cut in a colour", "[colours]\n0=#102030\n1=#10", false},
+        {"garbage", "\x7f" "ELF\x02\x01\x01", false},
+        {"index out of range", "[colours]\n24=#102030\n", false},
+        {"index given twice", "[colours]\n0=#102030\n0=#102030\n", false},
+        {"negative index", "[colours]\n-1=#102030\n", false},
+        {"no equals sign", "[colours]\n0 #102030\n", false},
+        {"a word for a colour", "[colours]\n0=red\n", false},
+        {"a NUL", std::string("[colours]\n0=#102030\0\n", 21), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<PaletteColours> got = parse_palette(c.text, d);
+        EXPECT_EQ(got.has_value(), c.good);
+    }
+    EXPECT_EQ(parse_palette("[colours]\n0=#102030\n23=#405060\n", d), two) << "unnamed swatches keep their defaults";
+}
+
+TEST(PaletteStore, MissingTruncatedAndGarbageFilesGiveTheDefaults) {
+    const fs::path dir = fresh_dir("damaged");
+    const PaletteColours d = default_palette_colours();
+    EXPECT_EQ(load_palette((dir / "missing.ini").string()), d);
+    EXPECT_EQ(load_palette(""), d);
+
+    const std::string whole = format_palette(sample());
+    write(dir / "truncated.ini", whole.substr(0, whole.size() / 2 + 3));
+    EXPECT_EQ(load_palette((dir / "truncated.ini").string()), d);
+
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i) garbage += char((i * 131 + 7) & 0xFF);
+    write(dir / "garbage.ini", garbage);
+    EXPECT_EQ(load_palette((dir / "garbage.ini").string()), d);
+
+    // Far too large to be a palette, though it starts as one.
+    write(dir / "huge.ini", whole + std::string(200 * 1024, ';'));
+    EXPECT_EQ(load_palette((dir / "huge.ini").string()), d);
+
+    // A directory and a FIFO at the name: the defaults, at once (the FIFO is not waited on).
+    fs::create_directory(dir / "dir.ini");
+    EXPECT_EQ(load_palette((dir / "dir.ini").string()), d);
+    ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
+    EXPECT_EQ(load_palette((dir / "fifo.ini").string()), d);
+}
+
+TEST(PaletteStore, AnUnwritablePlaceFailsWithItsReasonAndLeavesTheOldFile) {
+    const fs::path dir = fresh_dir("unwritable");
+    std::string error;
+    // The configuration directory's place is taken by a file.
+    write(dir / "pm", "not a directory");
+    EXPECT_FALSE(save_palette((dir / "pm" / "palette.ini").string(), sample(), error));
+    EXPECT_NE(error.find("palette.ini"), std::string::npos) << error;
+    EXPECT_NE(error.find("Not a directory"), std::string::npos) << error;
+    EXPECT_EQ(read(dir / "pm"), "not a directory");
+
+    // A directory the process may not write: the old file stays as it was, and no temporary
+    // file is left. (Root writes anywhere; there the case does not arise.)
+    const fs::path ro = dir / "ro";
+    fs::create_directory(ro);
+    ASSERT_TRUE(save_palette((ro / "palette.ini").string(), sample(), error)) << error;
+    ::chmod(ro.c_str(), 0500);
+    if (::geteuid() != 0) {
+        PaletteColours other = sample();
+        other[0] = 0xABCDEF;
+        error.clear();
+        EXPECT_FALSE(save_palette((ro / "palette.ini").string(), other, error));
+        EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+        EXPECT_EQ(load_palette((ro / "palette.ini").string()), sample());
+        size_t files = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(ro)) ++files;
+        EXPECT_EQ(files, 1u);
+    }
+    ::chmod(ro.c_str(), 0700);
+
+    error.clear();
+    EXPECT_FALSE(save_palette("", sample(), error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(PaletteStore, TheFileLivesUnderXdgConfigHomeElseHome) {
+    const char* saved_xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* saved_home = std::getenv("HOME");
+    const std::string keep_xdg = saved_xdg ? saved_xdg : "", keep_home = saved_home ? saved_home : "";
+    struct {
+        const char* xdg;   // null: unset
+        const char* home;
+        const char* want;
+    } const cases[] = {
+        {"/x/cfg", "/home/u", "/x/cfg/pm/palette.ini"},
+        {"", "/home/u", "/home/u/.config/pm/palette.ini"},
+        {"relative/cfg", "/home/u", "/home/u/.config/pm/palette.ini"},
+        {nullptr, "/home/u", "/home/u/.config/pm/palette.ini"},
+        {nullptr, nullptr, ""},
+        {nullptr, "relative", ""},
+    };
+    for (const auto& c : cases) {
+        if (c.xdg) ::setenv("XDG_CONFIG_HOME", c.xdg, 1);
+        else ::unsetenv("XDG_CONFIG_HOME");
+        if (c.home) ::setenv("HOME", c.home, 1);
+        else ::unsetenv("HOME");
+        EXPECT_EQ(palette_file_path(), c.want) << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    }
+    if (saved_xdg) ::setenv("XDG_CONFIG_HOME", keep_xdg.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+    if (saved_home) ::setenv("HOME", keep_home.c_str(), 1);
+    else ::unsetenv("HOME");
+}
+
+}  // namespace
