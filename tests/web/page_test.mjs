@@ -150,6 +150,26 @@ try {
   check((await canvasRect(page, about.rect)) !== aboutBefore, 'the About button is repainted');
   await compareCanvas(page, join(refDir, 'clicked.png'), 'red-step');
 
+  // Copy and paste go through the browser's clipboard: Ctrl+C copies the colour, Ctrl+V sets it
+  // from the clipboard's text, and text that is no colour sounds the alarm and changes nothing.
+  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url.slice(0, -1) });
+  await page.keyboard.press('Control+KeyC');
+  await settle();
+  const copied = await page.evaluate(() => navigator.clipboard.readText());
+  check(copied === '#CDCCCC', `Ctrl+C puts the colour on the browser's clipboard ("${copied}")`);
+  await page.evaluate(() => navigator.clipboard.writeText('#123456'));
+  await page.keyboard.press('Control+KeyV');
+  await settle();
+  const pasted = find(await dump(), (w) => w.cls === 'GradButton' && w.id === 2, 'status bar');
+  check(pasted.text === 'Red: 18 Green: 52 Blue: 86', `Ctrl+V sets the colour from the clipboard ("${pasted.text}")`);
+  const alarms = await page.evaluate(() => Module.pm.alarms);
+  await page.evaluate(() => navigator.clipboard.writeText('no colour'));
+  await page.keyboard.press('Control+KeyV');
+  await settle();
+  const kept = find(await dump(), (w) => w.cls === 'GradButton' && w.id === 2, 'status bar');
+  check(kept.text === pasted.text && (await page.evaluate(() => Module.pm.alarms)) === alarms + 1,
+        `pasting text that is no colour sounds the alarm and keeps "${kept.text}"`);
+
   // About opens the dialog; its modal loop waits for the browser, and the space bar on its OK
   // button closes it.
   const [ax, ay] = middle(about);
