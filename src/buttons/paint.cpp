@@ -44,13 +44,17 @@ static void FillBackground(HPS hps, LONG cx, LONG cy, ULONG flStyle)
 
 static void DrawRows(HPS hps, LONG cx, LONG cy, ULONG flStyle, ULONG clrBase, BOOL fPressed)
 {
-    LONG y;
+    LONG y, s = 0;
+    BOOL fRound = (flStyle & (GBS_ROUNDLEFT | GBS_ROUNDRIGHT)) != 0;
 
     for (y = 1; y < cy; y++) {
         POINTL ptl;
         LONG xStart, xEnd;
 
-        ButtonRowSpan(cx, cy, y, flStyle, &xStart, &xEnd);
+        /* The half-chord is walked up from the row below: no square root per row. */
+        if (fRound)
+            s = ButtonHalfChordFrom(cy, y, s);
+        ButtonRowSpanOf(cx, cy, s, flStyle, &xStart, &xEnd);
         GpiSetColor(hps, (LONG)ButtonRowColor(clrBase, cy, y, fPressed));
         ptl.x = xStart;
         ptl.y = y;

@@ -39,8 +39,7 @@ ULONG ButtonRowColor(ULONG clrBase, LONG cy, LONG y, BOOL fPressed)
     return (ULONG)(lRed * 65536 + lGreen * 256 + lBlue);
 }
 
-/* A row's span from its half-chord s. */
-static void RowSpanOf(LONG cx, LONG cy, LONG s, ULONG flStyle, PLONG pxStart, PLONG pxEnd)
+void ButtonRowSpanOf(LONG cx, LONG cy, LONG s, ULONG flStyle, PLONG pxStart, PLONG pxEnd)
 {
     LONG r = cy / 2;
 
@@ -53,13 +52,13 @@ void ButtonRowSpan(LONG cx, LONG cy, LONG y, ULONG flStyle, PLONG pxStart, PLONG
     /* One square root serves both ends: they share the circle's half-chord. */
     LONG s = (flStyle & (GBS_ROUNDLEFT | GBS_ROUNDRIGHT)) ? ButtonHalfChord(cy, y) : 0;
 
-    RowSpanOf(cx, cy, s, flStyle, pxStart, pxEnd);
+    ButtonRowSpanOf(cx, cy, s, flStyle, pxStart, pxEnd);
 }
 
-/* s(y) walked from sBelow: the largest s with s * s <= (cy - y) * y. s(y) never exceeds r, since
+/* The largest s with s * s <= (cy - y) * y, walked from sBelow. s(y) never exceeds r, since
  * (H - y) * y <= H * H / 4, so starting within 0 .. r keeps every square below 2^31 whatever the
  * caller passed; from s(y - 1) it takes a step or two. */
-static LONG HalfChordFrom(LONG cy, LONG y, LONG sBelow)
+LONG ButtonHalfChordFrom(LONG cy, LONG y, LONG sBelow)
 {
     LONG lProduct = (cy - y) * y;
     LONG r = cy / 2;
@@ -90,7 +89,7 @@ static void RowBackgroundOf(LONG cx, LONG cy, LONG y, LONG s, ULONG flStyle, PLO
     } else {
         LONG xStart, xEnd;
 
-        RowSpanOf(cx, cy, s, flStyle, &xStart, &xEnd);
+        ButtonRowSpanOf(cx, cy, s, flStyle, &xStart, &xEnd);
         xLow = xStart < xEnd ? xStart : xEnd;
         xHigh = xStart < xEnd ? xEnd : xStart;
     }
@@ -109,7 +108,7 @@ void ButtonRowBackground(LONG cx, LONG cy, LONG y, ULONG flStyle, PLONG pxLeft, 
 LONG ButtonBackgroundRun(LONG cx, LONG cy, LONG y, ULONG flStyle, PLONG psChord, PLONG pxLeft, PLONG pxRight)
 {
     BOOL fRound = (flStyle & (GBS_ROUNDLEFT | GBS_ROUNDRIGHT)) != 0;
-    LONG s = fRound ? HalfChordFrom(cy, y, *psChord) : 0;
+    LONG s = fRound ? ButtonHalfChordFrom(cy, y, *psChord) : 0;
 
     RowBackgroundOf(cx, cy, y, s, flStyle, pxLeft, pxRight);
     if (y == 0) {
@@ -117,7 +116,7 @@ LONG ButtonBackgroundRun(LONG cx, LONG cy, LONG y, ULONG flStyle, PLONG psChord,
         return 1;
     }
     for (y++; y < cy; y++) {
-        LONG sNext = fRound ? HalfChordFrom(cy, y, s) : 0;
+        LONG sNext = fRound ? ButtonHalfChordFrom(cy, y, s) : 0;
 
         /* The same half-chord gives the same span, and so the same background. */
         if (sNext != s) {

@@ -34,6 +34,14 @@ ULONG ButtonRowColor(ULONG clrBase, LONG cy, LONG y, BOOL fPressed);
 /* The start and the end x of row y (drawn as one line from start to end). */
 void ButtonRowSpan(LONG cx, LONG cy, LONG y, ULONG flStyle, PLONG pxStart, PLONG pxEnd);
 
+/* The same from the row's half-chord s = s(y), for a walk up the rows that keeps it. */
+void ButtonRowSpanOf(LONG cx, LONG cy, LONG s, ULONG flStyle, PLONG pxStart, PLONG pxEnd);
+
+/* s(y) found from sBelow, best s(y - 1): the same value as ButtonHalfChord(cy, y), without a
+ * square root. From one row to the next the half-chord moves by a few steps near the ends and
+ * by none near the middle; any sBelow gives the right value, a far one only more slowly. */
+LONG ButtonHalfChordFrom(LONG cy, LONG y, LONG sBelow);
+
 /* The background of row y, 0 <= y < cy: columns [0, *pxLeft) and [*pxRight, cx), each empty when
  * its bounds meet or cross; 0 <= *pxLeft and *pxRight <= cx. Without a rounded end both are empty. */
 void ButtonRowBackground(LONG cx, LONG cy, LONG y, ULONG flStyle, PLONG pxLeft, PLONG pxRight);

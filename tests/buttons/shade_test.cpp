@@ -93,6 +93,27 @@ TEST(HalfChord, IsTheIntegerSquareRoot) {
     EXPECT_EQ(ButtonHalfChord(0x7FFE, 0x3FFF), 16383);
 }
 
+TEST(HalfChord, WalkingUpTheRowsGivesTheSameValues) {
+    for (LONG cy : {0, 1, 2, 3, 5, 6, 36, 37, 500, 601, 0x7FFE, 0x7FFF}) {
+        LONG s = 0;
+        for (LONG y = 0; y <= cy; ++y) {
+            s = ButtonHalfChordFrom(cy, y, s);
+            ASSERT_EQ(s, ButtonHalfChord(cy, y)) << cy << " " << y;
+            LONG xStart, xEnd, xStartOf, xEndOf;
+            ButtonRowSpan(100, cy, y, GBS_ROUNDLEFT | GBS_ROUNDRIGHT, &xStart, &xEnd);
+            ButtonRowSpanOf(100, cy, s, GBS_ROUNDLEFT | GBS_ROUNDRIGHT, &xStartOf, &xEndOf);
+            ASSERT_EQ(xStartOf, xStart);
+            ASSERT_EQ(xEndOf, xEnd);
+        }
+    }
+    // From any start, however far off, including ones whose square would overflow.
+    for (LONG sBelow : {-5, 0, 3, 40, 100000, 0x7FFFFFFF}) {
+        EXPECT_EQ(ButtonHalfChordFrom(36, 18, sBelow), 18) << sBelow;
+        EXPECT_EQ(ButtonHalfChordFrom(36, 1, sBelow), 5) << sBelow;
+        EXPECT_EQ(ButtonHalfChordFrom(36, 36, sBelow), 0) << sBelow;
+    }
+}
+
 TEST(HalfChord, OutsideTheCircleIsZero) {
     EXPECT_EQ(ButtonHalfChord(6, 0), 0);
     EXPECT_EQ(ButtonHalfChord(6, 6), 0);

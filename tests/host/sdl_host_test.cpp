@@ -80,6 +80,7 @@ public:
         const Rect all = desktop.bounds();
         if (host) host->present(desktop_scene(desktop, std::span<const Rect>(&all, 1)));
     }
+    void present_all() override { present_now(); }
     std::string dump_windows() override { return {}; }
     void close_active() override {}
     void close_all() override { ++close_all_calls; }

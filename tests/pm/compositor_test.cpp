@@ -156,5 +156,66 @@ TEST(DesktopImageTest, EachPixelComesFromTheTopmostVisibleSurface) {
     EXPECT_EQ(Rgb(image.surface().pixel(4, 4)), 0x1u);
 }
 
+// A host's own image: top-down rows with room to spare at the end of each, as a window's
+// framebuffer has; the scene is composed into it with the rows flipped and the spare bytes left.
+TEST(DesktopImageTest, ComposesStraightIntoTopDownRows) {
+    Surface desktop(8, 6, 0xD);
+    Surface win(4, 3, 0x1);
+    win.set_pixel(0, 0, 0x7);  // the window's bottom-left pixel
+    Scene scene;
+    scene.width = 8;
+    scene.height = 6;
+    SceneSurface d;
+    d.rect = {0, 0, 8, 6};
+    d.surface = &desktop;
+    d.visible = true;
+    scene.surfaces.push_back(d);
+    SceneSurface w;
+    w.rect = {2, 1, 6, 4};
+    w.surface = &win;
+    w.visible = true;
+    scene.surfaces.push_back(w);
+    constexpr int kPitch = 10;  // pixels per row in memory
+    std::vector<uint32_t> rows(size_t(kPitch) * 6, 0xEEEEEEEE);
+    const PixelRows dst{reinterpret_cast<uint8_t*>(rows.data()), kPitch * 4, 8, 6, true};
+    compose_scene(scene, {0, 0, 8, 6}, dst);
+    const char* want[] = {"DDDDDDDD", "DDDDDDDD", "DD1111DD", "DD1111DD", "DD7111DD", "DDDDDDDD"};  // top row first
+    for (int r = 0; r < 6; ++r) {
+        std::string got;
+        for (int x = 0; x < 8; ++x) got += "0123456789ABCDEF"[rows[size_t(r * kPitch + x)] & 0xF];
+        EXPECT_EQ(got, want[r]) << "memory row " << r;
+        EXPECT_EQ(rows[size_t(r * kPitch + 8)], 0xEEEEEEEEu) << "the spare pixels of row " << r;
+        EXPECT_EQ(rows[size_t(r * kPitch + 9)], 0xEEEEEEEEu);
+    }
+    // Damage inside the window alone, and damage that straddles its edge.
+    win.fill(win.bounds(), 0x2);
+    compose_scene(scene, {3, 2, 5, 3}, dst);
+    EXPECT_EQ(rows[size_t(3 * kPitch + 3)], 0x2u);
+    EXPECT_EQ(rows[size_t(3 * kPitch + 2)], 0x1u) << "outside the damage";
+    desktop.fill(desktop.bounds(), 0xC);
+    compose_scene(scene, {0, 3, 8, 4}, dst);
+    EXPECT_EQ(rows[size_t(2 * kPitch + 1)], 0xCu);
+    EXPECT_EQ(rows[size_t(2 * kPitch + 2)], 0x2u);
+    EXPECT_EQ(rows[size_t(2 * kPitch + 6)], 0xCu);
+}
+
+// Large areas are copied with streaming stores: the same pixels, every start and width.
+TEST(DesktopImageTest, LargeCopiesGiveTheSamePixels) {
+    Surface src(700, 500);
+    for (int32_t y = 0; y < 500; ++y)
+        for (int32_t x = 0; x < 700; ++x) src.set_pixel(x, y, uint32_t(x * 7919 + y * 104729) & 0xFFFFFF);
+    for (const Rect r : {Rect{0, 0, 700, 500}, Rect{1, 3, 600, 490}, Rect{3, 0, 590, 500}}) {
+        Surface dst(720, 520, 0x123456);
+        copy_rows(src, r, 5, 7, PixelRows::of(dst));
+        int bad = 0;
+        for (int32_t y = 0; y < 520; ++y)
+            for (int32_t x = 0; x < 720; ++x) {
+                const bool in = r.contains(Point{x - 5, y - 7});
+                bad += dst.pixel(x, y) != (in ? src.pixel(x - 5, y - 7) : 0x123456u);
+            }
+        EXPECT_EQ(bad, 0) << r.x0 << "," << r.y0 << " " << r.width() << "x" << r.height();
+    }
+}
+
 }  // namespace
 }  // namespace pm::test

@@ -69,6 +69,13 @@ public:
     // (position (0, 0), index mode with the default table, CLR_DEFAULT colours, arc parameters
     // P = Q = 1, R = S = 0). The font stays.
     void reset(Point origin, Region clip);
+    // Reuses the PS for a paint on another surface, with another font: as a new one, but its
+    // storage (the colour table, the clip, the rasters of arcs) is kept.
+    void reopen(Surface* surface, Point origin, Region clip, const Font* font) {
+        m_surface = surface;
+        m_font = font;
+        reset(origin, std::move(clip));
+    }
 
     Surface* surface() const { return m_surface; }
     const Region& clip() const { return m_clip; }

@@ -9,6 +9,11 @@
 //   base line.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "pm/gpi/font.h"
 #include "pm/gpi/ps.h"
@@ -17,12 +22,61 @@ namespace pm::gpi {
 
 namespace {
 
+// (fg * c + under * (255 - c) + 127) / 255 for each channel. Red and blue are worked side by
+// side in two 16-bit lanes, green alone; v / 255 is (v + (v >> 8) + 1) >> 8, exact for every v
+// up to 255 * 255 + 127, and no lane carries into the next.
 inline uint32_t blend(uint32_t fg, uint32_t under, uint32_t c) {
     const uint32_t inv = 255 - c;
-    auto ch = [&](int shift) {
-        return ((((fg >> shift) & 0xFF) * c + ((under >> shift) & 0xFF) * inv + 127) / 255) << shift;
+    uint32_t rb = (fg & 0xFF00FF) * c + (under & 0xFF00FF) * inv + 0x7F007F;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FF) + 0x00010001) >> 8) & 0x00FF00FF;
+    uint32_t g = ((fg >> 8) & 0xFF) * c + ((under >> 8) & 0xFF) * inv + 127;
+    g = (g + (g >> 8) + 1) >> 8;
+    return rb | (g << 8);
+}
+
+// One row of a glyph: n coverage values over n pixels. Four pixels at a time where the
+// processor has 16-byte vectors, with the same arithmetic in 16-bit lanes (every intermediate
+// stays below 65536); groups with no coverage are skipped and fully covered ones stored.
+void blend_row(uint32_t* row, const uint8_t* cov, size_t n, uint32_t fg) {
+    size_t i = 0;
+#if defined(__x86_64__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i fg16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(fg)), zero);
+    const __m128i full = _mm_set1_epi32(int(fg));
+    const __m128i k255 = _mm_set1_epi16(255), k127 = _mm_set1_epi16(127), k1 = _mm_set1_epi16(1);
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    auto mix = [&](__m128i c, __m128i under) {
+        __m128i v = _mm_add_epi16(_mm_mullo_epi16(fg16, c), _mm_mullo_epi16(under, _mm_sub_epi16(k255, c)));
+        v = _mm_add_epi16(v, k127);
+        v = _mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), k1);
+        return _mm_srli_epi16(v, 8);
     };
-    return ch(16) | ch(8) | ch(0);
+    for (; i + 4 <= n; i += 4) {
+        uint32_t c4;
+        std::memcpy(&c4, cov + i, 4);
+        if (c4 == 0) continue;
+        __m128i* p = reinterpret_cast<__m128i*>(row + i);
+        if (c4 == 0xFFFFFFFFu) {
+            _mm_storeu_si128(p, full);
+            continue;
+        }
+        const __m128i under = _mm_loadu_si128(p);
+        const __m128i c8 = _mm_cvtsi32_si128(int(c4));
+        __m128i c = _mm_unpacklo_epi8(c8, c8);
+        c = _mm_unpacklo_epi16(c, c);  // each coverage byte four times, pixel by pixel
+        __m128i r = _mm_packus_epi16(mix(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(under, zero)),
+                                     mix(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(under, zero)));
+        // As one pixel at a time: a covered pixel has 0 in its top byte, an uncovered one stays.
+        r = _mm_and_si128(r, rgb);
+        const __m128i none = _mm_cmpeq_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(c8, zero), zero), zero);
+        _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(none, under), _mm_andnot_si128(none, r)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t a = cov[i];
+        if (a == 0) continue;
+        row[i] = a == 255 ? fg : blend(fg, row[i], a);
+    }
 }
 
 }  // namespace
@@ -48,13 +102,21 @@ int32_t PresentationSpace::draw_string(Point ref, std::string_view bytes, uint32
             for (const Rect& c : m_clip.rects()) {
                 const int64_t x0 = std::max<int64_t>(gx0, c.x0), x1 = std::min<int64_t>(gx0 + g.width, c.x1);
                 const int64_t y0 = std::max<int64_t>(gy0, c.y0), y1 = std::min<int64_t>(gy0 + g.rows, c.y1);
+                if (x0 >= x1) continue;
+                const size_t n = size_t(x1 - x0);
                 for (int64_t y = y0; y < y1; ++y) {
-                    const uint8_t* cov = g.coverage.data() + size_t(gy_top - y) * size_t(g.width);
-                    uint32_t* row = m_surface->row(int32_t(y));
-                    for (int64_t x = x0; x < x1; ++x) {
-                        const uint32_t a = cov[x - gx0];
-                        if (a == 0 || (halftone && ((x + y) & 1))) continue;
-                        row[x] = a == 255 ? fg : blend(fg, row[x], a);
+                    // The glyph's row from column x0 on, and the surface's.
+                    const uint8_t* cov = g.coverage.data() + size_t(gy_top - y) * size_t(g.width) + size_t(x0 - gx0);
+                    uint32_t* row = m_surface->row(int32_t(y)) + x0;
+                    if (!halftone) {
+                        blend_row(row, cov, n, fg);
+                        continue;
+                    }
+                    // Halftoned, only every other pixel: those where x + y is even.
+                    for (size_t i = size_t((x0 + y) & 1); i < n; i += 2) {
+                        const uint32_t a = cov[i];
+                        if (a == 0) continue;
+                        row[i] = a == 255 ? fg : blend(fg, row[i], a);
                     }
                 }
             }

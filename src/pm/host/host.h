@@ -21,8 +21,8 @@
 //   break, and must not assume that the outermost WinGetMsg is the one waiting.
 // - poll(client) hands over whatever input is waiting and never blocks (WinPeekMsg).
 // - A resize of what the host shows (the user sizes its window): the host calls
-//   client.resize_desktop(w, h) with its new size in real pixels, then client.present_now() and
-//   shows the whole new scene; width() and height() answer the new size from then on.
+//   client.resize_desktop(w, h) with its new size in real pixels, then client.present_now() (or
+//   client.present_all() when its image lost its pixels) and shows the whole new scene; width() and height() answer the new size from then on.
 // - A close request (the user closes the host window): client.close_all() in desktop mode (a
 //   close request to every frame, as a shutdown would be); client.close_window(id) in windows
 //   mode, for that window alone. The program decides whether to end.
@@ -91,6 +91,8 @@ public:
     // Composes what changed and presents it now: the host's present() runs before this returns
     // when anything changed.
     virtual void present_now() = 0;
+    // Presents the whole desktop now, changed or not: for a host whose image lost its pixels.
+    virtual void present_all() = 0;
     // The window tree below the desktop, one line per window (see the script's `dump`).
     virtual std::string dump_windows() = 0;
     virtual void close_active() = 0;   // a close request to the active frame window

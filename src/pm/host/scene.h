@@ -8,6 +8,7 @@
 // surfaces to windows by id and copies each surface's damaged rectangles.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -61,8 +62,42 @@ struct Scene {
     std::vector<Rect> damage;
 };
 
-// The scene flattened into one desktop surface: each pixel from the topmost visible surface
-// that holds it. Top-level surfaces are opaque.
+// Rows of 32-bit XRGB pixels (0x00RRGGBB) that someone else owns: a host's own image, the
+// framebuffer of a host window. Rows lie `pitch` bytes apart. Bottom-up rows are in PM's order
+// (the first row in memory is y = 0); top-down ones in a screen's (the first row in memory is the
+// top one, y = height - 1).
+struct PixelRows {
+    uint8_t* base = nullptr;
+    ptrdiff_t pitch = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool top_down = false;
+
+    static PixelRows of(Surface& s) {
+        return {reinterpret_cast<uint8_t*>(s.data()), ptrdiff_t(s.width()) * 4, s.width(), s.height(), false};
+    }
+    Rect bounds() const { return {0, 0, width, height}; }
+    // Row y in PM's order, y = 0 the bottom one.
+    uint32_t* row(int32_t y) const {
+        return reinterpret_cast<uint32_t*>(base + ptrdiff_t(top_down ? height - 1 - y : y) * pitch);
+    }
+};
+
+// Copies the pixels of src inside r (src coordinates) to dst at r moved by (dx, dy), cut to both:
+// one read and one write of each. This is how pixels leave the window system, so a large area
+// is written past the caches (the host shows it, nothing reads it back soon, and the surfaces the
+// next paint draws on stay cached).
+void copy_rows(const Surface& src, const Rect& r, int32_t dx, int32_t dy, const PixelRows& dst);
+
+// Composes r (desktop coordinates) of the scene into dst, the desktop's pixels: each pixel is
+// copied once, from the topmost visible surface that holds it, or from the desktop where none
+// does. Top-level surfaces are opaque. A host whose image takes our pixels as they are (XRGB, in
+// either row order) composes straight into it.
+void compose_scene(const Scene& scene, const Rect& r, const PixelRows& dst);
+
+// The scene flattened into one desktop surface of our own, for a host that has no image to
+// compose into (the headless host's desktop is this image) or whose image needs its pixels
+// converted.
 class DesktopImage {
 public:
     const Surface& surface() const { return m_image; }

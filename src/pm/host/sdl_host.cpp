@@ -12,8 +12,11 @@
 //   place on the screen itself: the window may be moving under it). What the window manager does
 //   to a window (moves it, closes it, focuses it, iconifies or restores it from the task bar)
 //   goes to the window system as the same act would inside PM.
-// - Desktop mode: the scene is flattened into one desktop image (DesktopImage), whose damaged
-//   rectangles are copied into the window. Pixels go through SDL's software window surface (SDL_GetWindowSurface). SDL's default path
+// - Desktop mode: the scene's damaged rectangles are composed straight into SDL's software
+//   window surface (SDL_GetWindowSurface) when it holds XRGB pixels of the desktop's size, as it
+//   does on X11 and Wayland: each changed pixel is copied once, from the top-level surface that
+//   shows it, with the rows flipped on the way. A surface of any other format or size takes the
+//   scene through a desktop image of our own (DesktopImage) and a conversion. SDL's default path
 //   for that surface on X11 goes through OpenGL, which costs about 120 ms and 90 MiB at start for
 //   nothing we use, so the framebuffer-acceleration hint is off before the video subsystem starts
 //   (X11 has a framebuffer of its own: shared-memory images). Wayland has none, so there the hint
@@ -64,6 +67,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -328,6 +332,12 @@ private:
     // Copies r (desktop coordinates, cut to frame and surface) into the window surface; returns
     // the surface rectangle it filled, empty when nothing was left.
     SDL_Rect copy(const Surface& frame, const Rect& r, SDL_Surface* s);
+    // The window surface as rows the scene can be composed into, when it takes our pixels as
+    // they are: XRGB, four bytes each, the size of the desktop.
+    static std::optional<PixelRows> direct_rows(SDL_Surface* s, const Scene& scene);
+    // Puts the scene's rectangles rects (desktop coordinates) on the window surface s: composed
+    // straight into it, or through m_image. Adds the surface rectangles it changed to m_rects.
+    void put(const Scene& scene, std::span<const Rect> rects, SDL_Surface* s);
 
     // Windows mode.
     bool open_screen(int32_t scale, std::string& error);
@@ -345,7 +355,8 @@ private:
     Point pointer_on_screen() const;
 
     SdlVideo m_video;
-    DesktopImage m_image;  // the scene, flattened
+    DesktopImage m_image;  // the scene, flattened, when the window surface cannot take it as it is
+    bool m_image_current = false;  // m_image holds the whole of the last scene presented
     std::unique_ptr<SDL_Window, WindowDeleter> m_window;
     SDL_Surface* m_surface = nullptr;  // owned by the window; null when it must be fetched again
     int32_t m_width = 0;               // desktop, in real pixels
@@ -771,32 +782,62 @@ SDL_Rect SdlHost::copy(const Surface& frame, const Rect& r, SDL_Surface* s) {
     return {c.x0, top, c.width(), rows};
 }
 
+std::optional<PixelRows> SdlHost::direct_rows(SDL_Surface* s, const Scene& scene) {
+    if (s->format->format != SDL_PIXELFORMAT_RGB888 || s->format->BytesPerPixel != 4) return std::nullopt;
+    if (s->w != scene.width || s->h != scene.height) return std::nullopt;
+    return PixelRows{static_cast<uint8_t*>(s->pixels), s->pitch, s->w, s->h, true};
+}
+
+void SdlHost::put(const Scene& scene, std::span<const Rect> rects, SDL_Surface* s) {
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    if (const std::optional<PixelRows> rows = direct_rows(s, scene)) {
+        for (const Rect& r0 : rects) {
+            const Rect r = r0.intersect(rows->bounds());
+            if (r.empty()) continue;
+            compose_scene(scene, r, *rows);
+            m_rects.push_back({r.x0, s->h - r.y1, r.width(), r.height()});
+        }
+        // The image no longer follows what the window shows.
+        m_image_current = false;
+    } else {
+        const Rect all{0, 0, scene.width, scene.height};
+        const std::span<const Rect> todo = m_image_current ? rects : std::span<const Rect>(&all, 1);
+        if (m_image_current) {
+            m_image.apply(scene);
+        } else {
+            // Coming from the direct path (or the first present): the image is brought up to date
+            // as a whole, once.
+            m_image.apply(Scene{scene.width, scene.height, {}, {}});
+            m_image.compose(scene, all);
+            m_image_current = true;
+        }
+        for (const Rect& r : todo) {
+            SDL_Rect d = copy(m_image.surface(), r, s);
+            if (d.w > 0 && d.h > 0) m_rects.push_back(d);
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+}
+
 void SdlHost::present(const Scene& scene) {
     if (m_windows_mode) {
         present_windows(scene);
         return;
     }
-    m_image.apply(scene);
-    const Surface& frame = m_image.surface();
     const std::span<const Rect> damage = scene.damage;
     if (damage.empty()) return;
     SDL_Surface* s = surface();
     m_rects.clear();
-    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-    for (const Rect& r : damage) {
-        SDL_Rect d = copy(frame, r, s);
-        if (d.w > 0 && d.h > 0) m_rects.push_back(d);
-    }
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    put(scene, damage, s);
     if (m_rects.empty()) return;
     if (SDL_UpdateWindowSurfaceRects(m_window.get(), m_rects.data(), int(m_rects.size())) != 0) {
         // The surface may have gone stale under us (a resize not yet seen); one fresh try with
-        // the whole frame, then give up.
+        // the whole scene, then give up.
         m_surface = nullptr;
         s = surface();
-        if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-        copy(frame, frame.bounds(), s);
-        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        const Rect all{0, 0, scene.width, scene.height};
+        m_rects.clear();
+        put(scene, std::span<const Rect>(&all, 1), s);
         if (SDL_UpdateWindowSurface(m_window.get()) != 0) display_lost(SDL_GetError());
     }
     m_shown_once = true;
@@ -977,12 +1018,10 @@ bool SdlHost::window_event(const SDL_WindowEvent& w, HostClient& client) {
         const bool same_desktop = m_width == old_w && m_height == old_h;
         if (same_surface && same_desktop) return false;
         if (!same_desktop) client.resize_desktop(m_width, m_height);
-        client.present_now();
-        const Surface& frame = m_image.surface();
+        // The new surface has none of the old pixels: black where the desktop does not reach,
+        // and the whole desktop presented into it.
         SDL_FillRect(s, nullptr, 0);
-        if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-        copy(frame, frame.bounds(), s);
-        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        client.present_all();
         if (SDL_UpdateWindowSurface(m_window.get()) != 0) display_lost(SDL_GetError());
         m_shown_once = true;
         return true;

@@ -124,8 +124,7 @@ HPS make_ps(System& sys, Window* w, Region clip, bool paint) {
         s = sys.desktop()->surface.get();
         clip.clear();
     }
-    auto ps = std::make_unique<gpi::PresentationSpace>(s, o, std::move(clip), font_for(sys, w));
-    return sys.add_ps(std::move(ps), w->hwnd, paint);
+    return sys.open_ps(s, o, std::move(clip), font_for(sys, w), w->hwnd, paint);
 }
 
 }  // namespace
@@ -203,6 +202,7 @@ void System::resize_desktop(int32_t width, int32_t height) {
 }
 
 void System::clip_open_ps(Window* top) {
+    if (m_ps.size() == 0) return;
     m_ps.for_each([&](uint32_t, const PsRecord& r) {
         Window* w = window(r.hwnd);
         if (w && top_level_of(w) == top) r.ps->reset(r.ps->origin(), Region{});

@@ -15,7 +15,6 @@ namespace pm {
 
 namespace {
 
-thread_local System* t_current = nullptr;
 thread_local std::unique_ptr<System> t_owned;
 
 // Each world starts its handle generations somewhere new, so that a handle kept from an earlier
@@ -63,17 +62,16 @@ std::optional<uint32_t> system_color_lookup(LONG index) {
 
 }  // namespace
 
-System* System::current() { return t_current; }
-void System::set_current(System* sys) { t_current = sys; }
+void System::set_current(System* sys) { detail::t_current = sys; }
 
 std::unique_ptr<System> System::create(std::unique_ptr<Host> host, std::string& error,
                                        ClassRegistrar register_classes) {
     std::unique_ptr<System> sys(new System());
     // The world is made with itself current, as every window-manager walk expects.
     struct Current {
-        System* previous = t_current;
-        explicit Current(System* s) { t_current = s; }
-        ~Current() { t_current = previous; }
+        System* previous = detail::t_current;
+        explicit Current(System* s) { detail::t_current = s; }
+        ~Current() { detail::t_current = previous; }
     } current(sys.get());
     const uint32_t gen = next_generation_base();
     sys->m_windows = HandleTable<Window, HandleKind::Window>(gen);
@@ -133,8 +131,8 @@ std::unique_ptr<System> System::create(std::unique_ptr<Host> host, std::string& 
 }
 
 System::~System() {
-    System* previous = t_current;
-    t_current = this;
+    System* previous = detail::t_current;
+    detail::t_current = this;
     // Destroy every window the program left, with WM_DESTROY, so that each releases what it
     // holds; then the tables free presentation spaces and pointers.
     for (Window* root : {m_desktop, m_object}) {
@@ -148,7 +146,7 @@ System::~System() {
                 discard_window(*this, still);
         }
     }
-    t_current = previous == this ? nullptr : previous;
+    detail::t_current = previous == this ? nullptr : previous;
 }
 
 HMQ System::create_queue() {
@@ -205,23 +203,32 @@ bool System::register_class(std::string_view name, PFNWP proc, ULONG style, ULON
     return true;
 }
 
-gpi::PresentationSpace* System::ps(HPS hps) const {
-    PsRecord* r = m_ps.get(hps);
-    return r ? r->ps.get() : nullptr;
-}
-
 HWND System::ps_window(HPS hps) const {
     PsRecord* r = m_ps.get(hps);
     return r ? r->hwnd : NULLHANDLE;
 }
 
-HPS System::add_ps(std::unique_ptr<gpi::PresentationSpace> ps, HWND owner, bool paint) {
-    ps->set_system_colors(system_color_lookup);
-    auto rec = std::make_unique<PsRecord>();
-    rec->ps = std::move(ps);
+HPS System::open_ps(Surface* surface, Point origin, Region clip, const gpi::Font* font, HWND owner, bool paint) {
+    std::unique_ptr<PsRecord> rec;
+    if (!m_spare_ps.empty()) {
+        rec = std::move(m_spare_ps.back());
+        m_spare_ps.pop_back();
+        rec->ps->reopen(surface, origin, std::move(clip), font);
+    } else {
+        rec = std::make_unique<PsRecord>();
+        rec->ps = std::make_unique<gpi::PresentationSpace>(surface, origin, std::move(clip), font);
+        rec->ps->set_system_colors(system_color_lookup);
+    }
     rec->hwnd = owner;
     rec->paint = paint;
     return m_ps.add(std::move(rec));
+}
+
+// A closed presentation space is kept for the next paint, a few of them at most: paints come one
+// at a time, and a window that holds several open is rare.
+void System::recycle_ps(std::unique_ptr<PsRecord> rec) {
+    constexpr size_t kMaxSparePs = 4;
+    if (rec && m_spare_ps.size() < kMaxSparePs) m_spare_ps.push_back(std::move(rec));
 }
 
 bool System::remove_ps(HPS hps) {
@@ -229,18 +236,21 @@ bool System::remove_ps(HPS hps) {
     if (!rec) return false;
     // Whatever the PS drew shows at the next present.
     if (Window* w = window(rec->hwnd)) damage_surface_region(*this, w, rec->ps->clip());
+    recycle_ps(std::move(rec));
     return true;
 }
 
 void System::release_window_ps(HWND hwnd) {
+    if (m_ps.size() == 0) return;
     std::vector<HPS> gone;
     m_ps.for_each([&](uint32_t h, const PsRecord& r) {
         if (r.hwnd == hwnd) gone.push_back(h);
     });
-    for (HPS h : gone) m_ps.remove(h);
+    for (HPS h : gone) recycle_ps(m_ps.remove(h));
 }
 
 void System::damage_open_ps() {
+    if (m_ps.size() == 0) return;  // the usual case: every paint has ended
     m_ps.for_each([&](uint32_t, const PsRecord& r) {
         if (Window* w = window(r.hwnd)) damage_surface_region(*this, w, r.ps->clip());
     });
@@ -288,15 +298,15 @@ HAB initialize_with_host(std::unique_ptr<Host> host, std::string& error, System:
     std::unique_ptr<System> sys = System::create(std::move(host), error, register_classes);
     if (!sys) return NULLHANDLE;
     t_owned = std::move(sys);
-    t_current = t_owned.get();
-    return t_current->hab();
+    detail::t_current = t_owned.get();
+    return detail::t_current->hab();
 }
 
 bool terminate_current() {
     if (!t_owned) return false;
     std::unique_ptr<System> sys = std::move(t_owned);
     sys.reset();
-    t_current = nullptr;
+    detail::t_current = nullptr;
     return true;
 }
 

@@ -37,6 +37,13 @@ class Font;
 }  // namespace gpi
 
 
+class System;
+
+namespace detail {
+// The System of the calling thread (System::current); only system.cpp sets it.
+inline thread_local System* t_current = nullptr;
+}  // namespace detail
+
 struct PsRecord {
     std::unique_ptr<gpi::PresentationSpace> ps;
     HWND hwnd = NULLHANDLE;
@@ -53,7 +60,7 @@ public:
     ~System() override;
 
     // The System of the calling thread, or null.
-    static System* current();
+    static System* current() { return detail::t_current; }
     static void set_current(System* sys);
 
     HAB hab() const { return m_hab; }
@@ -76,9 +83,14 @@ public:
     bool register_class(std::string_view name, PFNWP proc, ULONG style, ULONG cb_words);
 
     // ---- presentation spaces and pointers ----
-    gpi::PresentationSpace* ps(HPS hps) const;
+    gpi::PresentationSpace* ps(HPS hps) const {
+        PsRecord* r = m_ps.get(hps);
+        return r ? r->ps.get() : nullptr;
+    }
     HWND ps_window(HPS hps) const;  // the window a PS draws on
-    HPS add_ps(std::unique_ptr<gpi::PresentationSpace> ps, HWND owner, bool paint);
+    // A presentation space for owner on surface: a spare one when there is one (a paint reuses
+    // the storage of the last one), else a new one.
+    HPS open_ps(Surface* surface, Point origin, Region clip, const gpi::Font* font, HWND owner, bool paint);
     bool remove_ps(HPS hps);
     void release_window_ps(HWND hwnd);   // frees every PS of a window that is going away
     void damage_open_ps();               // what open PSs drew shows at the next present
@@ -125,6 +137,10 @@ public:
     // ---- HostClient ----
     void push_input(const InputEvent& ev) override { m_queue.push_input(ev); }
     void present_now() override { present(); }
+    void present_all() override {
+        m_compositor.damage(m_desktop->rect);
+        present();
+    }
     std::string dump_windows() override;
     void close_active() override;
     void close_all() override;
@@ -141,6 +157,8 @@ public:
 
 private:
     System() = default;
+    // Keeps a closed presentation space for the next open_ps, or lets it go.
+    void recycle_ps(std::unique_ptr<PsRecord> rec);
 
     HAB m_hab = NULLHANDLE;
     HMQ m_hmq = NULLHANDLE;
@@ -151,6 +169,7 @@ private:
 
     HandleTable<Window, HandleKind::Window> m_windows;
     HandleTable<PsRecord, HandleKind::PresentationSpace> m_ps;
+    std::vector<std::unique_ptr<PsRecord>> m_spare_ps;  // closed, kept for the next open_ps
     HandleTable<gpi::Pointer, HandleKind::Pointer> m_pointers;
     std::vector<std::unique_ptr<WindowClass>> m_classes;
     Window* m_desktop = nullptr;
