@@ -67,6 +67,8 @@ const char* op_name(Op op) {
     case Op::Dump: return "dump";
     case Op::Close: return "close";
     case Op::Quit: return "quit";
+    case Op::ClipboardSet: return "clipboard-set";
+    case Op::Clipboard: return "clipboard";
     }
     fail("a command outside the language");
     return "";
@@ -84,11 +86,19 @@ std::string printed(const pm::Script& script, const ScriptCommand& c) {
         line += " " + it->second;
     }
     if (c.op == Op::Repeat) line += " " + std::to_string(c.count);
-    if (c.op == Op::Shot || c.op == Op::Dump) line += " " + std::string(script.file(c));
+    if (c.op == Op::Shot || c.op == Op::Dump || c.op == Op::Clipboard) line += " " + std::string(script.file(c));
+    if (c.op == Op::ClipboardSet) {
+        // The text as it stands; a line loses one carriage return at its end, so a text that ends
+        // in one is printed with another.
+        const std::string_view text = script.text(c);
+        line += " ";
+        line += text;
+        if (!text.empty() && text.back() == '\r') line += '\r';
+    }
     return line;
 }
 
-bool has_file(Op op) { return op == Op::Shot || op == Op::Dump; }
+bool has_file(Op op) { return op == Op::Shot || op == Op::Dump || op == Op::Clipboard; }
 
 void check_fields(const pm::Script& script, const ScriptCommand& c) {
     if ((c.op == Op::Move || c.op == Op::Click || c.op == Op::DblClick) && !c.has_pos) fail("a pointer command without a position");
@@ -106,12 +116,18 @@ void check_fields(const pm::Script& script, const ScriptCommand& c) {
         for (char ch : file)
             if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r') fail("a file name with white space");
     }
+    if (c.op == Op::ClipboardSet) {
+        if (c.count < 0 || c.x < 0 || size_t(c.count) + size_t(c.x) > script.names.size()) fail("a text outside the names");
+        for (char ch : script.text(c))
+            if (ch == '\n') fail("a text with a line break");
+    }
 }
 
 bool same(const pm::Script& sa, const ScriptCommand& a, const pm::Script& sb, const ScriptCommand& b) {
     const bool files = !has_file(a.op) || std::string(sa.file(a)) == sb.file(b);
+    const bool texts = a.op != Op::ClipboardSet || sa.text(a) == sb.text(b);
     return a.op == b.op && a.has_pos == b.has_pos && a.x == b.x && a.y == b.y && tuple_of(a.key) == tuple_of(b.key) &&
-           (has_file(a.op) || a.count == b.count) && files;
+           (has_file(a.op) || a.op == Op::ClipboardSet || a.count == b.count) && files && texts;
 }
 
 }  // namespace

@@ -73,6 +73,9 @@
 #define WM_BUTTON3UP 0x0078
 #define WM_BUTTON3DBLCLK 0x0079
 #define WM_CHAR 0x007A
+// This window system's own: the focus cue came on (mp1 TRUE) or went off (FALSE); sent to the
+// focus window. See WinQueryFocusCue.
+#define WM_FOCUSCUE 0x0F00
 #define WM_USER 0x1000
 
 // ---- class styles -------------------------------------------------------------------------------
@@ -816,6 +819,43 @@ HWND APIENTRY WinQueryActiveWindow(HWND hwndDesktop);
 BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable);
 BOOL APIENTRY WinIsWindowEnabled(HWND hwnd);
 BOOL APIENTRY WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl);
+
+// The focus cue, this window system's own: TRUE while the focus window should show that it has
+// the focus. It comes on when a key moves the focus (the focus changes while a WM_CHAR is being
+// handled, with no pointer press since that key) and goes off at the next press of a pointer
+// button, so programs used with the mouse never show it. Each change is sent to the window that
+// has the focus then as WM_FOCUSCUE.
+BOOL APIENTRY WinQueryFocusCue(HWND hwndDesktop);
+
+// The alarm: a short signal to the user (the host's bell, where it has one).
+#define WA_WARNING 0
+#define WA_NOTE 1
+#define WA_ERROR 2
+BOOL APIENTRY WinAlarm(HWND hwndDesktop, ULONG rgfType);
+
+// ---- functions: clipboard -------------------------------------------------------------------------
+//
+// The clipboard holds text (CF_TEXT), backed by the host's clipboard, so that it is shared with
+// the user's other programs. A program opens it, empties it and sets data, or queries data, and
+// closes it; what it set reaches the host when it closes the clipboard.
+//
+// Ownership of the text. PM's CF_TEXT data is a 32-bit selector of giveable shared memory that the
+// clipboard takes over and frees. Here pointers are 64 bits and a program's heap is its own, so the
+// data word is pointer-sized (CLIPDATA: the text's address) and WinSetClipbrdData copies the
+// zero-terminated text at once: the caller keeps its memory and may reuse or free it on return.
+// WinQueryClipbrdData gives the address of the clipboard's own zero-terminated copy, which the
+// program only reads, and which stays valid until the clipboard is emptied or closed. The text is
+// bytes as the host holds them (UTF-8 from a desktop clipboard); texts longer than
+// CLIP_MAXTEXT bytes are refused on the way in and not offered on the way out.
+typedef uintptr_t CLIPDATA;
+#define CF_TEXT 1
+#define CFI_POINTER 0x0400
+#define CLIP_MAXTEXT 0x100000
+BOOL APIENTRY WinOpenClipbrd(HAB hab);
+BOOL APIENTRY WinEmptyClipbrd(HAB hab);
+BOOL APIENTRY WinSetClipbrdData(HAB hab, CLIPDATA ulData, ULONG fmt, ULONG rgfFmtInfo);
+CLIPDATA APIENTRY WinQueryClipbrdData(HAB hab, ULONG fmt);
+BOOL APIENTRY WinCloseClipbrd(HAB hab);
 
 // ---- functions: presentation parameters, system colours and values ------------------------------------
 

@@ -32,8 +32,14 @@ void ButtonFree(PVOID pv);
 /* WM_PAINT: draws the whole button. */
 void ButtonPaint(HWND hwnd, const ButtonData *pbd);
 
-/* WM_BUTTON1DOWN, WM_MOUSEMOVE, WM_BUTTON1UP, WM_CHAR, WM_SETFOCUS and WM_ENABLE: runs the press
- * state machine and carries out what it asks. pbd may be NULL for WM_SETFOCUS and WM_ENABLE,
+/* The focus cue, drawn last by the paint while the button has the focus and the window system
+ * shows the cue (focuscue.cpp). */
+BOOL ButtonShowsFocusCue(HWND hwnd);
+void ButtonPaintFocusCue(HWND hwnd, HPS hps, const ButtonData *pbd, LONG cx, LONG cy, ULONG flStyle,
+                         BOOL fPressed);
+
+/* WM_BUTTON1DOWN, WM_MOUSEMOVE, WM_BUTTON1UP, WM_CHAR, WM_SETFOCUS, WM_ENABLE and WM_FOCUSCUE:
+ * runs the press state machine and carries out what it asks. pbd may be NULL for the last three,
  * which do not change the state. */
 MRESULT ButtonInput(HWND hwnd, PButtonData pbd, ULONG msg, MPARAM mp1, MPARAM mp2);
 

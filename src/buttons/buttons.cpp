@@ -155,6 +155,7 @@ MRESULT EXPENTRY ButtonClassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
     case WM_SETFOCUS:
     case WM_ENABLE:
+    case WM_FOCUSCUE:
         /* These only repaint and need no record. */
         return ButtonInput(hwnd, pbd, msg, mp1, mp2);
     }

@@ -12,6 +12,10 @@
 
 #include <pm/pm.h>
 
+/* The colour of a text label, and of the focus cue: black, grey while the window is disabled. */
+#define CLR_GBTEXT          0x000000L
+#define CLR_GBTEXTDISABLED  0x888888L
+
 /* The label centre of a cx by cy button. */
 POINTL ButtonLabelPoint(LONG cx, LONG cy, ULONG flStyle, BOOL fPressed);
 

@@ -145,6 +145,8 @@ void ButtonPaint(HWND hwnd, const ButtonData *pbd)
     DrawRows(hps, cx, cy, flStyle, pbd->clrBase, fPressed);
     DrawOutline(hps, cx, cy, flStyle, fPressed);
     DrawLabel(hwnd, hps, pbd, cx, cy, flStyle, fPressed);
+    if (ButtonShowsFocusCue(hwnd))
+        ButtonPaintFocusCue(hwnd, hps, pbd, cx, cy, flStyle, fPressed);
 
     WinEndPaint(hps);
 }

@@ -65,8 +65,10 @@ PRESSSTEP ButtonPressStep(BYTE fbState, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG
 
     case WM_SETFOCUS:
     case WM_ENABLE:
-        /* Neither changes the state. A disabled button draws its label grey, so WM_ENABLE
-         * repaints; WM_SETFOCUS repaints too, although painting shows no focus mark. */
+    case WM_FOCUSCUE:
+        /* None changes the state. A disabled button draws its label grey, so WM_ENABLE
+         * repaints; WM_SETFOCUS and WM_FOCUSCUE repaint for the focus cue, which a button shows
+         * only while it has the focus and the window system shows the cue (focuscue.h). */
         step.flActions = PA_REPAINT;
         step.fDefault = FALSE;
         break;

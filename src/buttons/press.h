@@ -18,6 +18,7 @@
  *  WM_CHAR          taken, key-up                        0               notify(FALSE), repaint  0
  *  WM_SETFOCUS      any                                  unchanged       repaint                 0
  *  WM_ENABLE        any                                  unchanged       repaint                 0
+ *  WM_FOCUSCUE      any                                  unchanged       repaint                 0
  *  any other        any                                  unchanged       none                    default
  *
  * WM_CHAR is taken when mp1 has KC_VIRTUALKEY, the virtual key in mp2 is VK_SPACE, the message

@@ -1,6 +1,7 @@
 /* The client window of the main frame: creates and tints the ten buttons, lays them out on
    every size change, keeps the shrink button enabled exactly while the client is big enough
-   for another shrink step, and paints its background pale grey. Commands are in command.cpp.
+   for another shrink step, and paints its background pale grey. Commands are in command.cpp,
+   keys (the focus and the clipboard) in keys.cpp.
 
    All application state lives here, in static storage, for the life of the process. */
 #include "buttons.h"
@@ -89,7 +90,7 @@ static MRESULT ClientSize(HWND hwnd, MPARAM mp2)
     if (!WinIsWindowEnabled(ahwndButton[IDB_SHRINK]) && fFits)
         WinEnableWindow(ahwndButton[IDB_SHRINK], TRUE);
     if (WinIsWindowEnabled(ahwndButton[IDB_SHRINK]) && !fFits)
-        WinEnableWindow(ahwndButton[IDB_SHRINK], FALSE);
+        EnableButton(IDB_SHRINK, FALSE);
     return 0;
 }
 
@@ -104,6 +105,12 @@ MRESULT EXPENTRY ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
     case WM_COMMAND:
         return ClientCommand(hwnd, SHORT1FROMMP(mp1));
+
+    case WM_CHAR:
+        /* Keys the buttons leave; the others go on to the frame. */
+        if (ClientChar(hwnd, mp1, mp2))
+            return MRFROMLONG(TRUE);
+        break;
 
     case WM_ERASEBACKGROUND:
         /* Filled here, so the window system erases nothing itself. */

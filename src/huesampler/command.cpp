@@ -18,18 +18,37 @@ static void StepColor(USHORT idCmd)
         return;
     rgbCurrent = cs.rgbNew;
     if (cs.fLimit)
-        WinEnableWindow(ahwndButton[cs.idSelf], FALSE);
+        EnableButton(cs.idSelf, FALSE);
     if (!WinIsWindowEnabled(ahwndButton[cs.idOther]))
         WinEnableWindow(ahwndButton[cs.idOther], TRUE);
+}
+
+/* The working rectangle: the client in desktop coordinates. */
+static void WorkingRect(HWND hwnd, PRECTL prcl)
+{
+    WinQueryWindowRect(hwnd, prcl);
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, (PPOINTL)prcl, 2);
+}
+
+/* The tail of every command but About. */
+static void CommandTail(PRECTL prcl)
+{
+    FormatStatus(rgbCurrent, szStatus);
+    WinSetWindowText(ahwndButton[IDB_STATUS], szStatus);
+
+    /* The frame's parent is the desktop, so the desktop coordinates serve as they are. */
+    WinCalcFrameRect(hwndFrame, prcl, FALSE);
+    WinSetWindowPos(hwndFrame, NULLHANDLE, prcl->xLeft, prcl->yBottom,
+                    prcl->xRight - prcl->xLeft, prcl->yTop - prcl->yBottom, SWP_SIZE | SWP_MOVE);
+
+    WinPostMsg(ahwndButton[IDB_ABOUT], GBM_SETCOLOR, MPFROMLONG(rgbCurrent), MPVOID);
 }
 
 MRESULT ClientCommand(HWND hwnd, USHORT idCmd)
 {
     RECTL rcl;
 
-    /* The working rectangle: the client in desktop coordinates. */
-    WinQueryWindowRect(hwnd, &rcl);
-    WinMapWindowPoints(hwnd, HWND_DESKTOP, (PPOINTL)&rcl, 2);
+    WorkingRect(hwnd, &rcl);
 
     switch (idCmd) {
     case IDB_SHRINK:
@@ -51,14 +70,29 @@ MRESULT ClientCommand(HWND hwnd, USHORT idCmd)
         return 0;
     }
 
-    FormatStatus(rgbCurrent, szStatus);
-    WinSetWindowText(ahwndButton[IDB_STATUS], szStatus);
-
-    /* The frame's parent is the desktop, so the desktop coordinates serve as they are. */
-    WinCalcFrameRect(hwndFrame, &rcl, FALSE);
-    WinSetWindowPos(hwndFrame, NULLHANDLE, rcl.xLeft, rcl.yBottom,
-                    rcl.xRight - rcl.xLeft, rcl.yTop - rcl.yBottom, SWP_SIZE | SWP_MOVE);
-
-    WinPostMsg(ahwndButton[IDB_ABOUT], GBM_SETCOLOR, MPFROMLONG(rgbCurrent), MPVOID);
+    CommandTail(&rcl);
     return 0;
+}
+
+void ClientSetColor(HWND hwnd, ULONG rgb)
+{
+    RECTL rcl;
+    BOOL afWant[CBUTTONS];
+    USHORT id;
+
+    /* Stepping by the buttons leaves a down button disabled exactly at 0 and an up button
+       exactly at 255. Enabling goes first, so that the focus of a button about to be disabled
+       has an enabled stop to go on to. */
+    rgbCurrent = rgb & 0x00FFFFFF;
+    for (id = IDB_REDDOWN; id <= IDB_BLUEUP; id++)
+        afWant[id] = StepEnabled(rgbCurrent, id);
+    for (id = IDB_REDDOWN; id <= IDB_BLUEUP; id++)
+        if (afWant[id])
+            EnableButton(id, TRUE);
+    for (id = IDB_REDDOWN; id <= IDB_BLUEUP; id++)
+        if (!afWant[id])
+            EnableButton(id, FALSE);
+
+    WorkingRect(hwnd, &rcl);
+    CommandTail(&rcl);
 }

@@ -19,6 +19,25 @@ MRESULT EXPENTRY AboutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 /* The WM_COMMAND branch of ClientWndProc. */
 MRESULT ClientCommand(HWND hwnd, USHORT idCmd);
 
+/* Makes rgb the current colour as though the step buttons had stepped there: each step button is
+   enabled exactly while its component can still step its way, then the common tail of the
+   commands runs (status text, frame, About button). */
+void ClientSetColor(HWND hwnd, ULONG rgb);
+
+/* The WM_CHAR branch of ClientWndProc: the keys the buttons leave to it. TRUE when it took the
+   key; the others go on to default processing. */
+BOOL ClientChar(HWND hwnd, MPARAM mp1, MPARAM mp2);
+
+/* Enables or disables one of the client's buttons, telling the window system only of a
+   change. A button disabled while it has the focus first gives the focus to the next enabled
+   stop after it. */
+void EnableButton(USHORT id, BOOL fEnable);
+
+/* The clipboard: the current colour as text out, a colour from the text in. Each sounds the
+   alarm when it cannot (no clipboard, or a text that is no colour). */
+void CopyColor(HWND hwnd);
+void PasteColor(HWND hwnd);
+
 /* Registers GradButton and the client class "HueSampler" and creates the main frame with its
    client; returns the frame, or NULLHANDLE when the window system could not create it. main
    runs this between creating its queue and its message loop; the tests run the same. */
@@ -109,6 +128,10 @@ typedef struct _COLORSTEP {
 /* FALSE, and *pcs untouched, when idCmd is not one of the six step commands 3 to 8. */
 BOOL ColorStep(ULONG rgb, USHORT idCmd, COLORSTEP* pcs);
 
+/* Whether step button id is enabled when the colour is rgb and only the buttons stepped it: a
+   down button unless its component is 0, an up button unless it is 255. TRUE for other ids. */
+BOOL StepEnabled(ULONG rgb, USHORT id);
+
 /* Moves the edges of the working rectangle prcl (desktop coordinates) for command idCmd, with
    the client size cx x cy: in by (cx/20, cy/20) for IDB_SHRINK, out for IDB_GROW; any other
    command leaves it as it is. */
@@ -116,5 +139,41 @@ void SizeStep(PRECTL prcl, USHORT idCmd, LONG cx, LONG cy);
 
 /* "Red: %d Green: %d Blue: %d" of the colour rgb into achBuf. */
 void FormatStatus(ULONG rgb, CHAR achBuf[CCHSTATUS]);
+
+/* ---- keyboard (pure) ---------------------------------------------------------------------- */
+
+/* What a key that reaches the client does. */
+#define KA_NONE         0       /* not the client's: default processing */
+#define KA_NEXT         1       /* Tab, Right, Down: focus the next stop */
+#define KA_PREV         2       /* Shift+Tab, Left, Up: focus the previous stop */
+#define KA_COPY         3       /* Ctrl+C, Ctrl+Insert */
+#define KA_PASTE        4       /* Ctrl+V, Shift+Insert */
+
+/* The action of a WM_CHAR (fsflags, character, virtual key); key-ups of these keys have the
+   same action, so that the client takes both halves of the keys it uses. */
+ULONG ClientKeyAction(USHORT fs, USHORT ch, USHORT vk);
+
+#define CFOCUSSTOPS     9       /* the buttons Tab stops at: all but the status bar */
+
+/* The focus stops in reading order: red "<", red ">", green "<", green ">", blue "<", blue ">",
+   shrink, grow, About. */
+extern const USHORT aidFocusOrder[CFOCUSSTOPS];
+
+/* The stop after (lDir +1) or before (-1) button idFrom among the enabled ones, wrapping; from a
+   button that is no stop (or -1, none), the first or the last enabled stop. -1 when no stop is
+   enabled. afEnabled is indexed by button id. */
+LONG FocusStep(LONG idFrom, LONG lDir, const BOOL afEnabled[CBUTTONS]);
+
+/* ---- colour text (pure) -------------------------------------------------------------------- */
+
+#define CCHCOLORTEXT    8       /* "#RRGGBB" and the zero */
+
+/* The colour as "#RRGGBB", upper-case hex: what stylesheets and editors take. */
+void FormatColorText(ULONG rgb, CHAR achBuf[CCHCOLORTEXT]);
+
+/* A colour from text, blanks around it ignored: "#RRGGBB", "#RGB" (each digit doubled),
+   "rgb(R, G, B)" or three numbers R G B separated by blanks or commas, each number 0 to 255 in
+   at most three decimal digits. FALSE, and *prgb untouched, for anything else. */
+BOOL ParseColorText(PCSZ psz, PULONG prgb);
 
 #endif

@@ -32,6 +32,16 @@ BOOL ColorStep(ULONG rgb, USHORT idCmd, COLORSTEP* pcs)
     return TRUE;
 }
 
+BOOL StepEnabled(ULONG rgb, USHORT id)
+{
+    ULONG ulComp;
+
+    if (id < IDB_REDDOWN || id > IDB_BLUEUP)
+        return TRUE;
+    ulComp = (rgb >> aulShift[(id - IDB_REDDOWN) / 2]) & 0xFF;
+    return (id % 2) == 0 ? ulComp != 255 : ulComp != 0;
+}
+
 void SizeStep(PRECTL prcl, USHORT idCmd, LONG cx, LONG cy)
 {
     LONG dx = cx / 20;

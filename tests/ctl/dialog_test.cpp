@@ -123,6 +123,33 @@ TEST_F(DialogTest, TabAndShiftTabMoveAmongTheEnabledTabStops) {
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(dlg, DID_OK));
 }
 
+TEST_F(DialogTest, ArrowsMoveLikeTabAndTabMovesOnFromADisabledFocusItem) {
+    const HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, NULLHANDLE, kDlgTest, nullptr);
+    show(dlg);
+    struct Step {
+        USHORT vk;
+        USHORT id;  // the focus afterwards
+    } const steps[] = {
+        {VK_RIGHT, DID_OK}, {VK_DOWN, DID_CANCEL}, {VK_DOWN, kIdOne},  // wrapping, "Off" skipped
+        {VK_LEFT, DID_CANCEL}, {VK_UP, DID_OK}, {VK_UP, kIdOne},
+    };
+    for (const Step& s : steps) {
+        stroke(d, s.vk);
+        d.pump();
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(dlg, s.id)) << "vk " << s.vk;
+    }
+    // The focus item is disabled under the user's hands: it keeps the focus, but its keys reach the
+    // dialog, and Tab goes on to the next stop after it.
+    stroke(d, VK_TAB);
+    d.pump();
+    ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(dlg, DID_OK));
+    WinEnableWindow(WinWindowFromID(dlg, DID_OK), FALSE);
+    stroke(d, VK_TAB);
+    d.pump();
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(dlg, DID_CANCEL));
+    WinDestroyWindow(dlg);
+}
+
 TEST_F(DialogTest, EscDismissesWithFalse) {
     stroke(d, VK_ESC);
     EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, nullptr, NULLHANDLE, kDlgTest, nullptr), ULONG(FALSE));

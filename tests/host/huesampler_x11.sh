@@ -258,6 +258,38 @@ lost-display)
   grep -q "^$name: lost the display" "$work/app.err" || fail "stderr does not say that the display was lost"
   ;;
 
+clipboard)
+  # The desktop's clipboard, through SDL: a colour pasted from another program, and the colour
+  # copied back out, in the form colour users paste into stylesheets.
+  command -v xclip >/dev/null || fail "xclip is missing (Debian package xclip)"
+  headless "clipboard-set rgb(255, 128, 0)" "key ctrl+v" "shot $work/pasted.png"
+  start_xvfb
+  start_app
+  wait_for "$work/start.png" "the program's first frame"
+  printf 'rgb(255, 128, 0)' | xclip -selection clipboard -in
+  # Reading another program's selection has a timeout in SDL, which a loaded machine can miss;
+  # a paste that found nothing changes nothing, and pasting the same text again is harmless.
+  xdotool windowfocus --sync "$wid"
+  pasted=0
+  deadline=$((SECONDS + 15))
+  while ((SECONDS < deadline)); do
+    xdotool key ctrl+v
+    sleep 0.2
+    shoot "$work/screen.png"
+    if same "$work/screen.png" "$work/pasted.png"; then pasted=1; break; fi
+  done
+  ((pasted)) || wait_for "$work/pasted.png" "the desktop after pasting rgb(255, 128, 0)"
+  xdotool key ctrl+c
+  copied=
+  deadline=$((SECONDS + 15))
+  while ((SECONDS < deadline)); do
+    copied=$(timeout 5 xclip -selection clipboard -out 2>/dev/null) || true
+    [[ $copied == "#FF8000" ]] && break
+    sleep 0.1
+  done
+  [[ $copied == "#FF8000" ]] || fail "the clipboard holds '$copied' after Ctrl+C, not #FF8000"
+  ;;
+
 no-display)
   rc=0
   env -u DISPLAY -u WAYLAND_DISPLAY -u PM_HOST "$prog" >"$work/app.out" 2>"$work/app.err" || rc=$?

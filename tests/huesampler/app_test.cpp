@@ -573,4 +573,46 @@ TEST_F(About, SpaceBarOnOkClosesIt) {
     EXPECT_EQ(status(), "Red: 205 Green: 204 Blue: 204");
 }
 
+TEST_F(About, EnterPressesOkAndEscCancels) {
+    const RECTL frameBefore = desktop_rect(m_frame);
+    for (USHORT vk : {USHORT(VK_NEWLINE), USHORT(VK_ENTER), USHORT(VK_ESC)}) {
+        SCOPED_TRACE(::testing::Message() << "vk " << vk);
+        pm::test::Recorder rec;
+        AboutSeen seen = open_and_close([&](HWND hwndOk) {
+            rec.watch(WinQueryWindow(hwndOk, QW_PARENT));
+            d.key_down(vk, vk == VK_ESC ? 0x1B : '\r');
+            d.key_up(vk, vk == VK_ESC ? 0x1B : '\r');
+        });
+        // Enter is OK's click, posted as the button posts it; Esc is Cancel.
+        const auto commands = rec.filtered({WM_COMMAND});
+        ASSERT_EQ(commands.size(), 1u) << rec.dump();
+        EXPECT_EQ(SHORT1FROMMP(commands[0].mp1), vk == VK_ESC ? DID_CANCEL : DID_OK);
+        EXPECT_EQ(commands[0].how, vk == VK_ESC ? pm::test::How::Sent : pm::test::How::Posted);
+        ASSERT_TRUE(seen.up);
+        EXPECT_FALSE(WinIsWindow(d.hab(), seen.hwndDlg));
+        EXPECT_TRUE(nothing_changed(frameBefore));
+        // The focus is back on About, as after a click on OK.
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), button(IDB_ABOUT));
+    }
+}
+
+TEST_F(About, EnterDoesNothingWhileOkIsDisabled) {
+    bool fStillUp = false;
+    d.at_idle([&] {
+        const HWND hwndOk = WinQueryFocus(HWND_DESKTOP);
+        WinEnableWindow(hwndOk, FALSE);
+        d.key_down(VK_NEWLINE, '\r');
+        d.key_up(VK_NEWLINE, '\r');
+    });
+    d.at_idle([&] {
+        fStillUp = WinQueryActiveWindow(HWND_DESKTOP) != m_frame;
+        // Esc still reaches the dialog from its disabled focus item.
+        d.key_down(VK_ESC, 0x1B);
+        d.key_up(VK_ESC, 0x1B);
+    });
+    click(IDB_ABOUT);
+    EXPECT_TRUE(fStillUp);
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), m_frame);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The built program itself, run in the headless host with a script: what it shows, how its
 // About dialog opens and closes, and how it ends.
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -268,6 +270,31 @@ TEST(Program, CloseFromTheSystemMenuEndsItBeforeTheNextLine) {
         popup = popup || (w.id == 0x8002 && w.visible && !contains(sysmenu->rect, w.rect));
     EXPECT_TRUE(popup) << "the system menu did not open";
     EXPECT_TRUE(hstest::read_dump(dir + "/late.txt").empty()) << "the program outlived Close";
+}
+
+TEST(Program, KeysAndTheClipboardOfTheScript) {
+    const std::string dir = hstest::work_dir("clipboard");
+    // A colour from the clipboard, a step by the keyboard, and the colour back to the clipboard.
+    hstest::Run run = hstest::run_program(
+        dir, {"clipboard-set  rgb(18, 52, 255) ", "key shift+insert", "clipboard pasted.txt", "key tab",
+              "key tab", "key space", "key ctrl+c", "clipboard copied.txt", "dump after.txt", "clipboard-set",
+              "clipboard empty.txt", "quit"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto slurp = [&](const std::string& name) {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        EXPECT_TRUE(in) << name;
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(slurp("pasted.txt"), " rgb(18, 52, 255) ");
+    EXPECT_EQ(slurp("copied.txt"), "#1334FF");
+    EXPECT_EQ(slurp("empty.txt"), "");
+    // Blue came in at 255: its ">" is disabled; the rest are enabled.
+    const std::vector<DumpedWindow> after = hstest::read_dump(dir + "/after.txt");
+    std::vector<const DumpedWindow*> b = buttons_of(after);
+    for (int id = 0; id < 10; ++id) {
+        ASSERT_NE(b[id], nullptr) << id;
+        EXPECT_EQ(b[id]->enabled, id != IDB_BLUEUP) << id;
+    }
 }
 
 }  // namespace

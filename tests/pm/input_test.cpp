@@ -209,5 +209,90 @@ TEST(PointerShape, TheHostShowsTheShapeTheProgramSet) {
     EXPECT_NE(host.shown_pointer(), arrow);
 }
 
+// Moves the focus to the window in its window word 0 when a key reaches it, as a dialog's Tab does.
+MRESULT EXPENTRY FocusMoverProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_CHAR && !(SHORT1FROMMP(mp1) & KC_KEYUP)) {
+        WinSetFocus(HWND_DESKTOP, WinQueryWindowULong(hwnd, 0));
+        return MRFROMLONG(TRUE);
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+struct FocusCueTest : InputTest {
+    HWND mover = NULLHANDLE;
+    void SetUp() override {
+        InputTest::SetUp();
+        Recorder::register_class(desk.hab(), "Mover", FocusMoverProc);
+        mover = WinCreateWindow(top, "Mover", "", WS_VISIBLE, 160, 150, 30, 30, top, HWND_TOP, 4, nullptr, nullptr);
+        WinSetWindowULong(mover, 0, b);
+        WinSetFocus(HWND_DESKTOP, mover);
+        desk.pump();
+        rec.clear();
+    }
+    void key() {
+        desk.key_down(VK_TAB, '\t');
+        desk.key_up(VK_TAB, '\t');
+        desk.pump();
+    }
+};
+
+TEST_F(FocusCueTest, AKeyThatMovesTheFocusShowsTheCueAndThePressAfterItHidesIt) {
+    // Focus moved by a program, and keys that move nothing, show no cue.
+    EXPECT_FALSE(WinQueryFocusCue(HWND_DESKTOP));
+    EXPECT_TRUE(rec.filtered({WM_FOCUSCUE}).empty());
+
+    key();
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), b);
+    EXPECT_TRUE(WinQueryFocusCue(HWND_DESKTOP));
+    // b hears that it got the focus with the cue already on, then of the cue itself.
+    const auto seen = rec.filtered({WM_SETFOCUS, WM_FOCUSCUE});
+    ASSERT_EQ(seen.size(), 3u) << rec.dump();
+    EXPECT_EQ(seen[1].hwnd, b);
+    EXPECT_EQ(seen[1].msg, ULONG(WM_SETFOCUS));
+    EXPECT_EQ(seen[2].hwnd, b);
+    EXPECT_EQ(seen[2].msg, ULONG(WM_FOCUSCUE));
+    EXPECT_EQ(LONGFROMMP(seen[2].mp1), ULONG(TRUE));
+
+    // A program moving the focus on keeps the cue; the next press of any button hides it, and
+    // the window that has the focus is told.
+    WinSetFocus(HWND_DESKTOP, a);
+    EXPECT_TRUE(WinQueryFocusCue(HWND_DESKTOP));
+    rec.clear();
+    desk.press(180, 180, 2);
+    desk.release(180, 180, 2);
+    desk.pump();
+    EXPECT_FALSE(WinQueryFocusCue(HWND_DESKTOP));
+    const auto off = rec.filtered({WM_FOCUSCUE});
+    ASSERT_EQ(off.size(), 1u) << rec.dump();
+    EXPECT_EQ(off[0].hwnd, a);
+    EXPECT_EQ(LONGFROMMP(off[0].mp1), ULONG(FALSE));
+
+    // A key that sets the focus where it already is shows the cue too.
+    WinSetWindowULong(mover, 0, mover);
+    WinSetFocus(HWND_DESKTOP, mover);
+    key();
+    EXPECT_TRUE(WinQueryFocusCue(HWND_DESKTOP));
+}
+
+TEST_F(FocusCueTest, AKeyForADisabledWindowGoesToItsNearestEnabledAncestor) {
+    WinEnableWindow(top, TRUE);
+    const HWND inner = WinCreateWindow(mover, "Rec", "", WS_VISIBLE, 0, 0, 10, 10, mover, HWND_TOP, 5, nullptr, nullptr);
+    WinSetFocus(HWND_DESKTOP, inner);
+    WinEnableWindow(inner, FALSE);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), inner);  // a disabled window keeps the focus
+    rec.clear();
+    key();
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), b);       // the mover took the key and moved it on
+    for (const Logged& l : rec.filtered({WM_CHAR})) EXPECT_NE(l.hwnd, inner) << rec.dump();
+
+    // Inside a disabled top-level window the key is dropped.
+    WinSetFocus(HWND_DESKTOP, mover);
+    WinEnableWindow(top, FALSE);
+    rec.clear();
+    key();
+    EXPECT_TRUE(rec.filtered({WM_CHAR}).empty()) << rec.dump();
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), mover);
+}
+
 }  // namespace
 }  // namespace pm::test

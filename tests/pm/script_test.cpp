@@ -76,6 +76,35 @@ TEST(Script, BadLinesNameFileAndLine) {
     }
 }
 
+TEST(Script, ClipboardSetKeepsTheRestOfTheLineAsItStands) {
+    struct Case {
+        const char* line;
+        const char* text;
+    } cases[] = {
+        {"clipboard-set #FF8000", "#FF8000"},
+        {"clipboard-set  rgb(1,  2, 3)  \r", " rgb(1,  2, 3)  "},  // one blank ends the name
+        {"  clipboard-set\ta b", "a b"},
+        {"clipboard-set", ""},
+        {"clipboard-set # not a comment", "# not a comment"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto s = parse_script("s", std::string(c.line) + "\n", error);
+        ASSERT_TRUE(s) << c.line << ": " << error;
+        ASSERT_EQ(s->commands.size(), 1u);
+        EXPECT_EQ(s->commands[0].op, ScriptCommand::Op::ClipboardSet);
+        EXPECT_EQ(s->text(s->commands[0]), c.text) << c.line;
+    }
+    std::string error;
+    auto s = parse_script("s", "clipboard out.txt\n", error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->commands[0].op, ScriptCommand::Op::Clipboard);
+    EXPECT_STREQ(s->file(s->commands[0]), "out.txt");
+    EXPECT_FALSE(parse_script("s", "clipboard\n", error));
+    EXPECT_EQ(error, "s:1: 'clipboard' wants one file name");
+    EXPECT_FALSE(parse_script("s", "clipboard a b\n", error));
+}
+
 // Coordinates are checked against the range without being negated: INT_MIN is no exception.
 TEST(Script, CoordinatesOutsideTheRangeAreRefusedAtEitherEnd) {
     struct Case {

@@ -21,10 +21,14 @@
 // again for the program's own loop.
 //
 // Default processing: Tab and Shift+Tab move the focus among the enabled, visible WS_TABSTOP
-// items (wrapping); the first of them gets the focus when the template names none. Esc sends
-// WM_COMMAND DID_CANCEL. Enter presses the default push button: the focus window if it answers
-// WM_QUERYDLGCODE with DLGC_PUSHBUTTON, else an item that answers DLGC_DEFAULT; it posts the
-// dialog WM_COMMAND with that item's id, as its click would. WM_COMMAND DID_OK dismisses with
+// items (wrapping); Right and Down move it on as Tab does, Left and Up back as Shift+Tab does;
+// the first of them gets the focus when the template names none. A focus item that has been
+// disabled keeps the focus, but its keys come to the dialog (input.cpp), so Tab still moves on
+// from it to the next stop. Esc sends WM_COMMAND DID_CANCEL. Enter presses the default push button: the
+// focus window if it answers WM_QUERYDLGCODE with DLGC_PUSHBUTTON, else an item that answers
+// DLGC_DEFAULT, else the enabled item with id DID_OK; it posts the dialog WM_COMMAND with that
+// item's id, as its click would. A focus item that takes Enter itself (a control that keeps the
+// key, or a multi-line edit, DLGC_MLE) presses nothing. WM_COMMAND DID_OK dismisses with
 // TRUE, DID_CANCEL with FALSE; other commands are left alone (an unknown command closing a
 // dialog would lose the user's work). WM_CLOSE (the system menu's Close, Alt+F4, the host's
 // close request) is sent on as WM_COMMAND DID_CANCEL, so closing and Esc take one path.
@@ -84,33 +88,48 @@ bool create_items(HWND parent, HWND dialog, const std::vector<res::DialogItem>& 
 // An item that can take the focus once its dialog shows (the dialog itself may be hidden yet).
 bool can_take_focus(HWND h) { return (WinQueryWindowULong(h, QWL_STYLE) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE; }
 
-// In template order: from the bottom of the z-order up, depth first.
-void collect_tab_stops(HWND parent, std::vector<HWND>& out) {
+// In template order: from the bottom of the z-order up, depth first. With disabled, the tab stops
+// that are disabled themselves are listed too (the items inside a disabled one never are).
+void collect_tab_stops(HWND parent, std::vector<HWND>& out, bool disabled = false) {
     for (HWND h = WinQueryWindow(parent, QW_BOTTOM); h; h = WinQueryWindow(h, QW_PREV)) {
-        if (!can_take_focus(h)) continue;
-        if (WinQueryWindowULong(h, QWL_STYLE) & WS_TABSTOP) out.push_back(h);
-        collect_tab_stops(h, out);
+        const ULONG style = WinQueryWindowULong(h, QWL_STYLE);
+        if (!(style & WS_VISIBLE)) continue;
+        if (!can_take_focus(h)) {
+            if (disabled && (style & WS_TABSTOP)) out.push_back(h);
+            continue;
+        }
+        if (style & WS_TABSTOP) out.push_back(h);
+        collect_tab_stops(h, out, disabled);
     }
 }
 
-void move_focus(HWND dialog, int dir) {
+// Moves the focus to the next (dir +1) or previous (-1) tab stop that can take it, from the one
+// that holds `from`; from none, to the first or the last.
+void move_focus(HWND dialog, int dir, HWND from) {
     std::vector<HWND> stops;
-    collect_tab_stops(dialog, stops);
-    if (stops.empty()) return;
-    const HWND focus = WinQueryFocus(HWND_DESKTOP);
-    int at = -1;
-    for (size_t i = 0; i < stops.size(); ++i)
-        if (is_within(focus, stops[i])) at = int(i);
+    collect_tab_stops(dialog, stops, true);
     const int n = int(stops.size());
-    const int next = at < 0 ? (dir > 0 ? 0 : n - 1) : (at + dir + n) % n;
-    WinSetFocus(HWND_DESKTOP, stops[size_t(next)]);
+    int at = -1;
+    for (int i = 0; i < n; ++i)
+        if (is_within(from, stops[size_t(i)])) at = i;
+    for (int k = 1; k <= n; ++k) {
+        const int i = at < 0 ? (dir > 0 ? k - 1 : n - k) : ((at + dir * k) % n + n) % n;
+        if (can_take_focus(stops[size_t(i)])) {
+            WinSetFocus(HWND_DESKTOP, stops[size_t(i)]);
+            return;
+        }
+    }
 }
+
+LONG dialog_code(HWND h) { return LONGFROMMR(WinSendMsg(h, WM_QUERYDLGCODE, nullptr, nullptr)); }
 
 HWND default_button(HWND dialog) {
     const HWND focus = WinQueryFocus(HWND_DESKTOP);
-    if (focus != dialog && is_within(focus, dialog) &&
-        (LONGFROMMR(WinSendMsg(focus, WM_QUERYDLGCODE, nullptr, nullptr)) & DLGC_PUSHBUTTON))
-        return focus;
+    if (focus != dialog && is_within(focus, dialog)) {
+        const LONG code = dialog_code(focus);
+        if (code & DLGC_MLE) return NULLHANDLE;
+        if (code & DLGC_PUSHBUTTON) return focus;
+    }
     std::vector<HWND> all;
     std::vector<HWND> stack{dialog};
     while (!stack.empty()) {
@@ -118,10 +137,13 @@ HWND default_button(HWND dialog) {
         stack.pop_back();
         for (HWND h = WinQueryWindow(p, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) {
             if (!can_take_focus(h)) continue;
-            if (LONGFROMMR(WinSendMsg(h, WM_QUERYDLGCODE, nullptr, nullptr)) & DLGC_DEFAULT) return h;
+            if (dialog_code(h) & DLGC_DEFAULT) return h;
             stack.push_back(h);
         }
     }
+    // No item says it is the default: OK is, when it can be pressed.
+    const HWND ok = WinWindowFromID(dialog, DID_OK);
+    if (ok && ok != dialog && can_take_focus(ok) && WinIsWindowEnabled(ok)) return ok;
     return NULLHANDLE;
 }
 
@@ -131,10 +153,15 @@ bool dialog_key(HWND dialog, MPARAM mp1, MPARAM mp2) {
     if ((fs & KC_KEYUP) || !(fs & KC_VIRTUALKEY) || (fs & (KC_ALT | KC_CTRL))) return false;
     switch (SHORT2FROMMP(mp2)) {
     case VK_TAB:
-        move_focus(dialog, (fs & KC_SHIFT) ? -1 : +1);
+    case VK_RIGHT:
+    case VK_DOWN:
+        move_focus(dialog, (SHORT2FROMMP(mp2) == VK_TAB && (fs & KC_SHIFT)) ? -1 : +1,
+                   WinQueryFocus(HWND_DESKTOP));
         return true;
     case VK_BACKTAB:
-        move_focus(dialog, -1);
+    case VK_LEFT:
+    case VK_UP:
+        move_focus(dialog, -1, WinQueryFocus(HWND_DESKTOP));
         return true;
     case VK_ESC:
         WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));

@@ -111,7 +111,8 @@ void HeadlessHost::wait(HostClient& client) {
         m_clock += kStepMs;
         run_step(client, cmd);
         const bool gave_work = cmd.op != ScriptCommand::Op::Idle && cmd.op != ScriptCommand::Op::Shot &&
-                               cmd.op != ScriptCommand::Op::Dump;
+                               cmd.op != ScriptCommand::Op::Dump && cmd.op != ScriptCommand::Op::ClipboardSet &&
+                               cmd.op != ScriptCommand::Op::Clipboard;
         if (gave_work) return;
     }
     // After the last line: a close request to every top-level window, as if the user closed
@@ -225,6 +226,16 @@ void HeadlessHost::run_step(HostClient& client, const ScriptCommand& cmd) {
         std::string error;
         const char* file = m_script->file(cmd);
         if (!write_file_atomic(file, client.dump_windows(), error))
+            script_failure(m_script->path, cmd.line, "cannot write " + message_text(file, 4096) + ": " + error);
+        break;
+    }
+    case Op::ClipboardSet:
+        m_clipboard = std::string(m_script->text(cmd));
+        break;
+    case Op::Clipboard: {
+        std::string error;
+        const char* file = m_script->file(cmd);
+        if (!write_file_atomic(file, m_clipboard, error))
             script_failure(m_script->path, cmd.line, "cannot write " + message_text(file, 4096) + ": " + error);
         break;
     }

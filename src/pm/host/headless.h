@@ -41,6 +41,18 @@ public:
     uint32_t now() override { return m_clock; }
     void set_pointer(uint32_t key, const PointerImage*) override { m_pointer_key = key; }
     uint32_t shown_pointer() const { return m_pointer_key; }
+    // The clipboard lives in memory; empty text is no text, as on a desktop.
+    std::optional<std::string> clipboard_text() override {
+        if (m_clipboard.empty()) return std::nullopt;
+        return m_clipboard;
+    }
+    bool set_clipboard_text(const std::string& text) override {
+        m_clipboard = text;
+        return true;
+    }
+    // There is no one to hear the alarm; it is counted, for tests.
+    void alarm() override { ++m_alarms; }
+    int alarms() const { return m_alarms; }
 
     // The window system's own tests of windows mode: the desktop is then a screen with this work
     // area, each top-level window as if a native window of its own. Set before the window system
@@ -82,6 +94,8 @@ private:
     Point m_pointer;
     int m_presents = 0;
     uint32_t m_pointer_key = 0;
+    std::string m_clipboard;
+    int m_alarms = 0;
     DesktopImage m_image;
     std::optional<Script> m_script;
     size_t m_next = 0;

@@ -32,6 +32,10 @@
 //   frame). The desktop surface is empty and never shown. What the user's window manager does to
 //   a native window comes back as window_moved, window_activated and window_state; input is in
 //   desktop coordinates whichever native window it arrived in.
+// - The clipboard: clipboard_text() and set_clipboard_text() come from the program's clipboard
+//   calls (WinQueryClipbrdData, WinCloseClipbrd), outside wait(). A host may wait a bounded time
+//   there for another program's answer, keeping whatever input arrives meanwhile for its next
+//   wait() or poll(). The text is UTF-8, as desktops hold it.
 // - A lost display (the connection breaks, the window is destroyed under us, a surface cannot be
 //   had): nothing may touch the display again, so the host ends the process at once with one line
 //   on stderr and status 1 (std::_Exit: no destructors, no atexit handlers).
@@ -39,6 +43,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -139,6 +144,16 @@ public:
     // user's panels and task bars. Desktop mode leaves the window list's strip to the window
     // system, so there it is the whole desktop.
     virtual Rect work_area() const { return {0, 0, width(), height()}; }
+    // The text on the host's clipboard (the desktop's, shared with the user's other programs), or
+    // nullopt when it holds none; and putting text there, false when the host could not. A host
+    // without a clipboard has neither.
+    virtual std::optional<std::string> clipboard_text() { return std::nullopt; }
+    virtual bool set_clipboard_text(const std::string& text) {
+        (void)text;
+        return false;
+    }
+    // A short signal to the user (WinAlarm), where the host has a way to give one.
+    virtual void alarm() {}
     // The program's icon, in one or more sizes, for the task bar and the window manager's
     // lists; a host without windows of its own has no use for it. Given once, at start-up.
     virtual void set_icon(std::span<const PointerImage> sizes) { (void)sizes; }

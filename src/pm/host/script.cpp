@@ -177,6 +177,22 @@ std::optional<Script> parse_script(const std::string& path, std::string_view tex
             c.count = int32_t(script.names.size());
             script.names.append(w[1]);
             script.names += '\0';
+        } else if (op == "clipboard-set") {
+            // The text is the rest of the line after the one blank that ends the command's name,
+            // blanks and all.
+            c.op = Op::ClipboardSet;
+            const size_t from = size_t(op.data() - line.data()) + op.size();
+            const std::string_view t = from < line.size() ? line.substr(from + 1) : std::string_view();
+            c.count = int32_t(script.names.size());
+            c.x = int32_t(t.size());
+            script.names.append(t);
+        } else if (op == "clipboard") {
+            c.op = Op::Clipboard;
+            if (args != 1) return fail(name + " wants one file name");
+            if (w[1].find('\0') != std::string_view::npos) return fail(name + " wants a file name without NUL bytes");
+            c.count = int32_t(script.names.size());
+            script.names.append(w[1]);
+            script.names += '\0';
         } else if (op == "idle" || op == "close" || op == "quit") {
             c.op = op == "idle" ? Op::Idle : op == "close" ? Op::Close : Op::Quit;
             if (args != 0) return fail(name + " takes no arguments");

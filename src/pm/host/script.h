@@ -8,6 +8,8 @@
 //                                   end, pgup, pgdn, backspace, delete, insert, alt, ctrl,
 //                                   shift; with modifiers as alt+f4, shift+tab, ctrl+esc
 //   idle | shot FILE.png | dump FILE | close | quit
+//   clipboard-set TEXT      puts TEXT, the rest of the line as it stands, on the clipboard
+//   clipboard FILE          writes the clipboard's text to FILE
 //
 // Blank lines and lines starting with # are ignored. Coordinates are desktop pixels with the
 // origin at the lower left.
@@ -40,24 +42,32 @@ struct KeySpec {
 };
 
 struct ScriptCommand {
-    enum class Op : uint8_t { Move, Down, Up, Click, DblClick, Key, KeyDown, KeyUp, Repeat, Idle, Shot, Dump, Close, Quit };
+    enum class Op : uint8_t {
+        Move, Down, Up, Click, DblClick, Key, KeyDown, KeyUp, Repeat, Idle, Shot, Dump, Close, Quit,
+        ClipboardSet, Clipboard
+    };
     Op op = Op::Idle;
     bool has_pos = false;
     uint8_t button = 1;  // Down, Up, Click: the mouse button
     KeySpec key;
     int32_t x = 0;
     int32_t y = 0;
-    int32_t count = 0;   // repeat: how many times; shot and dump: where the file name starts in Script::names
+    // repeat: how many times; shot, dump and clipboard: where the file name starts in
+    // Script::names; clipboard-set: where its text starts there, and x its length.
+    int32_t count = 0;
     uint32_t line = 0;
 };
 
 struct Script {
     std::string path;
     std::vector<ScriptCommand> commands;
-    std::string names;   // the file names of shot and dump, each ended by a NUL
+    std::string names;   // the file names of shot, dump and clipboard, each ended by a NUL, and
+                         // the texts of clipboard-set
 
-    // The file name of a shot or dump.
+    // The file name of a shot, dump or clipboard.
     const char* file(const ScriptCommand& c) const { return names.c_str() + c.count; }
+    // The text of a clipboard-set, as it stands (NUL bytes too).
+    std::string_view text(const ScriptCommand& c) const { return std::string_view(names).substr(size_t(c.count), size_t(c.x)); }
 };
 
 // Parses a script text; on a bad line returns nullopt and sets error to "PATH:LINE: reason"

@@ -68,6 +68,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -305,6 +306,9 @@ public:
     HostMode mode() const override { return m_windows_mode ? HostMode::Windows : HostMode::Desktop; }
     Rect work_area() const override { return m_work_area; }
     void set_icon(std::span<const PointerImage> sizes) override;
+    std::optional<std::string> clipboard_text() override;
+    bool set_clipboard_text(const std::string& text) override;
+    void alarm() override;
 
 private:
     // desktop_w and desktop_h are real pixels, or 0 for the default size at the scale.
@@ -381,6 +385,28 @@ private:
     Point m_last_pos;                               // the pointer as last reported
     std::unique_ptr<SDL_Surface, SurfaceDeleter> m_icon;
 };
+
+// SDL's clipboard is the desktop's (the CLIPBOARD selection under X11, Wayland's data device).
+std::optional<std::string> SdlHost::clipboard_text() {
+    if (!SDL_HasClipboardText()) return std::nullopt;
+    char* text = SDL_GetClipboardText();
+    if (!text) return std::nullopt;
+    std::string out(text);
+    SDL_free(text);
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+bool SdlHost::set_clipboard_text(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
+
+// SDL has no bell; a brief flash of the window (the task bar entry, under most window managers)
+// is the signal it can give.
+void SdlHost::alarm() {
+    // The window the user types into: the desktop's, or in windows mode the native one in front.
+    SDL_Window* w = SDL_GetKeyboardFocus();
+    if (!w) w = m_window.get();
+    if (w) SDL_FlashWindow(w, SDL_FLASH_BRIEFLY);
+}
 
 // The window system's pointer shapes become the host window's cursor, made once per shape from
 // the pointer's own pixels.

@@ -12,6 +12,17 @@
 // - A second press of the same button on the same window within SV_DBLCLKTIME milliseconds and
 //   SV_CXDBLCLK x SV_CYDBLCLK pixels arrives as WM_BUTTONnDBLCLK instead of WM_BUTTONnDOWN.
 // - Keys go to the focus window, else to the active window.
+// - A disabled window keeps the focus, but a key for it goes to its nearest ancestor that takes
+//   input, inside the same top-level window (the dialog of a disabled item, say), so that the
+//   keyboard does not go dead; inside a disabled top-level window the key is dropped.
+//
+// The focus cue
+// - It comes on when a key moves the focus: a focus change (or a WinSetFocus to the focus window
+//   itself) while a WM_CHAR is being handled, with no pointer press since that key began.
+// - It goes off at every press of a pointer button, before the press is routed.
+// - Each change is sent as WM_FOCUSCUE to the window that has the focus after it, so that the
+//   window that shows the cue can repaint. When the cue comes on with a focus change it is on
+//   before the WM_SETFOCUS messages are sent.
 #include <algorithm>
 #include <cstdlib>
 
@@ -86,6 +97,10 @@ bool route_event(System& sys, const InputEvent& ev, QMSG& out) {
     case InputEvent::Kind::ButtonDown:
     case InputEvent::Kind::ButtonUp: {
         sys.input().pointer_pos = ev.pos;
+        if (ev.kind == InputEvent::Kind::ButtonDown) {
+            ++sys.input().pointer_presses;
+            set_focus_cue(sys, false);
+        }
         out.ptl = {ev.pos.x, ev.pos.y};
         Window* target = sys.window(sys.input().capture);
         if (!target) {
@@ -143,6 +158,11 @@ bool route_event(System& sys, const InputEvent& ev, QMSG& out) {
         sys.input().key_modifiers = ev.modifiers & (KC_SHIFT | KC_CTRL | KC_ALT);
         Window* target = sys.window(sys.input().focus);
         if (!target) target = sys.window(sys.input().active);
+        // A disabled focus window's keys go to its nearest ancestor that takes input, inside the
+        // same top-level window.
+        while (target && !is_enabled_chain(target) && !is_top_level(target) && target->parent != sys.desktop() &&
+               target->parent)
+            target = target->parent;
         RouteFacts f;
         f.event = RouteFacts::Event::Key;
         f.has_target = target != nullptr;
@@ -166,19 +186,53 @@ bool route_event(System& sys, const InputEvent& ev, QMSG& out) {
     return false;
 }
 
+KeyHandling::KeyHandling(System& sys, ULONG msg) {
+    if (msg != WM_CHAR) [[likely]]
+        return;
+    m_sys = &sys;
+    m_saved = sys.input().key_presses;
+    sys.input().key_presses = sys.input().pointer_presses;
+}
+
+KeyHandling::~KeyHandling() {
+    if (m_sys) [[unlikely]]
+        m_sys->input().key_presses = m_saved;
+}
+
+void set_focus_cue(System& sys, bool on) {
+    if (sys.input().focus_cue == on) return;
+    sys.input().focus_cue = on;
+    if (Window* f = sys.window(sys.input().focus)) send(sys, f, WM_FOCUSCUE, MPFROMLONG(on ? TRUE : FALSE), 0);
+}
+
 bool set_focus(System& sys, HWND hwnd) {
     Window* w = hwnd && hwnd != HWND_DESKTOP ? sys.window(hwnd) : nullptr;
     if (hwnd && hwnd != HWND_DESKTOP && (!w || w == sys.object_window())) return false;
     if (w == sys.desktop()) w = nullptr;
     const HWND target = w ? w->hwnd : NULLHANDLE;
-    if (target == sys.input().focus && sys.window(sys.input().focus)) return true;
+    // A key that moves the focus brings the cue up, also when the focus stays where it is.
+    const bool by_key = sys.input().key_presses >= 0 && sys.input().key_presses == sys.input().pointer_presses;
+    if (target == sys.input().focus && sys.window(sys.input().focus)) {
+        if (by_key && target) set_focus_cue(sys, true);
+        return true;
+    }
+    // The cue is on before the focus moves, so that the window gaining it paints it at once.
+    const bool cue_comes_on = by_key && target && !sys.input().focus_cue;
+    if (cue_comes_on) sys.input().focus_cue = true;
+    auto tell_cue = [&] {
+        if (cue_comes_on && sys.input().focus_cue)
+            if (Window* f = sys.window(sys.input().focus)) send(sys, f, WM_FOCUSCUE, MPFROMLONG(TRUE), 0);
+    };
     if (w) {
         Window* top = top_level_of(w);
         if (top && top != sys.desktop() && top->hwnd != sys.input().active && !activation_exempt(top)) {
             set_active(sys, top);
             // The activated window may have put the focus where it wants; this call wins.
             if (!sys.window(target)) return false;
-            if (sys.input().focus == target) return true;
+            if (sys.input().focus == target) {
+                tell_cue();
+                return true;
+            }
         }
     }
     const HWND old = sys.window(sys.input().focus) ? sys.input().focus : NULLHANDLE;
@@ -187,6 +241,7 @@ bool set_focus(System& sys, HWND hwnd) {
     // A handler may have moved the focus on; only a window that still has it hears it got it.
     if (sys.input().focus == target)
         if (Window* n = sys.window(target)) send(sys, n, WM_SETFOCUS, MPFROMHWND(old), MPFROMLONG(TRUE));
+    tell_cue();
     return true;
 }
 
@@ -311,6 +366,12 @@ BOOL APIENTRY WinIsWindowEnabled(HWND hwnd) {
     System* sys = sys_for_call();
     Window* w = sys ? sys->window(hwnd) : nullptr;
     return w && w->enabled_style() ? TRUE : FALSE;
+}
+
+BOOL APIENTRY WinQueryFocusCue(HWND hwndDesktop) {
+    System* sys = sys_for_call();
+    if (!sys || hwndDesktop != HWND_DESKTOP) return FALSE;
+    return sys->input().focus_cue ? TRUE : FALSE;
 }
 
 BOOL APIENTRY WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl) {

@@ -27,6 +27,12 @@ struct InputState {
         bool valid = false;
     } last_press;
     USHORT key_modifiers = 0;
+    // The focus cue (WinQueryFocusCue). A focus change counts as made by a key while a WM_CHAR is
+    // being handled and no pointer press came after it: key_presses is the press count when the
+    // innermost WM_CHAR under way began, or -1 when none is.
+    bool focus_cue = false;
+    int64_t pointer_presses = 0;
+    int64_t key_presses = -1;
 };
 
 }  // namespace pm

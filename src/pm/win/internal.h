@@ -60,6 +60,21 @@ bool set_window_pos(System& sys, Window* w, SWP swp);
 bool route_event(System& sys, const InputEvent& ev, QMSG& out);
 Window* window_from_point(System& sys, Point desktop_point);
 bool set_focus(System& sys, HWND hwnd);
+// Shows or hides the focus cue; a change is sent to the focus window as WM_FOCUSCUE.
+void set_focus_cue(System& sys, bool on);
+// Marks, for its lifetime, the handling of msg when it is a WM_CHAR, so that a focus change made
+// inside counts as a key moving the focus. Every window procedure call holds one.
+class KeyHandling {
+public:
+    KeyHandling(System& sys, ULONG msg);
+    ~KeyHandling();
+    KeyHandling(const KeyHandling&) = delete;
+    KeyHandling& operator=(const KeyHandling&) = delete;
+
+private:
+    System* m_sys = nullptr;
+    int64_t m_saved = -1;
+};
 bool set_active(System& sys, Window* w);
 // A window leaves the world or stops being able to take input: give back the focus, capture
 // and activation that it or its descendants hold.

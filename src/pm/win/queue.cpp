@@ -52,6 +52,8 @@ namespace {
 MRESULT call_proc(System& sys, Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, Delivery how) {
     if (!w || !w->proc) return 0;
     if (sys.spy()) sys.spy()(SpiedMessage{w->hwnd, msg, mp1, mp2, how});
+    // A focus change made while a key is handled is a key moving the focus (the focus cue).
+    const KeyHandling key(sys, msg);
     return w->proc(w->hwnd, msg, mp1, mp2);
 }
 

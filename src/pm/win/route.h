@@ -20,7 +20,10 @@
 //  key            otherwise                                             deliver
 //
 // The target of a pointer event is the capture window, else the topmost visible window under the
-// pointer; of a key, the focus window, else the active window.
+// pointer; of a key, the focus window, else the active window. A disabled focus window's key
+// goes to its nearest ancestor that takes input, inside the same top-level window (the dialog of
+// an item disabled under the user's hands, say), so the keyboard does not go dead; inside a
+// disabled top-level window nothing takes it.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "pm/base/surface.h"
 #include "pm/base/limits.h"
 #include "pm/host/host.h"
+#include "pm/win/clipboard_state.h"
 #include "pm/win/compositor.h"
 #include "pm/win/input_state.h"
 #include "pm/win/limits.h"
@@ -118,6 +120,9 @@ public:
     HPOINTER shared_system_pointer(LONG sptr) const;
     void set_shared_system_pointer(LONG sptr, HPOINTER hptr) { m_system_pointers[sptr] = hptr; }
 
+    // The clipboard while a program has it open (clipboard.cpp writes it).
+    ClipboardState& clipboard() { return m_clipboard; }
+
     // The message spy (message_spy.h), or an empty function.
     const MessageSpy& spy() const { return m_spy; }
     void set_spy(MessageSpy spy) { m_spy = std::move(spy); }
@@ -174,6 +179,7 @@ private:
     InputState m_input;
     std::map<LONG, HPOINTER> m_system_pointers;  // the shared SPTR_* pointers
     MessageSpy m_spy;
+    ClipboardState m_clipboard;
 
     std::array<LONG, SYSCLR_CSYSCOLORS> m_sys_colors{};
     std::array<LONG, SV_CSYSVALUES> m_sys_values{};

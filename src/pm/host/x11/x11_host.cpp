@@ -21,6 +21,8 @@
 //   else the desktop's own setting (Xft.dpi in the X resource database, then GDK_SCALE), else the
 //   display's density, each in steps of 96 dpi (rounded, 1 to 4). Resizing the host window
 //   resizes the desktop.
+// - Clipboard: the CLIPBOARD selection (x11_clipboard.cpp), taken and asked with the time of
+//   the user's last key or button; the alarm is the server's bell.
 // - The window is a good citizen of the window manager: its name and class are the program's,
 //   it carries its process id and machine, the program's icon (set_icon), a minimum size and a
 //   centred place, and takes part in WM_DELETE_WINDOW and _NET_WM_PING.
@@ -48,7 +50,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +67,7 @@
 #include "pm/host/host.h"
 #include "pm/host/scene.h"
 #include "pm/host/settings.h"
+#include "pm/host/x11/x11_clipboard.h"
 #include "pm/host/x11/x11_cursor.h"
 #include "pm/host/x11/x11_image.h"
 #include "pm/host/x11/x11_keyboard.h"
@@ -194,6 +199,9 @@ public:
     uint32_t now() override;
     void set_pointer(uint32_t key, const PointerImage* image) override;
     void set_icon(std::span<const PointerImage> sizes) override;
+    std::optional<std::string> clipboard_text() override;
+    bool set_clipboard_text(const std::string& text) override;
+    void alarm() override;
 
 private:
     // desktop_w and desktop_h are real pixels, or 0 for the default size at the scale.
@@ -207,6 +215,8 @@ private:
     // Handles one event; true when it gave the client something to do.
     bool handle(xcb_generic_event_t* ev, HostClient& client);
     bool drain(HostClient& client);
+    // Handles the events the clipboard met while it waited for an answer.
+    bool handle_later(HostClient& client);
     bool take_pending_quit(HostClient& client);
     void error(const xcb_generic_error_t& e);
     void key(const xcb_key_press_event_t& k, bool down, HostClient& client);
@@ -232,6 +242,9 @@ private:
     std::unique_ptr<x11::WindowImage> m_image;
     std::unique_ptr<x11::Cursors> m_cursors;
     std::unique_ptr<x11::Keyboard> m_keyboard;
+    std::unique_ptr<x11::Clipboard> m_clipboard;
+    std::deque<xcb_generic_event_t*> m_later;     // events met while the clipboard waited
+    xcb_timestamp_t m_last_time = XCB_CURRENT_TIME;  // of the last key or button: the user's act
     int32_t m_width = 0;  // desktop, in real pixels: the window's size
     int32_t m_height = 0;
     int32_t m_scale = 1;
@@ -247,7 +260,9 @@ private:
 };
 
 X11Host::~X11Host() {
+    for (xcb_generic_event_t* ev : m_later) std::free(ev);
     if (!m_c) return;
+    m_clipboard.reset();
     m_cursors.reset();
     m_image.reset();
     if (m_gc) xcb_free_gc(m_c.get(), m_gc);
@@ -428,6 +443,7 @@ bool X11Host::open_window(int32_t scale, int32_t desktop_w, int32_t desktop_h, s
     m_cursors = std::make_unique<x11::Cursors>(c, m_screen->root, m_swap);
     m_cursors->ask();
     m_keyboard = std::make_unique<x11::Keyboard>(c);
+    m_clipboard = std::make_unique<x11::Clipboard>(c, m_window);
     xcb_flush(c);
     if (xcb_connection_has_error(c)) {
         error = std::string(program_name()) + ": cannot open a window on the display" + display_name() +
@@ -503,6 +519,23 @@ void X11Host::after_first_frame() {
     xcb_flush(m_c.get());
 }
 
+std::optional<std::string> X11Host::clipboard_text() {
+    std::optional<std::string> text = m_clipboard->text(m_last_time, m_later);
+    check_connection();
+    return text;
+}
+
+bool X11Host::set_clipboard_text(const std::string& text) {
+    const bool ok = m_clipboard->set_text(text, m_last_time);
+    check_connection();
+    return ok;
+}
+
+void X11Host::alarm() {
+    xcb_bell(m_c.get(), 0);
+    xcb_flush(m_c.get());
+}
+
 void X11Host::set_pointer(uint32_t key, const PointerImage* image) {
     const xcb_cursor_t cursor = m_cursors->get(key, image);
     xcb_change_window_attributes(m_c.get(), m_window, XCB_CW_CURSOR, &cursor);
@@ -573,6 +606,7 @@ bool X11Host::take_pending_quit(HostClient& client) {
 void X11Host::wait(HostClient& client) {
     if (take_pending_quit(client)) return;
     if (m_shown_once) after_first_frame();
+    if (handle_later(client)) return;
     for (;;) {
         xcb_generic_event_t* ev = xcb_wait_for_event(m_c.get());
         if (!ev) display_lost("the X server closed the connection");
@@ -588,8 +622,19 @@ void X11Host::poll(HostClient& client) {
     check_connection();
 }
 
-bool X11Host::drain(HostClient& client) {
+bool X11Host::handle_later(HostClient& client) {
     bool gave = false;
+    while (!m_later.empty()) {
+        xcb_generic_event_t* ev = m_later.front();
+        m_later.pop_front();
+        gave |= handle(ev, client);
+        std::free(ev);
+    }
+    return gave;
+}
+
+bool X11Host::drain(HostClient& client) {
+    bool gave = handle_later(client);
     while (xcb_generic_event_t* ev = xcb_poll_for_event(m_c.get())) {
         gave |= handle(ev, client);
         std::free(ev);
@@ -647,11 +692,18 @@ bool X11Host::handle(xcb_generic_event_t* ev, HostClient& client) {
     }
     case XCB_BUTTON_PRESS:
     case XCB_BUTTON_RELEASE:
+        m_last_time = reinterpret_cast<const xcb_button_press_event_t*>(ev)->time;
         return button(*reinterpret_cast<const xcb_button_press_event_t*>(ev), type == XCB_BUTTON_PRESS, client);
     case XCB_KEY_PRESS:
     case XCB_KEY_RELEASE:
+        m_last_time = reinterpret_cast<const xcb_key_press_event_t*>(ev)->time;
         key(*reinterpret_cast<const xcb_key_press_event_t*>(ev), type == XCB_KEY_PRESS, client);
         return true;
+    case XCB_SELECTION_REQUEST:
+    case XCB_SELECTION_CLEAR:
+    case XCB_SELECTION_NOTIFY:  // an answer that came after its wait
+        m_clipboard->handle(ev);
+        return false;
     default:
         m_keyboard->handle(ev);
         return false;

@@ -1,0 +1,189 @@
+// The CLIPBOARD selection (ICCCM section 2), as the X11 host's clipboard.
+//
+// Implementation notes:
+// - The atoms are interned together at the first use, so a program that never copies or pastes
+//   asks nothing at start-up.
+// - Reading: ConvertSelection to our own window and property, then a wait of at most one second
+//   for the owner's SelectionNotify, on the connection's descriptor; every other event met on the
+//   way is kept for the host, in order. UTF8_STRING is asked first, STRING (Latin-1, turned into
+//   UTF-8 here) when the owner refuses it. An owner that answers INCR (text in pieces, for very
+//   large selections) or more than CLIP_MAXTEXT bytes gives no text: the window system offers
+//   none that long.
+// - Serving: TARGETS, UTF8_STRING, TEXT (answered as UTF8_STRING) and STRING, this last only for
+//   text that is all ASCII; the answer is written to the requestor's property in one piece,
+//   which the server's request limit (with BIG-REQUESTS, megabytes) always allows for text of at
+//   most CLIP_MAXTEXT bytes. Requests from before we took the selection are refused, as ICCCM asks.
+// - The selection goes with the program: there is no hand-over to a clipboard manager at exit.
+#include "pm/host/x11/x11_clipboard.h"
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <pm/pmwin.h>
+
+namespace pm::x11 {
+
+namespace {
+
+constexpr const char* k_names[] = {"CLIPBOARD", "UTF8_STRING", "TARGETS", "TEXT", "INCR", "PM_CLIPBOARD"};
+constexpr int k_answer_ms = 1000;
+
+template <class T>
+struct Free {
+    void operator()(T* p) const { std::free(p); }
+};
+
+std::string utf8_of_latin1(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (unsigned char ch : s) {
+        if (ch < 0x80) {
+            out += char(ch);
+        } else {
+            out += char(0xC0 | (ch >> 6));
+            out += char(0x80 | (ch & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool is_ascii(std::string_view s) {
+    for (unsigned char ch : s)
+        if (ch >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+void Clipboard::forget(xcb_void_cookie_t cookie) { xcb_discard_reply(m_c, cookie.sequence); }
+
+bool Clipboard::intern() {
+    if (m_interned) return true;
+    xcb_intern_atom_cookie_t cookies[ATOM_COUNT];
+    for (int i = 0; i < ATOM_COUNT; ++i) cookies[i] = xcb_intern_atom(m_c, 0, uint16_t(std::strlen(k_names[i])), k_names[i]);
+    bool ok = true;
+    for (int i = 0; i < ATOM_COUNT; ++i) {
+        std::unique_ptr<xcb_intern_atom_reply_t, Free<xcb_intern_atom_reply_t>> r(
+            xcb_intern_atom_reply(m_c, cookies[i], nullptr));
+        if (!r) ok = false;
+        else m_atoms[size_t(i)] = r->atom;
+    }
+    m_interned = ok;
+    return ok;
+}
+
+std::optional<std::string> Clipboard::text(xcb_timestamp_t time, std::deque<xcb_generic_event_t*>& later) {
+    if (!intern()) return std::nullopt;
+    if (m_owned) return m_text.empty() ? std::nullopt : std::optional<std::string>(m_text);
+    bool refused = false;
+    if (std::optional<std::string> t = convert(m_atoms[UTF8_STRING], time, later, refused)) {
+        if (t->empty()) return std::nullopt;
+        return t;
+    }
+    if (!refused) return std::nullopt;
+    std::optional<std::string> latin1 = convert(XCB_ATOM_STRING, time, later, refused);
+    if (!latin1 || latin1->empty()) return std::nullopt;
+    return utf8_of_latin1(*latin1);
+}
+
+std::optional<std::string> Clipboard::convert(xcb_atom_t target, xcb_timestamp_t time,
+                                              std::deque<xcb_generic_event_t*>& later, bool& refused) {
+    refused = false;
+    xcb_convert_selection(m_c, m_window, m_atoms[CLIPBOARD], target, m_atoms[PROPERTY], time);
+    xcb_flush(m_c);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(k_answer_ms);
+    for (;;) {
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(m_c)) {
+            if ((ev->response_type & 0x7F) == XCB_SELECTION_NOTIFY) {
+                const auto* n = reinterpret_cast<const xcb_selection_notify_event_t*>(ev);
+                const bool ours = n->requestor == m_window && n->selection == m_atoms[CLIPBOARD] && n->target == target;
+                const xcb_atom_t property = n->property;
+                std::free(ev);
+                if (!ours) continue;
+                if (property == XCB_NONE) {
+                    refused = true;
+                    return std::nullopt;
+                }
+                // In one piece, and no more than the window system takes.
+                const uint32_t longs = uint32_t(CLIP_MAXTEXT / 4 + 1);
+                std::unique_ptr<xcb_get_property_reply_t, Free<xcb_get_property_reply_t>> r(xcb_get_property_reply(
+                    m_c, xcb_get_property(m_c, 1, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs), nullptr));
+                if (!r || r->bytes_after > 0 || r->type == m_atoms[INCR] || r->format != 8) {
+                    xcb_delete_property(m_c, m_window, property);
+                    xcb_flush(m_c);
+                    return std::nullopt;
+                }
+                return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
+                                   size_t(xcb_get_property_value_length(r.get())));
+            }
+            later.push_back(ev);
+        }
+        if (xcb_connection_has_error(m_c)) return std::nullopt;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        pollfd p{xcb_get_file_descriptor(m_c), POLLIN, 0};
+        ::poll(&p, 1, int(left.count()));
+    }
+}
+
+bool Clipboard::set_text(const std::string& text, xcb_timestamp_t time) {
+    if (!intern()) return false;
+    xcb_set_selection_owner(m_c, m_window, m_atoms[CLIPBOARD], time);
+    std::unique_ptr<xcb_get_selection_owner_reply_t, Free<xcb_get_selection_owner_reply_t>> r(
+        xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_atoms[CLIPBOARD]), nullptr));
+    m_owned = r && r->owner == m_window;
+    m_owned_since = time;
+    m_text = m_owned ? text : std::string();
+    return m_owned;
+}
+
+bool Clipboard::handle(const xcb_generic_event_t* ev) {
+    switch (ev->response_type & 0x7F) {
+    case XCB_SELECTION_REQUEST:
+        serve(*reinterpret_cast<const xcb_selection_request_event_t*>(ev));
+        return true;
+    case XCB_SELECTION_CLEAR:
+        if (m_interned && reinterpret_cast<const xcb_selection_clear_event_t*>(ev)->selection == m_atoms[CLIPBOARD]) {
+            m_owned = false;
+            m_text.clear();
+        }
+        return true;
+    }
+    return false;
+}
+
+void Clipboard::serve(const xcb_selection_request_event_t& r) {
+    // An old client names no property: the target is the property then.
+    const xcb_atom_t property = r.property != XCB_NONE ? r.property : r.target;
+    bool given = false;
+    const bool before_ours = r.time != XCB_CURRENT_TIME && m_owned_since != XCB_CURRENT_TIME && r.time < m_owned_since;
+    if (m_owned && m_interned && r.selection == m_atoms[CLIPBOARD] && !before_ours) {
+        if (r.target == m_atoms[TARGETS]) {
+            const xcb_atom_t targets[] = {m_atoms[TARGETS], m_atoms[UTF8_STRING], m_atoms[TEXT], XCB_ATOM_STRING};
+            forget(xcb_change_property_checked(m_c, XCB_PROP_MODE_REPLACE, r.requestor, property, XCB_ATOM_ATOM, 32, 4,
+                                               targets));
+            given = true;
+        } else if (r.target == m_atoms[UTF8_STRING] || r.target == m_atoms[TEXT] ||
+                   (r.target == XCB_ATOM_STRING && is_ascii(m_text))) {
+            const xcb_atom_t type = r.target == XCB_ATOM_STRING ? xcb_atom_t(XCB_ATOM_STRING) : m_atoms[UTF8_STRING];
+            forget(xcb_change_property_checked(m_c, XCB_PROP_MODE_REPLACE, r.requestor, property, type, 8,
+                                               uint32_t(m_text.size()), m_text.data()));
+            given = true;
+        }
+    }
+    xcb_selection_notify_event_t n{};
+    n.response_type = XCB_SELECTION_NOTIFY;
+    n.time = r.time;
+    n.requestor = r.requestor;
+    n.selection = r.selection;
+    n.target = r.target;
+    n.property = given ? property : XCB_NONE;
+    forget(xcb_send_event_checked(m_c, 0, r.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n)));
+    xcb_flush(m_c);
+}
+
+}  // namespace pm::x11
