@@ -46,6 +46,10 @@ function(pm_gzip source name)
 endfunction()
 
 install(TARGETS huesampler RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The SDL2 host, which the program loads from PM_MODULE_DIR beside its own directory.
+if(TARGET pm_host_sdl_module)
+  install(TARGETS pm_host_sdl_module LIBRARY DESTINATION ${PM_MODULE_DIR})
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/huesampler.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/huesampler.metainfo.xml.in

@@ -50,25 +50,41 @@ public:
 
     void go() {
         World& w = World::get();
+        // One owner for the whole run, made with the first input: each input gets it back as the
+        // first one found it, and only the button under test is made and destroyed.
+        static const HWND owner = [&] {
+            RegisterShadedButtonClass();
+            WinRegisterClass(w.hab(), "FuzzOwner", OwnerProc, 0, 0);
+            return WinCreateWindow(HWND_DESKTOP, "FuzzOwner", "", WS_VISIBLE, 0, 0, 500, 400, NULLHANDLE, HWND_TOP, 1,
+                                   nullptr, nullptr);
+        }();
+        m_owner = owner;
         const size_t windows = w.window_count();
         const LONG blocks = cButtonBlocksLive;
-        RegisterShadedButtonClass();
-        WinRegisterClass(w.hab(), "FuzzOwner", OwnerProc, 0, 0);
-        m_owner = WinCreateWindow(HWND_DESKTOP, "FuzzOwner", "", WS_VISIBLE, 0, 0, 500, 400, NULLHANDLE, HWND_TOP,
-                                  1, nullptr, nullptr);
         create();
         w.set_step([this] { return step(); });
         while (step()) {
         }
         w.pump();
         w.set_step(nullptr);
-        WinDestroyWindow(m_owner);
+        WinDestroyWindow(m_button);
+        reset_owner();
         w.pump();
         if (cButtonBlocksLive != blocks) fail("heap blocks left behind:", std::to_string(cButtonBlocksLive - blocks));
         if (w.window_count() != windows) fail("windows left behind");
     }
 
 private:
+    // What an input may have changed outside its button: the owner's presentation parameters,
+    // the capture, the focus, buttons held down.
+    void reset_owner() {
+        World& w = World::get();
+        for (ULONG id : kPresParams) WinRemovePresParam(m_owner, id);
+        for (uint8_t b = 1; b <= 3; ++b) w.button(false, 600, 500, b);
+        WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+        WinSetFocus(HWND_DESKTOP, m_owner);
+    }
+
     void create() {
         m_destroyed_by_hand = false;
         const ULONG style = WS_VISIBLE | (m_in.flag() ? WS_DISABLED : 0) | m_in.u16();

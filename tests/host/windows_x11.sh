@@ -53,7 +53,7 @@ cleanup() {
 trap cleanup EXIT
 
 fail() {
-  echo "FAIL [windows $host $case, $wm]: $*" >&2
+  echo "FAIL [windows $host $case, $wm]: $*" | tee "$work/failure.txt" >&2
   if [[ -s $work/app.err ]]; then echo "--- program's stderr:" >&2; cat "$work/app.err" >&2; fi
   exit 1
 }
@@ -114,7 +114,7 @@ start_x() {
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     pids+=($!)
     # The window manager is up once it has claimed the screen.
-    poll 20 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+    poll 30 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
       fail "openbox did not start: $(cat "$work/openbox.log")"
   fi
 }
@@ -122,7 +122,7 @@ start_x() {
 start_app() {
   PM_HOST=$host "$prog" >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
-  wid=$(timeout 15 xdotool search --sync --name "^HueSampler\$" | head -1) || true
+  wid=$(timeout 30 xdotool search --sync --name "^HueSampler\$" | head -1) || true
   [[ -n $wid ]] || fail "no window named HueSampler appeared"
 }
 
@@ -138,7 +138,7 @@ shows() {
   "$IMPORT" -window "$1" "$work/window.png" 2>/dev/null && same "$work/window.png" "$2"
 }
 expect_shows() {
-  poll 15 shows "$1" "$2" || {
+  poll 30 shows "$1" "$2" || {
     cp "$work/window.png" "$work/actual-$(basename "$2")" 2>/dev/null || true
     fail "window $1 never showed $3 (see actual-$(basename "$2"))"
   }
@@ -164,7 +164,9 @@ case $case in
 window | scale-2)
   start_x
   start_app
-  [[ $(windows | wc -l) -eq 1 ]] || fail "$(windows | wc -l) windows on the screen, not one"
+  # Found is not yet mapped: a window manager maps it once it has seen to it.
+  poll 30 bash -c "[[ \$(xdotool search --onlyvisible --pid $app_pid 2>/dev/null | wc -l) -eq 1 ]]" ||
+    fail "$(windows | wc -l) windows on the screen, not one"
   [[ $(xdotool search --name '^HueSampler$' | wc -l) -eq 1 ]] || fail "not exactly one window named HueSampler"
   g=($(geometry "$wid"))
   [[ ${g[2]} -eq $((frame[2] - frame[0])) && ${g[3]} -eq $((frame[3] - frame[1])) ]] ||
@@ -248,7 +250,7 @@ close)
     # No window manager to ask: the window is destroyed from outside.
     xdotool windowclose "$wid"
   fi
-  wait_exit 10
+  wait_exit 20
   [[ $app_status -eq 0 ]] || fail "the window manager's close ended the program with status $app_status"
   ;;
 

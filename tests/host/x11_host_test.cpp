@@ -170,7 +170,14 @@ TEST(X11HostTest, TheWindowTellsTheWindowManagerWhoItIs) {
     ASSERT_EQ(pm::test::run_with_display(server.display(), "xdotool mousemove --window " + std::to_string(window) + " 5 5"), 0);
     host->wait(client);
     EXPECT_GT(client.inputs, 0);
-    EXPECT_EQ(x.property(window, "_NET_WM_ICON"), "32") << "the first icon is 32 pixels wide";
+    // Our connection and the host's are two clients: the server may run this one's question
+    // first, so it is asked again for a little while.
+    std::string width;
+    for (int i = 0; i < 200 && width.empty(); ++i) {
+        width = x.property(window, "_NET_WM_ICON");
+        if (width.empty()) usleep(10000);
+    }
+    EXPECT_EQ(width, "32") << "the first icon is 32 pixels wide";
 }
 
 }  // namespace

@@ -243,6 +243,56 @@ void Soak::plan_key(USHORT vk, USHORT ch, USHORT modifiers, int repeats) {
     m_pending.push_back(ev);
 }
 
+// Brings a frame left nearly off the desktop back as a user would. With the keyboard: Alt+F7
+// (or Move on the system menu, opened with Alt+Space), the arrow keys, each press a keyboard
+// step, and Enter. Keys reach the frame only when it is active and the focus is on a window that
+// takes them, so first, as a user would: its entry in the window list to activate it, and when the
+// focus is on a disabled button (one that reached its limit), a click on a button that is still
+// enabled and in sight, or else a drag of the frame's edge that is in sight, which sizes the
+// frame back into view, or with nothing in sight, a click on the desktop and then the entry.
+void Soak::plan_move_back(HWND frame) {
+    if (WinQueryActiveWindow(HWND_DESKTOP) != frame) return plan_click(list_entry());
+    const RECTL d{0, 0, m_app.desk().host().width(), m_app.desk().host().height()};
+    const RECTL f = m_app.desktop_rect(frame);
+    const HWND focus = WinQueryFocus(HWND_DESKTOP);
+    if (!focus || !WinIsWindowEnabled(focus) || !WinIsChild(focus, frame)) {
+        for (USHORT id : {IDB_SHRINK, IDB_GROW, IDB_REDDOWN, IDB_REDUP, IDB_GREENDOWN, IDB_GREENUP, IDB_BLUEDOWN, IDB_BLUEUP}) {
+            const HWND b = m_app.button(id);
+            const RECTL on = intersect(m_app.desktop_rect(b), d);
+            if (WinIsWindowEnabled(b) && on.xRight - on.xLeft >= 4 && on.yTop - on.yBottom >= 4) return plan_click(on);
+        }
+        const LONG bx = std::max<LONG>(1, WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER));
+        const LONG by = std::max<LONG>(1, WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER));
+        const RECTL on = intersect(f, d);
+        // Nothing of it in sight: a click on the desktop takes the activation away, and its
+        // entry in the window list gives it back, with the focus on a window that takes keys.
+        if (empty(on)) return plan_click(RECTL{d.xRight / 4, d.yTop / 2, d.xRight * 3 / 4, d.yTop * 3 / 4});
+        POINTL from{(on.xLeft + on.xRight) / 2, (on.yBottom + on.yTop) / 2}, to = from;
+        if (f.xRight <= d.xRight / 2) from.x = f.xRight - 1 - bx / 2, to.x = d.xRight / 2;
+        else if (f.xLeft >= d.xRight / 2) from.x = f.xLeft + bx / 2, to.x = d.xRight / 2;
+        if (f.yTop <= d.yTop / 2) from.y = f.yTop - 1 - by / 2, to.y = d.yTop / 2;
+        else if (f.yBottom >= d.yTop / 2) from.y = f.yBottom + by / 2, to.y = d.yTop / 2;
+        if (from.x < 0 || from.y < 0 || from.x >= d.xRight || from.y >= d.yTop) return plan_click(list_entry());
+        return plan_drag(from, to, int(range(2, 6)));
+    }
+    const LONG cx = d.xRight, cy = d.yTop;
+    const LONG w = f.xRight - f.xLeft, h = f.yTop - f.yBottom;
+    // Where it goes: wholly on the desktop where it fits, else covering it.
+    const LONG x = std::clamp<LONG>(f.xLeft, std::min<LONG>(0, cx - w), std::max<LONG>(0, cx - w));
+    const LONG y = std::clamp<LONG>(f.yBottom, std::min<LONG>(0, cy - h), std::max<LONG>(0, cy - h));
+    const LONG step = 8 * std::max<LONG>(1, WinQuerySysValue(HWND_DESKTOP, SV_DEVICESCALE));
+    if (chance(50)) {
+        plan_key(VK_F7, 0, KC_ALT);
+    } else {
+        plan_key(VK_SPACE, ' ', KC_ALT);
+        plan_key(0, 'm', 0);
+    }
+    const LONG nx = (std::abs(x - f.xLeft) + step - 1) / step, ny = (std::abs(y - f.yBottom) + step - 1) / step;
+    if (nx > 0) plan_key(x > f.xLeft ? VK_RIGHT : VK_LEFT, 0, 0, int(nx - 1));
+    if (ny > 0) plan_key(y > f.yBottom ? VK_UP : VK_DOWN, 0, 0, int(ny - 1));
+    plan_key(VK_NEWLINE, '\r', 0);
+}
+
 HWND Soak::showing_menu() const {
     for (HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) {
         char cls[16] = "";
@@ -357,7 +407,13 @@ void Soak::plan_main() {
         default: return plan_key(VK_F10, 0, KC_ALT);
         }
     };
-    if (empty(intersect(title, d))) return recover();
+    // A frame left nearly off the desktop (a sliver of its title bar, a strip of its client) is
+    // out of reach for clicks on its buttons; a user moves it back with the keyboard.
+    const RECTL seen = intersect(client, d);
+    const bool sliver = empty(seen) || seen.xRight - seen.xLeft < std::min<LONG>(client.xRight - client.xLeft, 100) ||
+                        seen.yTop - seen.yBottom < std::min<LONG>(client.yTop - client.yBottom, 60);
+    if (empty(intersect(title, d))) return chance(50) ? plan_move_back(frame) : recover();
+    if (sliver && chance(70)) return plan_move_back(frame);
 
     const int64_t r = range(0, 999);
     if (r < 420) {

@@ -74,6 +74,7 @@ private:
     void plan_click(const RECTL& r);
     void plan_drag(POINTL from, POINTL to, int moves);
     void plan_key(USHORT vk, USHORT ch, USHORT modifiers, int repeats = 0);
+    void plan_move_back(HWND frame);
     HWND showing_menu() const;
     // A palette of the window system that the system menu opened, or NULLHANDLE.
     HWND showing_palette() const;

@@ -22,6 +22,9 @@
 #ifndef SOAK_SEED
 #define SOAK_SEED 0x5EED2026
 #endif
+#ifndef SOAK_REGRESSION_EVENTS
+#define SOAK_REGRESSION_EVENTS 1000000
+#endif
 
 namespace {
 
@@ -30,9 +33,9 @@ uint64_t from_environment(const char* name, uint64_t fallback) {
     return v && *v ? std::strtoull(v, nullptr, 0) : fallback;
 }
 
-TEST(Soak, RandomInputKeepsEveryInvariant) {
-    const uint64_t seed = from_environment("PM_SOAK_SEED", SOAK_SEED);
-    const uint64_t events = from_environment("PM_SOAK_EVENTS", SOAK_EVENTS);
+// Runs the soak and checks that a run long enough reached what it is there to exercise; when it
+// does not, the event mix has stopped reaching the program (a window left out of reach, say).
+void soak_and_check(uint64_t seed, uint64_t events) {
     soak::Soak s(seed);
     ASSERT_TRUE(s.failure().empty()) << s.failure();
     ASSERT_TRUE(s.run(events)) << s.failure();
@@ -47,8 +50,6 @@ TEST(Soak, RandomInputKeepsEveryInvariant) {
                 static_cast<unsigned long long>(st.at_limits), static_cast<unsigned long long>(st.shrink_disabled),
                 st.heap_start / 1024, st.heap_peak / 1024);
     EXPECT_EQ(st.events, events);
-    // A run long enough must have reached what it is there to exercise; when it does not, the
-    // event mix has stopped reaching the program (a window left out of reach, say).
     if (events >= 100000) {
         EXPECT_GT(st.colour_steps, events / 100);
         EXPECT_GT(st.size_changes, events / 1000);
@@ -57,6 +58,24 @@ TEST(Soak, RandomInputKeepsEveryInvariant) {
         EXPECT_GT(st.shrink_disabled, 0u);
     }
 }
+
+TEST(Soak, RandomInputKeepsEveryInvariant) {
+    soak_and_check(from_environment("PM_SOAK_SEED", SOAK_SEED), from_environment("PM_SOAK_EVENTS", SOAK_EVENTS));
+}
+
+// Seeds whose runs once lost the window: drags left the frame a sliver on the desktop (seeds 0
+// and all ones), or wholly off it with the focus on a button that had been disabled (the top bit),
+// and the generator never brought it back, so nothing after reached the program.
+class SoakSeed : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(SoakSeed, OnceLostTheWindowAndNowBringsItBack) { soak_and_check(GetParam(), SOAK_REGRESSION_EVENTS); }
+
+INSTANTIATE_TEST_SUITE_P(Regressions, SoakSeed, ::testing::Values(0ull, 0xFFFFFFFFFFFFFFFFull, 0x8000000000000000ull),
+                         [](const ::testing::TestParamInfo<uint64_t>& info) {
+                             char name[32];
+                             std::snprintf(name, sizeof name, "seed_%llx", static_cast<unsigned long long>(info.param));
+                             return std::string(name);
+                         });
 
 // The checks catch what they are there to catch: each of these faults, made behind the soak's
 // back in the middle of a run, fails the very next step, and the failure names the seed.

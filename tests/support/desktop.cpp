@@ -33,8 +33,8 @@ void Desktop::start(std::unique_ptr<Host> world_host) {
         return;
     }
     m_hmq = WinCreateMsgQueue(m_hab, 0);
-    // Message sequences are recorded through the world's message spy.
-    pm::testing::set_message_spy(record_spied_message);
+    // Message sequences are recorded through the world's message spy, when a recorder listens.
+    if (Recorder::current()) pm::testing::set_message_spy(record_spied_message);
     host().set_idle([this](HostClient&) {
         if (m_idle.empty()) {
             ADD_FAILURE() << "the program waits for input and the test gave it none";

@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "pm/win/testing.h"
 
 namespace pm::test {
 
@@ -97,9 +98,16 @@ std::string message_name(ULONG msg) {
     return buf;
 }
 
-Recorder::Recorder() { g_current = this; }
+// While a recorder lives, the world's message spy feeds it; without one the world runs with no
+// spy at all, as it does outside the tests (the benchmarks measure it so).
+Recorder::Recorder() {
+    g_current = this;
+    if (pm::testing::has_world()) pm::testing::set_message_spy(record_spied_message);
+}
 Recorder::~Recorder() {
-    if (g_current == this) g_current = nullptr;
+    if (g_current != this) return;
+    g_current = nullptr;
+    if (pm::testing::has_world()) pm::testing::set_message_spy({});
 }
 
 Recorder* Recorder::current() { return g_current; }

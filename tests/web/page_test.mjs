@@ -11,8 +11,8 @@
 // About opens its dialog and the space bar closes it (the dialog's modal loop waits for the
 // browser); dragging the title bar moves the frame (its tracking loop waits for the browser
 // too); the desktop follows the page's size; the pointer shape is the canvas's CSS cursor and
-// the program's icon the page's; at a device pixel ratio of 2 the desktop is drawn at device
-// scale 2, as the headless host draws it.
+// the program's icon the page's; Alt+F4 ends the program and the page says so; at a device
+// pixel ratio of 2 the desktop is drawn at device scale 2, as the headless host draws it.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -150,6 +150,26 @@ try {
   check((await canvasRect(page, about.rect)) !== aboutBefore, 'the About button is repainted');
   await compareCanvas(page, join(refDir, 'clicked.png'), 'red-step');
 
+  // Copy and paste go through the browser's clipboard: Ctrl+C copies the colour, Ctrl+V sets it
+  // from the clipboard's text, and text that is no colour sounds the alarm and changes nothing.
+  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url.slice(0, -1) });
+  await page.keyboard.press('Control+KeyC');
+  await settle();
+  const copied = await page.evaluate(() => navigator.clipboard.readText());
+  check(copied === '#CDCCCC', `Ctrl+C puts the colour on the browser's clipboard ("${copied}")`);
+  await page.evaluate(() => navigator.clipboard.writeText('#123456'));
+  await page.keyboard.press('Control+KeyV');
+  await settle();
+  const pasted = find(await dump(), (w) => w.cls === 'GradButton' && w.id === 2, 'status bar');
+  check(pasted.text === 'Red: 18 Green: 52 Blue: 86', `Ctrl+V sets the colour from the clipboard ("${pasted.text}")`);
+  const alarms = await page.evaluate(() => Module.pm.alarms);
+  await page.evaluate(() => navigator.clipboard.writeText('no colour'));
+  await page.keyboard.press('Control+KeyV');
+  await settle();
+  const kept = find(await dump(), (w) => w.cls === 'GradButton' && w.id === 2, 'status bar');
+  check(kept.text === pasted.text && (await page.evaluate(() => Module.pm.alarms)) === alarms + 1,
+        `pasting text that is no colour sounds the alarm and keeps "${kept.text}"`);
+
   // About opens the dialog; its modal loop waits for the browser, and the space bar on its OK
   // button closes it.
   const [ax, ay] = middle(about);
@@ -189,6 +209,12 @@ try {
   check(cursor.startsWith('url("data:image/png'), `the pointer is shown as the canvas's cursor (${cursor.slice(0, 40)}...)`);
   const icon = await page.evaluate(() => document.querySelector('link[rel~="icon"]').href);
   check(icon.startsWith('data:image/png'), `the program's icon is the page's icon (${icon.slice(0, 30)}...)`);
+
+  // Closing the frame ends the program, and the page says so.
+  await page.keyboard.press('Alt+F4');
+  await page.waitForFunction(() => Module.pm.ended, null, { timeout: 10000 });
+  const said = await page.evaluate(() => document.getElementById('message').textContent);
+  check(said.includes('HueSampler has ended'), `the page says the program has ended ("${said}")`);
 
   check(problems.length === 0, `no errors on the page${problems.length ? ': ' + problems.join('; ') : ''}`);
 } finally {

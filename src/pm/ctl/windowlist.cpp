@@ -132,8 +132,11 @@ void switch_to(HWND list, HWND frame) {
     const ULONG fl = SWP_ZORDER | SWP_ACTIVATE | ((style & WS_MINIMIZED) ? SWP_RESTORE : SWP_SHOW);
     WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, fl);
     // Switching to the frame that was active already activates nothing: the focus comes back
-    // from the list all the same.
-    if (WinQueryFocus(HWND_DESKTOP) == list && WinQueryActiveWindow(HWND_DESKTOP) == frame)
+    // from the list all the same, and leaves a window that no longer takes keys (a button
+    // disabled while it had the focus), so that the keyboard reaches the frame again.
+    const HWND focus = WinQueryFocus(HWND_DESKTOP);
+    if (WinQueryActiveWindow(HWND_DESKTOP) == frame &&
+        (focus == list || !focus || !WinIsWindowEnabled(focus) || !WinIsChild(focus, frame)))
         WinSetFocus(HWND_DESKTOP, focus_target(frame));
 }
 

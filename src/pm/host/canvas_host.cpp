@@ -16,6 +16,12 @@
 //   frame) call it from deep inside the program. With Asyncify the program's stack is unwound
 //   while it waits and rewound when an event arrives (pm_canvas_wait in canvas_host.js), so the
 //   browser runs its event loop in between and the program's code stays as it is natively.
+// - The clipboard is the browser's (navigator.clipboard), which answers only asynchronously and
+//   asks the user's leave the first time a page reads it: clipboard_text() sleeps through
+//   Asyncify as wait() does, for at most a few seconds, and what arrives meanwhile is queued for
+//   the next wait(). Where the browser gives no clipboard (a page not served from a secure
+//   origin) or refuses it, the page keeps the program's own last copy, so copy and paste still
+//   work inside the program.
 // - Requests from the page's own script (the window dump, for tests) arrive in the same queue
 //   and are answered when the program fetches them, never from inside the program's work.
 #include <emscripten.h>
@@ -25,6 +31,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +55,9 @@ void pm_canvas_make_cursor(uint32_t key, const uint8_t* rgba, int32_t width, int
 void pm_canvas_use_cursor(uint32_t key);
 void pm_canvas_hide_cursor();
 void pm_canvas_set_icon(const uint8_t* rgba, int32_t width, int32_t height);
+char* pm_canvas_clipboard_get();  // malloc'ed UTF-8, null for none
+int pm_canvas_clipboard_set(const char* text);
+void pm_canvas_alarm();
 void pm_canvas_answer_dump(const char* text);
 }
 
@@ -91,6 +101,9 @@ public:
     uint32_t now() override { return uint32_t(int64_t(emscripten_get_now())); }
     void set_pointer(uint32_t key, const PointerImage* image) override;
     void set_icon(std::span<const PointerImage> sizes) override;
+    std::optional<std::string> clipboard_text() override;
+    bool set_clipboard_text(const std::string& text) override { return pm_canvas_clipboard_set(text.c_str()) != 0; }
+    void alarm() override { pm_canvas_alarm(); }
 
 private:
     // Hands over every waiting record; true when one gave the client something to do.
@@ -193,6 +206,12 @@ bool CanvasHost::handle(const int32_t* r, const char* code, const char* key, Hos
     default:
         return false;
     }
+}
+
+std::optional<std::string> CanvasHost::clipboard_text() {
+    std::unique_ptr<char, decltype(&std::free)> text(pm_canvas_clipboard_get(), &std::free);
+    if (!text) return std::nullopt;
+    return std::string(text.get());
 }
 
 // Top-down RGBA bytes (little-endian words 0xAABBGGRR) of a bottom-up 0xAARRGGBB image.

@@ -10,8 +10,9 @@
 // with nothing queued), firstFrame (performance.now() when the first complete frame was on the
 // screen: the first time the program went idle after drawing), inputTime (the time stamp of the
 // last event queued), idleTime (performance.now() when the program last went idle: what it drew
-// is on the canvas by then), settled() (a promise for the next moment the program is idle with
-// nothing queued) and dumpWindows() (a promise for the window tree, one line per window).
+// is on the canvas by then), alarms (how many times the program sounded WinAlarm), settled() (a
+// promise for the next moment the program is idle with nothing queued) and dumpWindows() (a
+// promise for the window tree, one line per window).
 mergeInto(LibraryManager.library, {
   $PMCanvas: {
     canvas: null,
@@ -24,6 +25,8 @@ mergeInto(LibraryManager.library, {
     settledWaiters: [],
     dumpWaiters: [],
     firstFramePending: false,
+    clipboard: null,
+    audio: null,
     api: null,
 
     // Device pixels of the canvas's box, and the device scale.
@@ -150,6 +153,7 @@ mergeInto(LibraryManager.library, {
       firstFrame: null,
       inputTime: 0,
       idleTime: 0,
+      alarms: 0,
       ended: false,
       settled: function() {
         if (api.idle && PMCanvas.queue.length === 0) return Promise.resolve();
@@ -277,6 +281,64 @@ mergeInto(LibraryManager.library, {
       document.head.appendChild(link);
     }
     link.href = img.toDataURL('image/png');
+  },
+
+  // The browser's clipboard, with the program's own last copy where the browser gives none.
+  pm_canvas_clipboard_set__deps: ['$PMCanvas'],
+  pm_canvas_clipboard_set: function(text) {
+    var s = UTF8ToString(text);
+    PMCanvas.clipboard = s;
+    if (navigator.clipboard && navigator.clipboard.writeText)
+      navigator.clipboard.writeText(s).catch(function() {});
+    return 1;
+  },
+
+  pm_canvas_clipboard_get__deps: ['$PMCanvas', 'malloc'],
+  pm_canvas_clipboard_get: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      var done = false;
+      var answer = function(s) {
+        if (done) return;
+        done = true;
+        if (s === null || s === undefined) {
+          wakeUp(0);
+          return;
+        }
+        var size = lengthBytesUTF8(s) + 1;
+        var p = _malloc(size);
+        if (p) stringToUTF8(s, p, size);
+        wakeUp(p);
+      };
+      var own = function() { answer(PMCanvas.clipboard); };
+      if (!navigator.clipboard || !navigator.clipboard.readText) {
+        own();
+        return;
+      }
+      // The first read may wait on the user's answer to the browser's question; the program
+      // waits a bounded time for it.
+      var timer = setTimeout(own, 5000);
+      navigator.clipboard.readText().then(answer, own).finally(function() { clearTimeout(timer); });
+    });
+  },
+
+  // WinAlarm: a short tone, where the page may play one (after the user's first key or click).
+  pm_canvas_alarm__deps: ['$PMCanvas'],
+  pm_canvas_alarm: function() {
+    PMCanvas.api.alarms++;
+    try {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      var audio = PMCanvas.audio || (PMCanvas.audio = new Context());
+      var tone = audio.createOscillator();
+      var gain = audio.createGain();
+      tone.frequency.value = 880;
+      gain.gain.value = 0.1;
+      tone.connect(gain).connect(audio.destination);
+      tone.start();
+      tone.stop(audio.currentTime + 0.08);
+    } catch (e) {
+      // No sound: the alarm is only a courtesy.
+    }
   },
 
   pm_canvas_hide_cursor__deps: ['$PMCanvas'],

@@ -1,4 +1,7 @@
 // Making the host that the settings ask for.
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +19,33 @@ const char* program_name() {
     return program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name
                                                                             : "pm";
 }
+
+#if PM_WITH_SDL2
+// The SDL2 host is a module of its own (see host/sdl_module.cpp), loaded when it is asked for
+// from where the build and the installation put it beside the program: PM_SDL_MODULE, relative
+// to the directory of the program's own file. Nothing from the environment names the path. It
+// stays loaded for the rest of the process.
+std::unique_ptr<Host> load_sdl_host(const HostSettings& settings, std::string& error) {
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string path;
+    if (n > 0) {
+        path.assign(exe, size_t(n));
+        path.resize(path.rfind('/') + 1);
+    }
+    path += PM_SDL_MODULE;
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    using Make = Host* (*)(const HostSettings*, std::string*);
+    const auto make = module ? reinterpret_cast<Make>(dlsym(module, "pm_make_sdl_host")) : nullptr;
+    if (!make) {
+        const char* why = dlerror();
+        error = std::string(program_name()) + ": cannot load the SDL2 host (" + (why ? why : path.c_str()) + ")";
+        if (module) dlclose(module);
+        return nullptr;
+    }
+    return std::unique_ptr<Host>(make(&settings, &error));
+}
+#endif
 
 }  // namespace
 
@@ -60,7 +90,7 @@ std::unique_ptr<Host> make_host(const HostSettings& settings, std::string& error
             return nullptr;
         }
 #if PM_WITH_SDL2
-        return make_sdl_host(settings, error);
+        return load_sdl_host(settings, error);
 #else
         error = std::string(program_name()) +
                 ": built without a display host (run with PM_HOST=headless to run without one)";

@@ -3,7 +3,8 @@
 //
 // Implementation notes
 // - A region of damage is kept to a few rectangles: past kMaxRects it becomes its bounds, so
-//   that a burst of small paints costs a present no more than one large one.
+//   that a burst of small paints costs a present no more than one large one. A surface's own
+//   damage is a plain list, appended to on every paint without merging (the same cap holds).
 // - The scene lists the desktop first and then the desktop's children from the bottom of the
 //   z-order to the top (the window tree keeps them topmost first).
 #include "pm/win/compositor.h"
@@ -63,11 +64,19 @@ void Compositor::damage_surface(const Window* top, const Rect& surface_rect, con
     const Rect d = desktop_rect.intersect(m_desktop);
     if (d.empty()) return;
     add_capped(m_damage, d);
-    SurfaceDamage* sd = nullptr;
-    for (SurfaceDamage& x : m_surfaces)
-        if (x.hwnd == top->hwnd) sd = &x;
+    // Paints come in runs on one surface: the last entry is almost always the one.
+    SurfaceDamage* sd = !m_surfaces.empty() && m_surfaces.back().hwnd == top->hwnd ? &m_surfaces.back() : nullptr;
+    for (size_t i = 0; !sd && i < m_surfaces.size(); ++i)
+        if (m_surfaces[i].hwnd == top->hwnd) sd = &m_surfaces[i];
     if (!sd) sd = &m_surfaces.emplace_back(SurfaceDamage{top->hwnd, {}});
-    add_capped(sd->region, surface_rect);
+    if (surface_rect.empty()) return;
+    if (sd->rects.size() >= kMaxRects) {
+        Rect b = surface_rect;
+        for (const Rect& r : sd->rects) b = b.unite(r);
+        sd->rects.assign(1, b);
+    } else {
+        sd->rects.push_back(surface_rect);
+    }
 }
 
 void Compositor::present(Host& host, const Window& desktop) {
@@ -77,7 +86,7 @@ void Compositor::present(Host& host, const Window& desktop) {
     m_surfaces.clear();
     auto surface_damage = [&](HWND hwnd) -> std::span<const Rect> {
         for (const SurfaceDamage& x : m_presenting)
-            if (x.hwnd == hwnd) return x.region.rects();
+            if (x.hwnd == hwnd) return x.rects;
         return {};
     };
     auto entry = [&](const Window& w, SurfaceKind kind) {

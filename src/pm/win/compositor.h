@@ -43,7 +43,9 @@ public:
 private:
     struct SurfaceDamage {
         HWND hwnd;
-        Region region;  // surface coordinates
+        // Surface coordinates. Rectangles may overlap: a host copies some pixels twice rather
+        // than the window manager merging on every paint.
+        std::vector<Rect> rects;
     };
 
     Rect m_desktop;

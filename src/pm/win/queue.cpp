@@ -18,7 +18,9 @@ bool matches(const QMSG& m, HWND filter, ULONG first, ULONG last) {
 bool filtered(HWND filter, ULONG first, ULONG last) { return filter || first || last; }
 
 // Takes the next message by PM's priorities without blocking; false when nothing waits.
-bool fetch(System& sys, QMSG& out, HWND filter, ULONG first, ULONG last, bool remove) {
+// Inlined into WinGetMsg and WinPeekMsg: it is the whole of a fetch, on every message.
+[[gnu::always_inline]] inline bool fetch(System& sys, QMSG& out, HWND filter, ULONG first, ULONG last,
+                                         bool remove) {
     MessageQueue& q = sys.queue();
     if (q.take_posted([&](const QMSG& m) { return matches(m, filter, first, last); }, out, remove)) return true;
     // Input is routed only when it is taken, and only by an unfiltered fetch: where an event
@@ -49,9 +51,16 @@ bool fetch(System& sys, QMSG& out, HWND filter, ULONG first, ULONG last, bool re
 
 namespace {
 
-MRESULT call_proc(System& sys, Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, Delivery how) {
+// Kept out of line: a spy is for tests, and the send path stays a tail call without one.
+[[gnu::noinline, gnu::cold]] void tell_spy(System& sys, Window* w, ULONG msg, MPARAM mp1, MPARAM mp2,
+                                           Delivery how) {
+    sys.spy()(SpiedMessage{w->hwnd, msg, mp1, mp2, how});
+}
+
+inline MRESULT call_proc(System& sys, Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, Delivery how) {
     if (!w || !w->proc) return 0;
-    if (sys.spy()) sys.spy()(SpiedMessage{w->hwnd, msg, mp1, mp2, how});
+    if (sys.spy()) [[unlikely]]
+        tell_spy(sys, w, msg, mp1, mp2, how);
     // A focus change made while a key is handled is a key moving the focus (the focus cue).
     const KeyHandling key(sys, msg);
     return w->proc(w->hwnd, msg, mp1, mp2);
@@ -67,7 +76,10 @@ MRESULT send_from_default(System& sys, Window* w, ULONG msg, MPARAM mp1, MPARAM 
     return call_proc(sys, w, msg, mp1, mp2, Delivery::Default);
 }
 
-bool post(System& sys, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+namespace {
+
+// Inlined into WinPostMsg, the hot caller.
+[[gnu::always_inline]] inline bool post_message(System& sys, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (hwnd && !sys.window(hwnd)) return false;
     if (!sys.hmq()) return false;
     QMSG m{};
@@ -79,6 +91,10 @@ bool post(System& sys, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     m.ptl = {sys.input().pointer_pos.x, sys.input().pointer_pos.y};
     return sys.queue().post(m);
 }
+
+}  // namespace
+
+bool post(System& sys, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return post_message(sys, hwnd, msg, mp1, mp2); }
 
 }  // namespace pm
 
@@ -92,7 +108,7 @@ MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     System* sys = sys_for_call();
-    return sys && post(*sys, hwnd, msg, mp1, mp2) ? TRUE : FALSE;
+    return sys && post_message(*sys, hwnd, msg, mp1, mp2) ? TRUE : FALSE;
 }
 
 BOOL APIENTRY WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {

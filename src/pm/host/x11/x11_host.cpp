@@ -253,6 +253,7 @@ private:
     bool m_first_frame_done = false;
     bool m_exit_after_first_frame = false;
     bool m_quit_pending = false;
+    bool m_ending = false;  // the quit after the first frame is on its way
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
     std::array<HeldKey, 256> m_keys{};
     std::vector<Rect> m_puts;
@@ -594,6 +595,7 @@ void X11Host::frame_shown() {
     m_exit_after_first_frame = false;
     m_image->wait_until_read();
     m_quit_pending = true;
+    m_ending = true;
 }
 
 bool X11Host::take_pending_quit(HostClient& client) {
@@ -605,14 +607,22 @@ bool X11Host::take_pending_quit(HostClient& client) {
 
 void X11Host::wait(HostClient& client) {
     if (take_pending_quit(client)) return;
-    if (m_shown_once) after_first_frame();
+    // What the first frame did not need comes once that frame is on the screen (put, and the
+    // window viewable), and not in a run that ends there.
+    auto settle = [this] {
+        if (m_shown_once && m_viewable && !m_ending) after_first_frame();
+    };
+    settle();
     if (handle_later(client)) return;
     for (;;) {
         xcb_generic_event_t* ev = xcb_wait_for_event(m_c.get());
         if (!ev) display_lost("the X server closed the connection");
         const bool gave = handle(ev, client);
         std::free(ev);
-        if (drain(client) || gave) return;
+        if (drain(client) || gave) {
+            settle();
+            return;
+        }
     }
 }
 
