@@ -164,7 +164,9 @@ case $case in
 window | scale-2)
   start_x
   start_app
-  [[ $(windows | wc -l) -eq 1 ]] || fail "$(windows | wc -l) windows on the screen, not one"
+  # Found is not yet mapped: a window manager maps it once it has seen to it.
+  poll 30 bash -c "[[ \$(xdotool search --onlyvisible --pid $app_pid 2>/dev/null | wc -l) -eq 1 ]]" ||
+    fail "$(windows | wc -l) windows on the screen, not one"
   [[ $(xdotool search --name '^HueSampler$' | wc -l) -eq 1 ]] || fail "not exactly one window named HueSampler"
   g=($(geometry "$wid"))
   [[ ${g[2]} -eq $((frame[2] - frame[0])) && ${g[3]} -eq $((frame[3] - frame[1])) ]] ||

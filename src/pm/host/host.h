@@ -22,7 +22,8 @@
 // - poll(client) hands over whatever input is waiting and never blocks (WinPeekMsg).
 // - A resize of what the host shows (the user sizes its window): the host calls
 //   client.resize_desktop(w, h) with its new size in real pixels, then client.present_now() (or
-//   client.present_all() when its image lost its pixels) and shows the whole new scene; width() and height() answer the new size from then on.
+//   client.present_all() when its image lost its pixels) and shows the whole new scene;
+//   width() and height() answer the new size from then on.
 // - A close request (the user closes the host window): client.close_all() in desktop mode (a
 //   close request to every frame, as a shutdown would be); client.close_window(id) in windows
 //   mode, for that window alone. The program decides whether to end.
