@@ -113,8 +113,8 @@ start_x() {
   if [[ $wm == openbox ]]; then
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     pids+=($!)
-    # The window manager is up once it has claimed the screen.
-    poll 30 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+    # The window manager is up once it has claimed the screen and named itself on it.
+    poll 30 bash -c 'wmctrl -m 2>/dev/null | grep -q "^Name: Openbox"' ||
       fail "openbox did not start: $(cat "$work/openbox.log")"
   fi
 }
@@ -140,6 +140,7 @@ shows() {
 expect_shows() {
   poll 30 shows "$1" "$2" || {
     cp "$work/window.png" "$work/actual-$(basename "$2")" 2>/dev/null || true
+    { xwininfo -id "$1"; xprop -id "$1" WM_STATE; } >"$work/window-state.txt" 2>&1 || true
     fail "window $1 never showed $3 (see actual-$(basename "$2"))"
   }
 }
