@@ -63,7 +63,7 @@ bool set_focus(System& sys, HWND hwnd);
 // Shows or hides the focus cue; a change is sent to the focus window as WM_FOCUSCUE.
 void set_focus_cue(System& sys, bool on);
 // Marks, for its lifetime, the handling of msg when it is a WM_CHAR, so that a focus change made
-// inside counts as a key moving the focus. Every window procedure call holds one.
+// inside counts as a key moving the focus. Every WM_CHAR a window procedure gets holds one.
 class KeyHandling {
 public:
     KeyHandling(System& sys, ULONG msg);

@@ -57,12 +57,19 @@ namespace {
     sys.spy()(SpiedMessage{w->hwnd, msg, mp1, mp2, how});
 }
 
+// A focus change made while a key is handled is a key moving the focus (the focus cue). Out of
+// line, so that every other message reaches its procedure as a plain tail call.
+[[gnu::noinline]] MRESULT call_key_proc(System& sys, Window* w, MPARAM mp1, MPARAM mp2) {
+    const KeyHandling key(sys, WM_CHAR);
+    return w->proc(w->hwnd, WM_CHAR, mp1, mp2);
+}
+
 inline MRESULT call_proc(System& sys, Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, Delivery how) {
     if (!w || !w->proc) return 0;
     if (sys.spy()) [[unlikely]]
         tell_spy(sys, w, msg, mp1, mp2, how);
-    // A focus change made while a key is handled is a key moving the focus (the focus cue).
-    const KeyHandling key(sys, msg);
+    if (msg == WM_CHAR) [[unlikely]]
+        return call_key_proc(sys, w, mp1, mp2);
     return w->proc(w->hwnd, msg, mp1, mp2);
 }
 
