@@ -66,6 +66,8 @@ bool World::on_idle() {
     return true;
 }
 
+void World::advance(uint32_t ms) { headless().advance(ms); }
+
 void World::move(int32_t x, int32_t y) {
     InputEvent ev;
     ev.kind = InputEvent::Kind::MouseMove;

@@ -26,6 +26,8 @@ public:
     void move(int32_t x, int32_t y);
     void button(bool down, int32_t x, int32_t y, uint8_t which = 1);
     void key(bool down, USHORT vk, USHORT ch, USHORT modifiers, bool repeat = false);
+    // The host's clock moves on by ms milliseconds.
+    void advance(uint32_t ms);
 
     // While a modal loop waits for input, `step` is called to give it some; it returns false
     // when the input is used up, and the world then works its way out of the loop: a release of
