@@ -176,12 +176,13 @@ private:
     }
 
     // The window tree, focus, activation, capture, focus cue and the program's own state. Windows
-    // are named by their place in the tree, so that a main window made again compares equal. A
-    // hidden top-level window (a pop-up menu once shown) counts without its place or its rank in
-    // the z-order: it gets both again when it is shown.
+    // are named by their place in the tree, so that a main window made again compares equal. The
+    // z-order of the top-level windows does not count (the main window, back at its place,
+    // overlaps none of the others, and the window list puts itself on top as it likes), nor does
+    // the place of a hidden one (a pop-up menu once shown gets a place again when it is shown).
     std::string state() const {
         const std::string dump = pm::testing::client().dump_windows();
-        std::vector<std::string> shown, hidden;   // top-level windows with their descendants
+        std::vector<std::string> tops;   // top-level windows with their descendants
         std::string* last = nullptr;
         for (size_t at = 0; at < dump.size();) {
             size_t end = dump.find('\n', at);
@@ -197,16 +198,14 @@ private:
                 const size_t r = line.find(" rect="), st = line.find(" style=");
                 if (r != std::string::npos && st != std::string::npos) line.erase(r, st - r);
             }
-            std::vector<std::string>& to = visible ? shown : hidden;
-            to.push_back(line);
-            last = &to.back();
+            tops.push_back(line);
+            last = &tops.back();
         }
-        std::sort(hidden.begin(), hidden.end(), [](const std::string& a, const std::string& b) {
+        std::sort(tops.begin(), tops.end(), [](const std::string& a, const std::string& b) {
             return a.substr(a.find(" class=")) < b.substr(b.find(" class="));
         });
         std::string tree;
-        for (const std::string& b : shown) tree += b;
-        for (const std::string& b : hidden) tree += b;
+        for (const std::string& b : tops) tree += b;
 
         std::vector<unsigned> handles;
         std::string s;
