@@ -86,38 +86,52 @@ public:
         make();
     }
 
-    // Undoes what an input may have changed: keys and pointer buttons held, the capture, the
-    // focus cue, the frame's place, size and state, the client's font, the program's colour and
-    // size, the buttons' colours, the focus, the clipboard and the time since the last press.
+    // Undoes what an input may have changed, and only that (each undoing repaints): keys and
+    // pointer buttons held, the capture, the focus cue, the frame's place, size and state, the
+    // client's font, the program's colour and size, the colours of the buttons the input sent
+    // messages to, the focus, the clipboard and the time since the last press.
     void reset() {
         World& w = World::get();
-        static constexpr USHORT kKeys[] = {VK_SPACE, VK_TAB, VK_NEWLINE, VK_ESC, VK_LEFT, VK_DOWN, VK_F10, 0};
-        for (USHORT vk : kKeys) w.key(false, vk, vk == VK_SPACE ? ' ' : 0, 0);
-        // A press and release where no window of the program is: the focus cue goes off.
-        for (uint8_t b = 1; b <= 3; ++b) w.button(false, kAway.x, kAway.y, b);
-        w.button(true, kAway.x, kAway.y);
-        w.button(false, kAway.x, kAway.y);
+        w.release_held(kAway.x, kAway.y);
+        if (WinQueryFocusCue(HWND_DESKTOP)) {
+            // A press and release where no window of the program is: the focus cue goes off.
+            w.button(true, kAway.x, kAway.y);
+            w.button(false, kAway.x, kAway.y);
+        }
         w.pump();
-        WinSetCapture(HWND_DESKTOP, NULLHANDLE);
-        if (WinQueryWindowULong(m_frame, QWL_STYLE) & (WS_MINIMIZED | WS_MAXIMIZED))
-            WinSetWindowPos(m_frame, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE);
-        WinSetWindowPos(m_frame, HWND_TOP, m_home.x, m_home.y, m_home.cx, m_home.cy,
-                        SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
-        WinRemovePresParam(m_client, PP_FONTNAMESIZE);
-        // The client lays itself out again for its real size (a WM_SIZE sent by hand may have
-        // told it another).
+        if (WinQueryCapture(HWND_DESKTOP)) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
         SWP swp{};
+        WinQueryWindowPos(m_frame, &swp);
+        if (swp.fl & (SWP_MINIMIZE | SWP_MAXIMIZE)) {
+            WinSetWindowPos(m_frame, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE);
+            WinQueryWindowPos(m_frame, &swp);
+        }
+        if (swp.x != m_home.x || swp.y != m_home.y || swp.cx != m_home.cx || swp.cy != m_home.cy ||
+            !(swp.fl & SWP_SHOW) || WinQueryActiveWindow(HWND_DESKTOP) != m_frame)
+            WinSetWindowPos(m_frame, HWND_TOP, m_home.x, m_home.y, m_home.cx, m_home.cy,
+                            SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+        char font[64];
+        if (WinQueryPresParam(m_client, PP_FONTNAMESIZE, 0, nullptr, sizeof font, font, QPF_NOINHERIT))
+            WinRemovePresParam(m_client, PP_FONTNAMESIZE);
+        // The client lays itself out again for its real size when a WM_SIZE sent by hand told it
+        // another, or a font another line height.
         WinQueryWindowPos(m_client, &swp);
-        WinSendMsg(m_client, WM_SIZE, MPFROM2SHORT(cxClient, cyClient), MPFROM2SHORT(swp.cx, swp.cy));
+        if (cxClient != swp.cx || cyClient != swp.cy || cyLine != m_home_line)
+            WinSendMsg(m_client, WM_SIZE, MPFROM2SHORT(cxClient, cyClient), MPFROM2SHORT(swp.cx, swp.cy));
         for (const BUTTONDEF& bd : abdButton) {
+            if (!(m_touched & (1u << bd.id))) continue;
             const ULONG rgb = bd.fsTint == BTN_FIXEDTINT ? bd.rgbTint
                               : bd.fsTint == BTN_CURRENTTINT
                                   ? kStartColor
                                   : ULONG(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0));
             WinSendMsg(ahwndButton[bd.id], GBM_SETCOLOR, MPFROMLONG(rgb), MPVOID);
         }
-        ClientSetColor(m_client, kStartColor);
-        WinSetFocus(HWND_DESKTOP, m_home_focus);
+        m_touched = 0;
+        bool steps_enabled = true;
+        for (USHORT id = IDB_REDDOWN; id <= IDB_BLUEUP; ++id) steps_enabled &= WinIsWindowEnabled(ahwndButton[id]) != 0;
+        if (rgbCurrent != kStartColor || !steps_enabled || std::strcmp(szStatus, m_home_status) != 0)
+            ClientSetColor(m_client, kStartColor);
+        if (WinQueryFocus(HWND_DESKTOP) != m_home_focus) WinSetFocus(HWND_DESKTOP, m_home_focus);
         if (WinOpenClipbrd(w.hab())) {
             WinEmptyClipbrd(w.hab());
             WinCloseClipbrd(w.hab());
@@ -126,6 +140,9 @@ public:
         w.pump();
         pm::testing::client().present_now();
     }
+
+    // The input sent a message to button id, which may have changed its colour.
+    void touched(ULONG id) { m_touched |= 1u << id; }
 
     // Fails unless the world is as the main window was made.
     void check() {
@@ -165,6 +182,9 @@ private:
         pm::testing::client().present_now();
         WinQueryWindowPos(m_frame, &m_home);
         m_home_focus = WinQueryFocus(HWND_DESKTOP);
+        m_home_line = cyLine;
+        FormatStatus(kStartColor, m_home_status);
+        m_touched = ~0u;
         if (m_state.empty()) {
             // What it is like once reset: the first reset may tidy what creation left (the
             // pointer's place, the time).
@@ -237,6 +257,9 @@ private:
     HWND m_client = NULLHANDLE;
     SWP m_home{};
     HWND m_home_focus = NULLHANDLE;
+    LONG m_home_line = 0;
+    CHAR m_home_status[CCHSTATUS] = "";
+    uint32_t m_touched = 0;   // bit id for each button the input sent a message to
     size_t m_windows_without = 0;
     LONG m_blocks_without = 0;
     size_t m_windows = 0;
@@ -301,8 +324,10 @@ private:
             break;
         case 8: {
             // A message to one of the buttons.
-            const HWND b = WinWindowFromID(m_client, m_in.below(CBUTTONS));
+            const ULONG id = m_in.below(CBUTTONS);
+            const HWND b = WinWindowFromID(m_client, id);
             const ULONG msg = m_in.pick(kMessages);
+            MainWindow::get().touched(id);
             if (msg != WM_SYSCOMMAND) WinSendMsg(b, msg, pm::fuzz::random_param(m_in), pm::fuzz::random_param(m_in));
             break;
         }
@@ -323,7 +348,7 @@ private:
             break;
         case 14:
             // The main window destroyed and made again, outside every modal loop.
-            if (m_in.below(8) == 0 && w.modal_depth() == 0 && g_about_depth == 0) {
+            if (m_in.below(32) == 0 && w.modal_depth() == 0 && g_about_depth == 0) {
                 MainWindow& main = MainWindow::get();
                 main.remake();
                 m_frame = main.frame();
