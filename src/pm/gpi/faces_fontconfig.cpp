@@ -1,6 +1,18 @@
 // The font finder of a desktop: fontconfig, among the fonts installed on the machine.
+//
+// Reading fontconfig's configuration (some fifty XML files on a desktop) is the longest part of a
+// program's start, longer than connecting to the display and making the window. The system face is
+// therefore found ahead, on a thread of its own that the program starts before its host
+// (find_sans_ahead), and the rest of the start goes on meanwhile; the first call that needs
+// fontconfig waits for that thread. The face is found with one FcFontMatch against the font
+// caches, and its answer is kept: the configuration is read once per process, so the same question
+// has the same answer for as long as the process lives.
 #include <algorithm>
 #include <cctype>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <system_error>
 
 #include <fontconfig/fontconfig.h>
 
@@ -16,9 +28,58 @@ bool iequals(std::string_view a, std::string_view b) {
            });
 }
 
+struct SansFace {
+    std::string family;  // as asked for
+    bool found = false;
+    std::string file;
+    int32_t index = 0;
+};
+
+bool find_sans(std::string_view family, std::string& file, int32_t& index);
+
+// The thread that finds the system face ahead, and what it and later questions found.
+struct Ahead {
+    std::mutex mutex;
+    std::future<SansFace> pending;
+    std::optional<SansFace> known;
+};
+
+Ahead& ahead() {
+    static Ahead a;
+    return a;
+}
+
+// Waits for the face being found ahead, if any; under a.mutex.
+void settle(Ahead& a) {
+    if (a.pending.valid()) a.known = a.pending.get();
+}
+
 }  // namespace
 
-bool init_faces() { return FcInit(); }
+void find_sans_ahead(std::string_view family) {
+    Ahead& a = ahead();
+    std::lock_guard lock(a.mutex);
+    if (a.pending.valid() || a.known) return;
+    try {
+        a.pending = std::async(std::launch::async, [f = std::string(family)] {
+            SansFace face;
+            face.family = f;
+            face.found = FcInit() && find_sans(face.family, face.file, face.index);
+            return face;
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the face is found when it is asked for.
+    }
+}
+
+bool init_faces() {
+    {
+        Ahead& a = ahead();
+        std::lock_guard lock(a.mutex);
+        settle(a);
+    }
+    return FcInit();
+}
 
 // A face that fontconfig has for exactly this family (and weight, when bold), or nothing.
 bool match_family(std::string_view family, bool bold, std::string& file, int32_t& index) {
@@ -53,8 +114,31 @@ bool match_family(std::string_view family, bool bold, std::string& file, int32_t
     return ok;
 }
 
-// The best sans face fontconfig has at all (the given family first).
 bool match_any_sans(std::string_view family, std::string& file, int32_t& index) {
+    Ahead& a = ahead();
+    std::lock_guard lock(a.mutex);
+    settle(a);
+    if (!a.known || a.known->family != family) {
+        a.known.emplace();
+        a.known->family = family;
+    } else if (a.known->found) {
+        file = a.known->file;
+        index = a.known->index;
+        return true;
+    }
+    SansFace& face = *a.known;
+    face.found = find_sans(family, face.file, face.index);
+    if (face.found) {
+        file = face.file;
+        index = face.index;
+    }
+    return face.found;
+}
+
+namespace {
+
+// The best sans face fontconfig has at all (the given family first).
+bool find_sans(std::string_view family, std::string& file, int32_t& index) {
     if (match_family(family, false, file, index)) return true;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;
@@ -78,9 +162,11 @@ bool match_any_sans(std::string_view family, std::string& file, int32_t& index) 
     return ok;
 }
 
+}  // namespace
+
 std::vector<InstalledFace> installed_faces() {
     std::vector<InstalledFace> out;
-    if (!FcInit()) return out;
+    if (!init_faces()) return out;
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_SCALABLE, FC_CHARSET, nullptr);
     FcFontSet* set = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
