@@ -7,12 +7,16 @@
 // fontconfig waits for that thread. The face is found with one FcFontMatch against the font
 // caches, and its answer is kept: the configuration is read once per process, so the same question
 // has the same answer for as long as the process lives.
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <cctype>
 #include <future>
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include <fontconfig/fontconfig.h>
 
@@ -40,8 +44,12 @@ bool find_sans(std::string_view family, std::string& file, int32_t& index);
 // The thread that finds the system face ahead, and what it and later questions found.
 struct Ahead {
     std::mutex mutex;
+    std::thread worker;
     std::future<SansFace> pending;
     std::optional<SansFace> known;
+    ~Ahead() {
+        if (worker.joinable()) worker.join();
+    }
 };
 
 Ahead& ahead() {
@@ -52,6 +60,7 @@ Ahead& ahead() {
 // Waits for the face being found ahead, if any; under a.mutex.
 void settle(Ahead& a) {
     if (a.pending.valid()) a.known = a.pending.get();
+    if (a.worker.joinable()) a.worker.join();
 }
 
 }  // namespace
@@ -60,16 +69,31 @@ void find_sans_ahead(std::string_view family) {
     Ahead& a = ahead();
     std::lock_guard lock(a.mutex);
     if (a.pending.valid() || a.known) return;
+    // The finder runs beside the program, never on the processor the program runs on now. On
+    // that one, a scheduler lets a thread that just started finish its time slice (milliseconds)
+    // before it hands the processor back to the program woken by its display's answer, so that
+    // finding ahead would make the start slower, not faster. With one processor, nothing is
+    // gained: the face is found when it is asked for.
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int here = sched_getcpu();
+    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0 || here < 0 || !CPU_ISSET(here, &cpus) || CPU_COUNT(&cpus) < 2)
+        return;
+    CPU_CLR(here, &cpus);
+    std::packaged_task<SansFace()> task([f = std::string(family)] {
+        SansFace face;
+        face.family = f;
+        face.found = FcInit() && find_sans(face.family, face.file, face.index);
+        return face;
+    });
+    std::future<SansFace> pending = task.get_future();
     try {
-        a.pending = std::async(std::launch::async, [f = std::string(family)] {
-            SansFace face;
-            face.family = f;
-            face.found = FcInit() && find_sans(face.family, face.file, face.index);
-            return face;
-        });
+        a.worker = std::thread(std::move(task));
     } catch (const std::system_error&) {
-        // No thread to be had: the face is found when it is asked for.
+        return;  // no thread to be had: the face is found when it is asked for
     }
+    pthread_setaffinity_np(a.worker.native_handle(), sizeof cpus, &cpus);
+    a.pending = std::move(pending);
 }
 
 bool init_faces() {
