@@ -15,6 +15,7 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cctype>
@@ -151,6 +152,12 @@ void find_sans_ahead(std::string_view family) {
     CPU_CLR(here, &cpus);
     std::promise<SansFace> promise;
     std::future<SansFace> answer = promise.get_future();
+    // The thread takes no signals: a host reads the program's signals from a descriptor once it
+    // has blocked them, and one delivered to this thread, which never blocked them, would end the
+    // process instead. A new thread starts with the mask of the one that makes it.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
     try {
         a.worker = std::thread([promise = std::move(promise), f = std::string(family)]() mutable {
             try {
@@ -169,8 +176,10 @@ void find_sans_ahead(std::string_view family) {
 #endif
         });
     } catch (const std::system_error&) {
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
         return;  // no thread to be had: the face is found when it is asked for
     }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
     pthread_setaffinity_np(a.worker.native_handle(), sizeof cpus, &cpus);
     a.answer = std::move(answer);
 }
