@@ -59,5 +59,43 @@ TEST(Surface, ACopyOwnsItsPixelsAndAMoveLeavesTheSourceEmpty) {
     EXPECT_EQ(b.pixel(0, 0), 1u);
 }
 
+TEST(Surface, AViewDrawsOnItsImageUntilItTakesItsPixelsBack) {
+    Surface image(8, 6, 0xD);
+    Surface v(3, 2, 0x1);
+    v.view_of(image, {2, 1, 6, 4});
+    ASSERT_TRUE(v.is_view());
+    EXPECT_EQ(v.width(), 4);
+    EXPECT_EQ(v.height(), 3);
+    EXPECT_EQ(v.stride(), 8u);
+    EXPECT_EQ(v.pixel(0, 0), 0xDu) << "a view shows the image, not what the surface held";
+    v.fill({1, 1, 3, 2}, 0x5);
+    EXPECT_EQ(image.pixel(3, 2), 0x5u);
+    EXPECT_EQ(image.pixel(5, 2), 0xDu);
+    // A copy and a move: the copy has pixels of its own, the moved view is still one.
+    Surface copy = v;
+    EXPECT_FALSE(copy.is_view());
+    Surface moved = std::move(v);
+    ASSERT_TRUE(moved.is_view());
+    moved.set_pixel(0, 0, 0x6);
+    EXPECT_EQ(image.pixel(2, 1), 0x6u);
+    EXPECT_EQ(copy.pixel(0, 0), 0xDu);
+    EXPECT_EQ(copy.pixel(1, 1), 0x5u);
+    // Its own again: the pixels it showed stay, and the image is left alone.
+    moved.own();
+    EXPECT_FALSE(moved.is_view());
+    moved.set_pixel(1, 1, 0x7);
+    EXPECT_EQ(moved.pixel(0, 0), 0x6u);
+    EXPECT_EQ(moved.pixel(1, 1), 0x7u);
+    EXPECT_EQ(moved.pixel(3, 2), 0xDu);
+    EXPECT_EQ(image.pixel(3, 2), 0x5u);
+    // Sized again, a view takes a block of its own.
+    Surface w;
+    w.view_of(image, {0, 0, 2, 2});
+    w.resize(5, 5, 0x9);
+    EXPECT_FALSE(w.is_view());
+    EXPECT_EQ(first_other(w, 0x9), "");
+    EXPECT_EQ(image.pixel(0, 0), 0xDu);
+}
+
 }  // namespace
 }  // namespace pm::test
