@@ -223,6 +223,24 @@ drag)
     fail "dragged by 120,90, the window went from ${before[0]},${before[1]} to ${after[0]},${after[1]}"
   ;;
 
+menu)
+  # The system menu is a pop-up of its own, which the window manager leaves alone; a press
+  # anywhere outside it, even on the bare screen, closes it.
+  sysmenu=($(rect "$work/layout.txt" 'class="WC_MENU"'))
+  button="$(((sysmenu[0] + sysmenu[2]) / 2)) $(((sysmenu[1] + sysmenu[3]) / 2))"
+  start_x
+  start_app
+  expect_shows "$wid" "$work/frame.png" "the frame's pixels"
+  xdotool mousemove $(xy "$button") click 1
+  poll 15 bash -c "[[ \$(xdotool search --onlyvisible --pid $app_pid 2>/dev/null | wc -l) -eq 2 ]]" ||
+    fail "no menu window after a click on the system menu button"
+  menu=$(windows | grep -v "^$wid\$" | head -1)
+  xwininfo -id "$menu" | grep -q 'Override Redirect State: yes' || fail "the menu is not a pop-up: $(xwininfo -id "$menu")"
+  xdotool mousemove $((screen_w - 10)) $((screen_h - 10)) click 1
+  poll 15 bash -c "[[ \$(xdotool search --onlyvisible --pid $app_pid 2>/dev/null | wc -l) -eq 1 ]]" ||
+    fail "the menu is still open after a press outside every window of the program"
+  ;;
+
 minimise)
   # The frame's own minimise button iconifies the window; the task bar (here: activation through
   # the window manager) brings it back, with the frame restored inside.

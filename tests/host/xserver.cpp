@@ -151,6 +151,12 @@ void XClient::request_close(unsigned long window) {
     XSync(d, False);
 }
 
+void XClient::move_window(unsigned long window, int x, int y) {
+    auto* d = static_cast<Display*>(m_display);
+    XMoveWindow(d, window, x, y);
+    XSync(d, False);
+}
+
 void XClient::destroy_window(unsigned long window) {
     auto* d = static_cast<Display*>(m_display);
     XDestroyWindow(d, window);

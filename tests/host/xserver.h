@@ -53,6 +53,8 @@ public:
     pm::test::Rgb pixel(unsigned long window, int x, int y);
     // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
     void request_close(unsigned long window);
+    // Moves the window from this connection, as a window manager does.
+    void move_window(unsigned long window, int x, int y);
     // Destroys the window from this connection, as a misbehaving client could.
     void destroy_window(unsigned long window);
     // Sets the root window's X resource database (RESOURCE_MANAGER), as xrdb does.
