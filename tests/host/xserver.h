@@ -43,7 +43,7 @@ public:
     XClient& operator=(const XClient&) = delete;
 
     bool ok() const { return m_display != nullptr; }
-    // The top-level window whose name is exactly name, 0 when there is none.
+    // The top-level window whose name is exactly name, 0 when none comes within two seconds.
     unsigned long find_window(const std::string& name);
     struct Geometry {
         int x = 0, y = 0, width = 0, height = 0;
