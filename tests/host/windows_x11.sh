@@ -111,11 +111,12 @@ start_x() {
   export DISPLAY=":$(head -1 "$work/display")"
   unset WAYLAND_DISPLAY PM_HOST PM_SCRIPT PM_DESKTOP PM_SCALE PM_MODE
   if [[ $wm == openbox ]]; then
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    # Openbox names itself on the screen while it is still starting, and a window mapped then
+    # may never be managed; its start-up command runs once it handles every window.
+    openbox --sm-disable --startup "touch $work/openbox-ready" >"$work/openbox.log" 2>&1 &
     pids+=($!)
-    # The window manager is up once it has claimed the screen and named itself on it.
-    poll 30 bash -c 'wmctrl -m 2>/dev/null | grep -q "^Name: Openbox"' ||
-      fail "openbox did not start: $(cat "$work/openbox.log")"
+    poll 30 test -e "$work/openbox-ready" || fail "openbox did not start: $(cat "$work/openbox.log")"
+    wmctrl -m 2>/dev/null | grep -q "^Name: Openbox" || fail "openbox does not manage the screen"
   fi
 }
 

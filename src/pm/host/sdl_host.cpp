@@ -76,6 +76,7 @@
 
 #include "pm/base/limits.h"
 #include "pm/host/host.h"
+#include "pm/host/messages.h"
 #include "pm/host/sdl_keys.h"
 #include "pm/host/sdl_x11.h"
 #include "pm/host/settings.h"
@@ -89,30 +90,10 @@ constexpr int32_t k_default_height = 768;
 constexpr int k_min_window_width = 160;
 constexpr int k_min_window_height = 120;
 
-const char* program_name() {
-    return program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name
-                                                                            : "pm";
-}
-
-// " :0" for the display the environment names, "" when it names none.
-std::string display_name() {
-    if (const char* d = std::getenv("DISPLAY"); d && *d) return std::string(" ") + d;
-    if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) return std::string(" ") + w;
-    return "";
-}
-
 [[noreturn]] void surface_failed(int w, int h) {
     std::fprintf(stderr, "%s: cannot make the pixels of a window of %dx%d on the display%s (%s)\n", program_name(), w,
                  h, display_name().c_str(), SDL_GetError());
     std::fflush(stdout);
-    std::_Exit(1);
-}
-
-[[noreturn]] void display_lost(std::string_view why) {
-    std::fprintf(stderr, "%s: lost the display%s (%.*s)\n", program_name(), display_name().c_str(),
-                 int(why.size()), why.data());
-    std::fflush(stdout);
-    // Nothing may touch the display again: no destructors, no atexit handlers.
     std::_Exit(1);
 }
 

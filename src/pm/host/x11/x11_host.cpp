@@ -81,6 +81,7 @@
 
 #include "pm/base/limits.h"
 #include "pm/host/host.h"
+#include "pm/host/messages.h"
 #include "pm/host/scene.h"
 #include "pm/host/settings.h"
 #include "pm/host/x11/x11_clipboard.h"
@@ -98,25 +99,6 @@ constexpr int32_t k_default_height = 768;
 constexpr int32_t k_max_density_scale = 4;
 constexpr int32_t k_min_window_width = 160;
 constexpr int32_t k_min_window_height = 120;
-
-const char* program_name() {
-    return program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name
-                                                                            : "pm";
-}
-
-// " :0" for the display the environment names, "" when it names none.
-std::string display_name() {
-    if (const char* d = std::getenv("DISPLAY"); d && *d) return std::string(" ") + d;
-    return "";
-}
-
-[[noreturn]] void display_lost(std::string_view why) {
-    std::fprintf(stderr, "%s: lost the display%s (%.*s)\n", program_name(), display_name().c_str(),
-                 int(why.size()), why.data());
-    std::fflush(stdout);
-    // Nothing may touch the display again: no destructors, no atexit handlers.
-    std::_Exit(1);
-}
 
 // The core protocol's error names, by code.
 const char* error_name(uint8_t code) {
