@@ -67,6 +67,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -294,6 +295,7 @@ private:
     void copy_native(Native& n, const SceneSurface& s, const Rect& r);
     void destroy_native(Native& n);
     void activate_native(const Native& n);
+    void ask_window_manager(xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data);
     void grab_for_menus(bool menu_shown);
     void sync_images();
     bool native_configure(Native& n, const xcb_configure_notify_event_t& e, HostClient& client);
@@ -913,6 +915,18 @@ void X11Host::destroy_native(Native& n) {
     n.xid = XCB_NONE;
 }
 
+void X11Host::ask_window_manager(xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data) {
+    // A client message to the root, which the window manager selects (ICCCM, EWMH).
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = window;
+    m.type = type;
+    std::copy(data.begin(), data.end(), m.data.data32);
+    xcb_send_event(m_c.get(), 0, m_screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&m));
+}
+
 void X11Host::activate_native(const Native& n) {
     // A window manager is asked to activate the window (as a request of the program's own,
     // with the time of the user's act that led to it); without one, the window is raised and
@@ -922,16 +936,7 @@ void X11Host::activate_native(const Native& n) {
         xcb_get_property(m_c.get(), 0, m_screen->root, m_atoms[NET_SUPPORTING_WM_CHECK], XCB_ATOM_WINDOW, 0, 1),
         nullptr));
     if (wm && wm->format == 32 && xcb_get_property_value_length(wm.get()) >= 4) {
-        xcb_client_message_event_t m{};
-        m.response_type = XCB_CLIENT_MESSAGE;
-        m.format = 32;
-        m.window = n.xid;
-        m.type = m_atoms[NET_ACTIVE_WINDOW];
-        m.data.data32[0] = 1;  // from an application
-        m.data.data32[1] = m_last_time;
-        xcb_send_event(m_c.get(), 0, m_screen->root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&m));
+        ask_window_manager(n.xid, m_atoms[NET_ACTIVE_WINDOW], {1 /* from an application */, m_last_time});
         return;
     }
     const uint32_t above = XCB_STACK_MODE_ABOVE;
@@ -1001,6 +1006,14 @@ void X11Host::present_windows(const Scene& scene) {
             n->owner = s.owner;
             set_transient(*n);
         }
+        if (!s.maximized && n->wm_maximized) {
+            // Restored inside: the window manager lets go of its maximised state first, so that it
+            // takes the window's new place and size.
+            ask_window_manager(n->xid, m_atoms[NET_WM_STATE],
+                               {0 /* remove */, m_atoms[NET_WM_STATE_MAXIMIZED_VERT],
+                                m_atoms[NET_WM_STATE_MAXIMIZED_HORZ], 1 /* from an application */});
+            n->wm_maximized = false;
+        }
         place_native(*n, s.rect);
         m_puts.clear();
         if (!n->painted) {
@@ -1017,33 +1030,9 @@ void X11Host::present_windows(const Scene& scene) {
         }
         if (s.minimized && !n->minimized) {
             // Iconified by the window manager, asked as ICCCM says.
-            xcb_client_message_event_t m{};
-            m.response_type = XCB_CLIENT_MESSAGE;
-            m.format = 32;
-            m.window = n->xid;
-            m.type = m_atoms[WM_CHANGE_STATE];
-            m.data.data32[0] = k_iconic_state;
-            xcb_send_event(c, 0, m_screen->root,
-                           XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                           reinterpret_cast<const char*>(&m));
+            ask_window_manager(n->xid, m_atoms[WM_CHANGE_STATE], {k_iconic_state});
         }
         n->minimized = s.minimized;
-        if (!s.maximized && n->wm_maximized) {
-            // Restored inside: the window manager lets go of its maximised state too.
-            xcb_client_message_event_t m{};
-            m.response_type = XCB_CLIENT_MESSAGE;
-            m.format = 32;
-            m.window = n->xid;
-            m.type = m_atoms[NET_WM_STATE];
-            m.data.data32[0] = 0;  // remove
-            m.data.data32[1] = m_atoms[NET_WM_STATE_MAXIMIZED_VERT];
-            m.data.data32[2] = m_atoms[NET_WM_STATE_MAXIMIZED_HORZ];
-            m.data.data32[3] = 1;
-            xcb_send_event(c, 0, m_screen->root,
-                           XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                           reinterpret_cast<const char*>(&m));
-            n->wm_maximized = false;
-        }
         if (s.visible && (s.kind == SurfaceKind::Frame || s.kind == SurfaceKind::Dialog)) top = s.id;
         if (s.visible && s.kind == SurfaceKind::Menu) menu_shown = true;
     }
@@ -1084,6 +1073,9 @@ bool X11Host::native_configure(Native& n, const xcb_configure_notify_event_t& e,
     // Where the window is on the screen: a synthetic event (the window manager's, as ICCCM
     // asks) and one for a window that is still the root's child say it; a reparented window's
     // own is relative to its frame, so the server is asked.
+    // A window the window manager sized as well (maximised it, or let it go) is the window
+    // system's to place: the state that comes with it says where.
+    if (e.width != n.rect.width() || e.height != n.rect.height()) return false;
     int32_t x = e.x, y = e.y;
     if (!(e.response_type & 0x80) && n.parent != m_screen->root) {
         Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
