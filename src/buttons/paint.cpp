@@ -1,11 +1,13 @@
-/* GradButton painting: the whole button, every time, in this order: the pale grey background,
- * the gradient rows (shade.h), the outline (outline.h) and the label (label.h). Everything is
+/* GradButton painting: the whole button, every time, in this order: the pale grey background
+ * and the gradient rows (shade.h), the outline (outline.h) and the label (label.h). Everything is
  * computed from the unclipped window rectangle, so a paint of part of the button gives the same
  * pixels there as a paint of all of it. The paint allocates nothing and keeps nothing.
  *
  * The background is filled only where the rows and the bottom edge leave it showing (beside
  * the rounded ends), not under the whole window: the pixels come out the same as from a fill of
- * the whole rectangle followed by the rows, but almost every pixel is written once.
+ * the whole rectangle followed by the rows, but almost every pixel is written once, and the
+ * background of a run of rows is filled right after those rows, so that the two touch each row
+ * of the surface together.
  */
 #include "buttonp.h"
 
@@ -17,50 +19,65 @@
 #include "shade.h"
 
 /* Fills the rows yBottom to yTop - 1 between xLeft and xRight with the background, if any. */
-static void FillBand(HPS hps, LONG xLeft, LONG xRight, LONG yBottom, LONG yTop)
+static void FillBand(HPS hps, LONG xLeft, LONG xRight, LONG yBottom, LONG yTop, LONG clrBackground)
 {
     if (xLeft < xRight) {
         RECTL rcl = {xLeft, yBottom, xRight, yTop};
-        WinFillRect(hps, &rcl, CLR_GBBACKGROUND);
+        WinFillRect(hps, &rcl, clrBackground);
     }
 }
 
-/* The pale grey beside the rows, made in the default colour mode. The rows of a run that leaves
- * the same columns to the background are filled together, as one rectangle on each side. */
-static void FillBackground(HPS hps, LONG cx, LONG cy, ULONG flStyle)
+/* The gradient rows and the pale grey beside them, in one pass up the button. The background
+ * of a run of rows that leave it the same columns is filled as one rectangle on each side when
+ * the run ends, a row or so after its pixels were drawn, while they are still in the cache.
+ * Row 0 is left to the bottom edge of the outline. clrBackground is an RGB word, or -1 for a
+ * background that cannot be drawn. */
+static void DrawBody(HPS hps, LONG cx, LONG cy, ULONG flStyle, ULONG clrBase, BOOL fPressed, LONG clrBackground)
 {
-    LONG y, yNext, s = 0;
-
-    if (!(flStyle & (GBS_ROUNDLEFT | GBS_ROUNDRIGHT)))
-        return;  /* the rows and the bottom edge cover everything */
-    for (y = 0; y < cy; y = yNext) {
-        LONG xLeft, xRight;
-
-        yNext = ButtonBackgroundRun(cx, cy, y, flStyle, &s, &xLeft, &xRight);
-        FillBand(hps, 0, xLeft, y, yNext);
-        FillBand(hps, xRight, cx, y, yNext);
-    }
-}
-
-static void DrawRows(HPS hps, LONG cx, LONG cy, ULONG flStyle, ULONG clrBase, BOOL fPressed)
-{
-    LONG y, s = 0;
+    /* Without a rounded end the rows and the bottom edge cover everything. */
     BOOL fRound = (flStyle & (GBS_ROUNDLEFT | GBS_ROUNDRIGHT)) != 0;
+    BOOL fBackground = fRound && clrBackground >= 0;
+    ROWCOLORWALK walk;
+    LONG y, s = 0, clrRow = -1;
+    LONG yRun = 0, xLeftRun, xRightRun;
 
+    ButtonRowBackground(cx, cy, 0, flStyle, &xLeftRun, &xRightRun);
+    ButtonRowColorStart(&walk, clrBase, cy, 1, fPressed);
     for (y = 1; y < cy; y++) {
         POINTL ptl;
         LONG xStart, xEnd;
+        LONG clr = (LONG)ButtonRowColorNext(&walk);
 
         /* The half-chord is walked up from the row below: no square root per row. */
         if (fRound)
             s = ButtonHalfChordFrom(cy, y, s);
         ButtonRowSpanOf(cx, cy, s, flStyle, &xStart, &xEnd);
-        GpiSetColor(hps, (LONG)ButtonRowColor(clrBase, cy, y, fPressed));
+        if (fBackground) {
+            LONG xLeft, xRight;
+
+            ButtonSpanBackground(cx, xStart, xEnd, &xLeft, &xRight);
+            if (xLeft != xLeftRun || xRight != xRightRun) {
+                FillBand(hps, 0, xLeftRun, yRun, y, clrBackground);
+                FillBand(hps, xRightRun, cx, yRun, y, clrBackground);
+                yRun = y;
+                xLeftRun = xLeft;
+                xRightRun = xRight;
+            }
+        }
+        /* Neighbouring rows often share their colour. */
+        if (clr != clrRow) {
+            GpiSetColor(hps, clr);
+            clrRow = clr;
+        }
         ptl.x = xStart;
         ptl.y = y;
         GpiMove(hps, &ptl);
         ptl.x = xEnd;
         GpiLine(hps, &ptl);
+    }
+    if (fBackground) {
+        FillBand(hps, 0, xLeftRun, yRun, cy, clrBackground);
+        FillBand(hps, xRightRun, cx, yRun, cy, clrBackground);
     }
 }
 
@@ -129,7 +146,7 @@ void ButtonPaint(HWND hwnd, const ButtonData *pbd)
     RECTL rcl;
     ULONG flStyle;
     HPS hps;
-    LONG cx, cy;
+    LONG cx, cy, clrBackground;
     BOOL fPressed = (pbd->fbState & GBF_PRESSED) != 0;
 
     WinQueryWindowRect(hwnd, &rcl);
@@ -138,11 +155,12 @@ void ButtonPaint(HWND hwnd, const ButtonData *pbd)
     flStyle = WinQueryWindowULong(hwnd, QWL_STYLE);
     hps = WinBeginPaint(hwnd, NULLHANDLE, NULL);
 
-    FillBackground(hps, cx, cy, flStyle);
-    /* From here on every colour is an RGB word. */
+    /* The background is a colour of the default mode, looked up before the switch: from here on
+     * every colour is an RGB word. */
+    clrBackground = GpiQueryRGBColor(hps, 0, CLR_GBBACKGROUND);
     GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, NULL);
 
-    DrawRows(hps, cx, cy, flStyle, pbd->clrBase, fPressed);
+    DrawBody(hps, cx, cy, flStyle, pbd->clrBase, fPressed, clrBackground == GPI_ALTERROR ? -1 : clrBackground);
     DrawOutline(hps, cx, cy, flStyle, fPressed);
     DrawLabel(hwnd, hps, pbd, cx, cy, flStyle, fPressed);
     if (ButtonShowsFocusCue(hwnd))

@@ -39,6 +39,45 @@ ULONG ButtonRowColor(ULONG clrBase, LONG cy, LONG y, BOOL fPressed)
     return (ULONG)(lRed * 65536 + lGreen * 256 + lBlue);
 }
 
+void ButtonRowColorStart(PROWCOLORWALK pwalk, ULONG clrBase, LONG cy, LONG y, BOOL fPressed)
+{
+    int i;
+
+    /* The numerator of a channel k is k * (H + y), or k * (2y + 3H) while pressed: a row up
+     * adds k, or 2k. */
+    pwalk->lDen = cy <= 0 ? 0 : (fPressed ? 6 * cy : 2 * cy);
+    for (i = 0; i < 3; i++) {
+        LONG k = (LONG)((clrBase >> (16 - 8 * i)) & 0xFF);
+        LONG lNum = fPressed ? k * (2 * y + 3 * cy) : k * (cy + y);
+        LONG lStep = fPressed ? 2 * k : k;
+
+        if (pwalk->lDen == 0) {
+            pwalk->alQuot[i] = pwalk->alRem[i] = pwalk->alStepQuot[i] = pwalk->alStepRem[i] = 0;
+            continue;
+        }
+        pwalk->alQuot[i] = lNum / pwalk->lDen;
+        pwalk->alRem[i] = lNum % pwalk->lDen;
+        pwalk->alStepQuot[i] = lStep / pwalk->lDen;
+        pwalk->alStepRem[i] = lStep % pwalk->lDen;
+    }
+}
+
+ULONG ButtonRowColorNext(PROWCOLORWALK pwalk)
+{
+    ULONG clr = (ULONG)(pwalk->alQuot[0] * 65536 + pwalk->alQuot[1] * 256 + pwalk->alQuot[2]);
+    int i;
+
+    for (i = 0; i < 3; i++) {
+        pwalk->alQuot[i] += pwalk->alStepQuot[i];
+        pwalk->alRem[i] += pwalk->alStepRem[i];
+        if (pwalk->alRem[i] >= pwalk->lDen && pwalk->lDen > 0) {
+            pwalk->alRem[i] -= pwalk->lDen;
+            pwalk->alQuot[i]++;
+        }
+    }
+    return clr;
+}
+
 void ButtonRowSpanOf(LONG cx, LONG cy, LONG s, ULONG flStyle, PLONG pxStart, PLONG pxEnd)
 {
     LONG r = cy / 2;
@@ -73,29 +112,31 @@ LONG ButtonHalfChordFrom(LONG cy, LONG y, LONG sBelow)
     return s;
 }
 
+void ButtonSpanBackground(LONG cx, LONG xStart, LONG xEnd, PLONG pxLeft, PLONG pxRight)
+{
+    LONG xLow = xStart < xEnd ? xStart : xEnd;
+    LONG xHigh = xStart < xEnd ? xEnd : xStart;
+
+    /* Cut to the window: a line may reach beyond either side of it. */
+    *pxLeft = xLow < 0 ? 0 : (xLow > cx ? cx : xLow);
+    *pxRight = xHigh + 1 > cx ? cx : (xHigh + 1 < 0 ? 0 : xHigh + 1);
+}
+
 /* The background of row y >= 1 with half-chord s, or of row 0 (s unused). */
 static void RowBackgroundOf(LONG cx, LONG cy, LONG y, LONG s, ULONG flStyle, PLONG pxLeft, PLONG pxRight)
 {
-    LONG xLow, xHigh;
+    LONG xStart, xEnd;
 
     if (y == 0) {
         /* The bottom edge, from xL to xR. */
         LONG r = cy / 2;
-        LONG xL = (flStyle & GBS_ROUNDLEFT) ? r : 0;
-        LONG xR = (flStyle & GBS_ROUNDRIGHT) ? cx - 1 - r : cx - 1;
 
-        xLow = xL < xR ? xL : xR;
-        xHigh = xL < xR ? xR : xL;
+        xStart = (flStyle & GBS_ROUNDLEFT) ? r : 0;
+        xEnd = (flStyle & GBS_ROUNDRIGHT) ? cx - 1 - r : cx - 1;
     } else {
-        LONG xStart, xEnd;
-
         ButtonRowSpanOf(cx, cy, s, flStyle, &xStart, &xEnd);
-        xLow = xStart < xEnd ? xStart : xEnd;
-        xHigh = xStart < xEnd ? xEnd : xStart;
     }
-    /* Cut to the window: a line may reach beyond either side of it. */
-    *pxLeft = xLow < 0 ? 0 : (xLow > cx ? cx : xLow);
-    *pxRight = xHigh + 1 > cx ? cx : (xHigh + 1 < 0 ? 0 : xHigh + 1);
+    ButtonSpanBackground(cx, xStart, xEnd, pxLeft, pxRight);
 }
 
 void ButtonRowBackground(LONG cx, LONG cy, LONG y, ULONG flStyle, PLONG pxLeft, PLONG pxRight)

@@ -31,6 +31,21 @@ LONG ButtonHalfChord(LONG cy, LONG y);
 /* The RGB colour of row y of a button cy pixels high; the top byte of clrBase plays no part. */
 ULONG ButtonRowColor(ULONG clrBase, LONG cy, LONG y, BOOL fPressed);
 
+/* The row colours walked up the rows: ButtonRowColorStart sets the walk at row y, and each
+ * ButtonRowColorNext gives the colour of the row it stands on (the same value as ButtonRowColor)
+ * and moves it one row up. Each channel keeps its quotient and remainder by 2H (6H while
+ * pressed), so a row costs an addition per channel instead of three divisions. */
+typedef struct _ROWCOLORWALK {
+    LONG lDen;           /* 2H, or 6H while pressed; 0 for a button of no height */
+    LONG alQuot[3];      /* red, green, blue of the current row */
+    LONG alRem[3];
+    LONG alStepQuot[3];  /* what a row up adds to the numerator, by lDen */
+    LONG alStepRem[3];
+} ROWCOLORWALK, *PROWCOLORWALK;
+
+void ButtonRowColorStart(PROWCOLORWALK pwalk, ULONG clrBase, LONG cy, LONG y, BOOL fPressed);
+ULONG ButtonRowColorNext(PROWCOLORWALK pwalk);
+
 /* The start and the end x of row y (drawn as one line from start to end). */
 void ButtonRowSpan(LONG cx, LONG cy, LONG y, ULONG flStyle, PLONG pxStart, PLONG pxEnd);
 
@@ -45,6 +60,9 @@ LONG ButtonHalfChordFrom(LONG cy, LONG y, LONG sBelow);
 /* The background of row y, 0 <= y < cy: columns [0, *pxLeft) and [*pxRight, cx), each empty when
  * its bounds meet or cross; 0 <= *pxLeft and *pxRight <= cx. Without a rounded end both are empty. */
 void ButtonRowBackground(LONG cx, LONG cy, LONG y, ULONG flStyle, PLONG pxLeft, PLONG pxRight);
+
+/* The same for a row y >= 1 from its span, as ButtonRowSpan gives it. */
+void ButtonSpanBackground(LONG cx, LONG xStart, LONG xEnd, PLONG pxLeft, PLONG pxRight);
 
 /* The run of rows from y (0 <= y < cy) up that leave the same background as row y: returns the
  * first row above the run (cy at the top), with the background of every row of the run in

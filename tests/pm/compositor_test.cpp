@@ -107,6 +107,112 @@ TEST_F(CompositorTest, EachSurfaceCarriesWhatWasDrawnOnIt) {
     EXPECT_EQ(presents.size(), 1u) << "nothing changed, so nothing is presented";
 }
 
+// A window filled with the RGB colour in its first window word.
+MRESULT EXPENTRY TintProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_PAINT) {
+        RECTL r;
+        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &r);
+        GpiCreateLogColorTable(hps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
+        WinFillRect(hps, &r, LONG(WinQueryWindowULong(hwnd, 0)));
+        WinEndPaint(hps);
+        return 0;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// A window that nothing covers is drawn straight into the host's image (its surface is a view
+// of it); covered, moved, hidden or with the desktop resized it keeps its own pixels.
+TEST_F(CompositorTest, AWindowNothingCoversIsDrawnWhereItShowsAndKeepsItsPixels) {
+    WinRegisterClass(desk.hab(), "Tint", TintProc, 0, 4);
+    auto make = [&](LONG x, LONG y, ULONG rgb, ULONG id) {
+        const HWND h = WinCreateWindow(HWND_DESKTOP, "Tint", "", 0, x, y, 100, 80, NULLHANDLE, HWND_TOP, id,
+                                       nullptr, nullptr);
+        WinSetWindowULong(h, 0, rgb);
+        WinShowWindow(h, TRUE);
+        return h;
+    };
+    std::vector<std::pair<uint32_t, bool>> views;  // at each present: each window, a view or not
+    desk.on_present([&](const Scene& scene) {
+        views.clear();
+        for (size_t i = 1; i < scene.surfaces.size(); ++i)
+            views.emplace_back(scene.surfaces[i].id, scene.surfaces[i].surface && scene.surfaces[i].surface->is_view());
+    });
+    auto is_view = [&](HWND h) {
+        // Views are made after a present: the next one shows what became of them.
+        desk.frame();
+        WinInvalidateRect(HWND_DESKTOP, nullptr, FALSE);
+        desk.pump();
+        desk.frame();
+        for (const auto& [id, view] : views)
+            if (id == h) return view;
+        ADD_FAILURE() << "no such window in the scene";
+        return false;
+    };
+    auto at = [&](int32_t x, int32_t y) { return Rgb(desk.frame().pixel(x, y)); };
+
+    const HWND a = make(10, 10, 0xAA0000, 1);
+    desk.pump();
+    EXPECT_EQ(at(20, 20), 0xAA0000u);
+    EXPECT_TRUE(is_view(a));
+    // Drawn on while it is a view: the host shows the new pixels.
+    WinSetWindowULong(a, 0, 0xCC0000);
+    WinInvalidateRect(a, nullptr, FALSE);
+    desk.pump();
+    EXPECT_EQ(at(20, 20), 0xCC0000u);
+
+    // Covered in part by a window above it: a keeps its pixels, b shows over them.
+    const HWND b = make(60, 40, 0x0000BB, 2);
+    desk.pump();
+    EXPECT_EQ(at(80, 60), 0x0000BBu);
+    EXPECT_EQ(at(20, 20), 0xCC0000u);
+    EXPECT_FALSE(is_view(a));
+    EXPECT_TRUE(is_view(b));
+    // b goes away: what it covered of a is a's again, without a repaint of a.
+    WinSetWindowPos(b, NULLHANDLE, 190, 110, 0, 0, SWP_MOVE);
+    desk.pump();
+    EXPECT_EQ(at(80, 60), 0xCC0000u);
+    EXPECT_EQ(at(200, 120), 0x0000BBu);
+    EXPECT_TRUE(is_view(a));
+    EXPECT_TRUE(is_view(b));
+
+    // A view moved: it shows at its new place, and what it left is the desktop's again.
+    const Rgb desktop_colour = at(150, 5);
+    WinSetWindowPos(a, NULLHANDLE, 20, 100, 0, 0, SWP_MOVE);
+    desk.pump();
+    EXPECT_EQ(at(30, 110), 0xCC0000u);
+    EXPECT_EQ(at(15, 15), desktop_colour);
+    // b moved onto a while both were views: a's pixels under b come back when b leaves.
+    WinSetWindowPos(b, NULLHANDLE, 50, 90, 0, 0, SWP_MOVE);
+    desk.pump();
+    EXPECT_EQ(at(60, 120), 0x0000BBu);
+    WinSetWindowPos(b, NULLHANDLE, 190, 10, 0, 0, SWP_MOVE);
+    desk.pump();
+    EXPECT_EQ(at(60, 120), 0xCC0000u);
+
+    // Hidden and shown again.
+    WinShowWindow(a, FALSE);
+    desk.pump();
+    EXPECT_EQ(at(30, 110), desktop_colour);
+    WinShowWindow(a, TRUE);
+    desk.pump();
+    EXPECT_EQ(at(30, 110), 0xCC0000u);
+
+    // The host's image changes size with the desktop: the views' pixels go with their windows.
+    ASSERT_TRUE(is_view(a));
+    desk.client().resize_desktop(320, 230);
+    desk.pump();
+    POINTL p{10, 10};
+    WinMapWindowPoints(a, HWND_DESKTOP, &p, 1);
+    EXPECT_EQ(at(p.x, p.y), 0xCC0000u);
+    p = {10, 10};
+    WinMapWindowPoints(b, HWND_DESKTOP, &p, 1);
+    EXPECT_EQ(at(p.x, p.y), 0x0000BBu);
+    WinDestroyWindow(a);
+    WinDestroyWindow(b);
+    desk.pump();
+    EXPECT_EQ(at(p.x, p.y), desktop_colour);
+}
+
 // Flattening: a hand-made scene of a desktop and three windows.
 TEST(DesktopImageTest, EachPixelComesFromTheTopmostVisibleSurface) {
     Surface desktop(8, 6, 0xD);

@@ -5,8 +5,12 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace pm {
@@ -47,13 +51,101 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// The rectangles of a region. The first few are kept in place: a region is made, cut and dropped
+// on every invalidation and every paint, and almost all of them hold one to a handful of
+// rectangles, which then cost no allocation.
+class RectList {
+public:
+    static constexpr size_t kInline = 6;
+
+    RectList() = default;
+    RectList(const RectList& o) { append(o.data(), o.size()); }
+    RectList(RectList&& o) noexcept { take(o); }
+    RectList& operator=(const RectList& o) {
+        if (this != &o) {
+            m_size = 0;
+            append(o.data(), o.size());
+        }
+        return *this;
+    }
+    RectList& operator=(RectList&& o) noexcept {
+        if (this != &o) {
+            release();
+            take(o);
+        }
+        return *this;
+    }
+    ~RectList() { release(); }
+
+    bool empty() const { return m_size == 0; }
+    size_t size() const { return m_size; }
+    const Rect* data() const { return m_data; }
+    const Rect* begin() const { return m_data; }
+    const Rect* end() const { return m_data + m_size; }
+    Rect* begin() { return m_data; }
+    Rect* end() { return m_data + m_size; }
+    const Rect& operator[](size_t i) const { return m_data[i]; }
+    Rect& operator[](size_t i) { return m_data[i]; }
+
+    void clear() { m_size = 0; }
+    // Keeps the first n rectangles (n <= size()).
+    void truncate(size_t n) { m_size = std::min(n, m_size); }
+    void reserve(size_t n) {
+        if (n > m_capacity) grow(n);
+    }
+    void push_back(const Rect& r) {
+        if (m_size == m_capacity) grow(m_size + 1);
+        m_data[m_size++] = r;
+    }
+    void append(const Rect* p, size_t n) {
+        reserve(m_size + n);
+        if (n) std::memcpy(static_cast<void*>(m_data + m_size), p, n * sizeof(Rect));
+        m_size += n;
+    }
+
+private:
+    bool on_heap() const { return m_data != m_inline; }
+    void grow(size_t n) {
+        const size_t capacity = std::max(n, 2 * m_capacity);
+        Rect* p = static_cast<Rect*>(::operator new(capacity * sizeof(Rect)));
+        std::memcpy(static_cast<void*>(p), m_data, m_size * sizeof(Rect));
+        if (on_heap()) ::operator delete(m_data);
+        m_data = p;
+        m_capacity = capacity;
+    }
+    void release() {
+        if (on_heap()) ::operator delete(m_data);
+        m_data = m_inline;
+        m_capacity = kInline;
+        m_size = 0;
+    }
+    // Takes o's rectangles and leaves o empty (with its own place).
+    void take(RectList& o) {
+        if (o.on_heap()) {
+            m_data = o.m_data;
+            m_capacity = o.m_capacity;
+            o.m_data = o.m_inline;
+            o.m_capacity = kInline;
+        } else {
+            std::memcpy(static_cast<void*>(m_inline), o.m_inline, o.m_size * sizeof(Rect));
+        }
+        m_size = o.m_size;
+        o.m_size = 0;
+    }
+
+    Rect m_inline[kInline];
+    Rect* m_data = m_inline;
+    size_t m_size = 0;
+    size_t m_capacity = kInline;
+};
+
 class Region {
 public:
     Region() = default;
     explicit Region(const Rect& r) { add(r); }
 
     bool empty() const { return m_rects.empty(); }
-    std::span<const Rect> rects() const { return m_rects; }
+    std::span<const Rect> rects() const { return {m_rects.data(), m_rects.size()}; }
     void clear() { m_rects.clear(); }
 
     Rect bounds() const {
@@ -65,14 +157,16 @@ public:
     // Adds the pixels of r that are not in the region yet.
     void add(const Rect& r) {
         if (r.empty()) return;
-        std::vector<Rect> pieces{r};
+        RectList pieces;
+        pieces.push_back(r);
         for (const Rect& have : m_rects) {
-            std::vector<Rect> next;
+            if (!have.intersects(r)) continue;
+            RectList next;
             for (const Rect& p : pieces) cut(p, have, next);
-            pieces.swap(next);
+            pieces = std::move(next);
             if (pieces.empty()) return;
         }
-        m_rects.insert(m_rects.end(), pieces.begin(), pieces.end());
+        m_rects.append(pieces.data(), pieces.size());
     }
     void add(const Region& o) {
         for (const Rect& r : o.m_rects) add(r);
@@ -81,31 +175,32 @@ public:
     void subtract(const Rect& r) {
         if (r.empty() || m_rects.empty()) return;
         if (std::none_of(m_rects.begin(), m_rects.end(), [&](const Rect& h) { return h.intersects(r); })) return;
-        std::vector<Rect> out;
+        RectList out;
         out.reserve(m_rects.size() + 4);
         for (const Rect& have : m_rects) cut(have, r, out);
-        m_rects.swap(out);
+        m_rects = std::move(out);
     }
     void subtract(const Region& o) {
         for (const Rect& r : o.m_rects) subtract(r);
     }
 
     void intersect(const Rect& r) {
-        std::vector<Rect> out;
+        // In place: each rectangle is cut to r, and the empty ones dropped.
+        size_t n = 0;
         for (const Rect& have : m_rects) {
-            Rect i = have.intersect(r);
-            if (!i.empty()) out.push_back(i);
+            const Rect i = have.intersect(r);
+            if (!i.empty()) m_rects[n++] = i;
         }
-        m_rects.swap(out);
+        m_rects.truncate(n);
     }
     void intersect(const Region& o) {
-        std::vector<Rect> out;
+        RectList out;
         for (const Rect& a : m_rects)
             for (const Rect& b : o.m_rects) {
                 Rect i = a.intersect(b);
                 if (!i.empty()) out.push_back(i);
             }
-        m_rects.swap(out);
+        m_rects = std::move(out);
     }
 
     void offset(int32_t dx, int32_t dy) {
@@ -124,7 +219,7 @@ public:
 
 private:
     // Appends to out the parts of a that lie outside b (at most four rectangles).
-    static void cut(const Rect& a, const Rect& b, std::vector<Rect>& out) {
+    static void cut(const Rect& a, const Rect& b, RectList& out) {
         Rect i = a.intersect(b);
         if (i.empty()) {
             out.push_back(a);
@@ -136,7 +231,7 @@ private:
         if (i.x1 < a.x1) out.push_back({i.x1, i.y0, a.x1, i.y1});
     }
 
-    std::vector<Rect> m_rects;
+    RectList m_rects;
 };
 
 }  // namespace pm

@@ -1,10 +1,25 @@
 // A pixel surface: 32-bit XRGB (0x00RRGGBB), rows stored bottom-up so that row y is PM's y.
 // Only the host flips to top-down when it hands pixels on.
+//
+// A new surface is black. Its pixels come from calloc: a large surface is fresh pages from the
+// kernel, which are zero already, so black costs no pass over the pixels (a surface is most often
+// painted whole right after it is made) and a page is first touched by its paint. A surface sized
+// again within its block keeps the block and is filled: pages already there are cheaper to write
+// than new ones to fault in, as a window being sized by the user is, step after step.
+//
+// A surface may instead be a view of a rectangle of another surface (a top-level window drawing
+// straight into the host's image of the desktop): then its rows lie that surface's stride apart,
+// and it has no block of its own until it is sized again or takes its pixels back (own()).
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
+#include <utility>
 
 #include "pm/base/geometry.h"
 
@@ -14,25 +29,98 @@ class Surface {
 public:
     Surface() = default;
     Surface(int32_t width, int32_t height, uint32_t fill = 0) { resize(width, height, fill); }
+    // A copy has pixels of its own, whatever the original's are.
+    Surface(const Surface& other) { *this = other; }
+    Surface& operator=(const Surface& other) {
+        if (this == &other) return *this;
+        Pixels pixels = allocate(other.pixel_count(), false);
+        for (int32_t y = 0; y < other.m_height; ++y)
+            std::memcpy(pixels.get() + size_t(y) * size_t(other.m_width), other.row(y), size_t(other.m_width) * 4);
+        m_pixels = std::move(pixels);
+        m_capacity = other.pixel_count();
+        m_width = other.m_width;
+        m_height = other.m_height;
+        own_storage();
+        return *this;
+    }
+    Surface(Surface&& other) noexcept { *this = std::move(other); }
+    Surface& operator=(Surface&& other) noexcept {
+        if (this == &other) return *this;
+        m_pixels = std::move(other.m_pixels);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        m_width = std::exchange(other.m_width, 0);
+        m_height = std::exchange(other.m_height, 0);
+        m_view = std::exchange(other.m_view, false);
+        m_stride = std::exchange(other.m_stride, 0);
+        m_base = m_view ? other.m_base : m_pixels.get();
+        other.m_base = nullptr;
+        return *this;
+    }
 
     int32_t width() const { return m_width; }
     int32_t height() const { return m_height; }
     Rect bounds() const { return {0, 0, m_width, m_height}; }
     bool empty() const { return m_width <= 0 || m_height <= 0; }
+    // Pixels from one row to the next: the width, or the width of the surface a view lies in.
+    size_t stride() const { return m_stride; }
 
     // Sizes below 0 count as 0; the caller clamps the upper end.
+    // Every pixel is fill afterwards; the old pixels are gone. A view has a block of its own
+    // afterwards, and is no view any more.
     void resize(int32_t width, int32_t height, uint32_t fill = 0) {
-        m_width = width > 0 ? width : 0;
-        m_height = height > 0 ? height : 0;
-        m_pixels.assign(size_t(m_width) * size_t(m_height), fill);
+        const int32_t w = width > 0 ? width : 0;
+        const int32_t h = height > 0 ? height : 0;
+        const size_t n = size_t(w) * size_t(h);
+        bool filled = false;
+        if (n > m_capacity || n < m_capacity / 2) {
+            m_pixels.reset();  // before the new block, so that the two are never held at once
+            m_width = m_height = 0;
+            m_capacity = 0;
+            m_base = nullptr;
+            m_pixels = allocate(n, fill == 0);
+            m_capacity = n;
+            filled = fill == 0;
+        }
+        m_width = w;
+        m_height = h;
+        own_storage();
+        if (!filled) std::fill_n(m_pixels.get(), n, fill);
     }
 
-    uint32_t* row(int32_t y) { return m_pixels.data() + size_t(y) * size_t(m_width); }
-    const uint32_t* row(int32_t y) const { return m_pixels.data() + size_t(y) * size_t(m_width); }
+    // Makes this surface a view of the part r of image (cut to it): from now on its pixels are
+    // those of the image there, and drawing on it draws on the image. What the surface held is
+    // dropped, with its block: the caller makes sure the image already shows it there. The image
+    // must outlive the view, or the view take its pixels back first (own()).
+    void view_of(Surface& image, const Rect& r) {
+        const Rect v = r.intersect(image.bounds());
+        m_pixels.reset();
+        m_capacity = 0;
+        m_width = v.width();
+        m_height = v.height();
+        m_stride = image.m_stride;
+        m_base = v.empty() ? nullptr : image.row(v.y0) + v.x0;
+        m_view = true;
+    }
+    bool is_view() const { return m_view; }
+    // A block of its own for a view, holding the pixels it shows now; nothing for a surface that
+    // has its own already.
+    void own() {
+        if (!m_view) return;
+        Pixels pixels = allocate(pixel_count(), false);
+        for (int32_t y = 0; y < m_height; ++y)
+            std::memcpy(pixels.get() + size_t(y) * size_t(m_width), row(y), size_t(m_width) * 4);
+        m_pixels = std::move(pixels);
+        m_capacity = pixel_count();
+        own_storage();
+    }
+
+    uint32_t* row(int32_t y) { return m_base + size_t(y) * m_stride; }
+    const uint32_t* row(int32_t y) const { return m_base + size_t(y) * m_stride; }
     uint32_t pixel(int32_t x, int32_t y) const { return row(y)[x]; }
     void set_pixel(int32_t x, int32_t y, uint32_t c) { row(y)[x] = c; }
-    uint32_t* data() { return m_pixels.data(); }
-    const uint32_t* data() const { return m_pixels.data(); }
+    // Row 0; the rows lie stride() pixels apart.
+    uint32_t* data() { return m_base; }
+    const uint32_t* data() const { return m_base; }
 
     // Fills r, cut to the surface, with c.
     void fill(const Rect& r, uint32_t c) {
@@ -52,13 +140,38 @@ public:
         Rect d = s.offset(dx, dy).intersect(bounds());
         if (d.empty()) return;
         for (int32_t y = d.y0; y < d.y1; ++y)
-            std::memcpy(row(y) + d.x0, src.row(y - dy) + (d.x0 - dx), size_t(d.width()) * 4);
+            std::memmove(row(y) + d.x0, src.row(y - dy) + (d.x0 - dx), size_t(d.width()) * 4);
     }
 
 private:
+    struct Free {
+        void operator()(uint32_t* p) const { std::free(p); }
+    };
+    using Pixels = std::unique_ptr<uint32_t[], Free>;
+
+    size_t pixel_count() const { return size_t(m_width) * size_t(m_height); }
+
+    // n pixels, zero when asked (calloc knows which memory is zero already); no block for none.
+    static Pixels allocate(size_t n, bool zero) {
+        if (n == 0) return nullptr;
+        void* p = zero ? std::calloc(n, sizeof(uint32_t)) : std::malloc(n * sizeof(uint32_t));
+        if (!p) throw std::bad_alloc();
+        return Pixels(static_cast<uint32_t*>(p));
+    }
+    // The rows are the block's again.
+    void own_storage() {
+        m_base = m_pixels.get();
+        m_stride = size_t(m_width);
+        m_view = false;
+    }
+
     int32_t m_width = 0;
     int32_t m_height = 0;
-    std::vector<uint32_t> m_pixels;
+    size_t m_capacity = 0;  // pixels the block holds
+    Pixels m_pixels;
+    uint32_t* m_base = nullptr;  // row 0: the block, or where a view lies in its image
+    size_t m_stride = 0;
+    bool m_view = false;
 };
 
 }  // namespace pm

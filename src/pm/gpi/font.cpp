@@ -104,6 +104,8 @@ FontCache::~FontCache() {
     m_fonts.clear();  // every FT_Face before the library
 }
 
+void FontCache::find_system_face_ahead() { find_sans_ahead(kSystemFamily); }
+
 std::unique_ptr<FontCache> FontCache::create(int32_t scale, std::string& error) {
     static constexpr const char* kMissing =
         "no usable font found: install a sans font (Debian package fonts-dejavu-core)";
@@ -123,19 +125,18 @@ std::unique_ptr<FontCache> FontCache::create(int32_t scale, std::string& error) 
         error = kMissing;
         return nullptr;
     }
-    if (!match_family(kSystemFamily, true, cache->m_bold_file, cache->m_bold_index)) cache->m_bold_file.clear();
 
     // The pixel size whose baseline extent (the size's ascender and descender, each rounded
     // up: lMaxBaselineExt) comes nearest the system line height. Only the sizes' metrics are
-    // looked at, on one opened face; the font itself is made once, at the size chosen.
+    // looked at, on one opened face, which then becomes the font at the size chosen.
     const int32_t want = kSystemBaselineExtent * cache->m_scale;
     int32_t best_px = 0;
     int32_t best_ext = 0;
-    FT_Face probe = nullptr;
-    if (FT_New_Face(cache->m_library->library, cache->m_system_file.c_str(), cache->m_system_index, &probe) == 0) {
-        for (int32_t px = 6 * cache->m_scale; FT_IS_SCALABLE(probe) && px <= 3 * want; ++px) {
-            if (FT_Set_Pixel_Sizes(probe, 0, FT_UInt(px)) != 0) break;
-            const FT_Size_Metrics& sm = probe->size->metrics;
+    auto probe = std::make_unique<Font::Face>();
+    if (FT_New_Face(cache->m_library->library, cache->m_system_file.c_str(), cache->m_system_index, &probe->face) == 0) {
+        for (int32_t px = 6 * cache->m_scale; FT_IS_SCALABLE(probe->face) && px <= 3 * want; ++px) {
+            if (FT_Set_Pixel_Sizes(probe->face, 0, FT_UInt(px)) != 0) break;
+            const FT_Size_Metrics& sm = probe->face->size->metrics;
             const int32_t ext = ceil_pixels(sm.ascender) + ceil_pixels(-sm.descender);
             if (!best_px || std::abs(ext - want) < std::abs(best_ext - want)) {
                 best_px = px;
@@ -143,10 +144,13 @@ std::unique_ptr<FontCache> FontCache::create(int32_t scale, std::string& error) 
             }
             if (ext > want) break;
         }
-        FT_Done_Face(probe);
+    } else {
+        probe.reset();
     }
     const int32_t points = (best_px * 72 + kDpi * cache->m_scale / 2) / (kDpi * cache->m_scale);
-    const Font* best = best_px ? cache->at_pixels(cache->m_system_file, cache->m_system_index, best_px, points) : nullptr;
+    const Font* best = best_px ? cache->at_pixels(cache->m_system_file, cache->m_system_index, best_px, points,
+                                                  std::move(probe))
+                               : nullptr;
     if (!best) {
         error = kMissing;
         return nullptr;
@@ -176,10 +180,9 @@ const Font* FontCache::font(std::string_view face, int32_t points) {
         const bool bold = key.size() > kBold.size() && key.ends_with(kBold);
         const bool found = match_family(face, false, file, index) ||
                            (bold && match_family(face.substr(0, face.size() - kBold.size()), true, file, index));
-        if (!found) {
-            const bool use_bold = bold && !m_bold_file.empty();
-            file = use_bold ? m_bold_file : m_system_file;
-            index = use_bold ? m_bold_index : m_system_index;
+        if (!found && !(bold && bold_face(file, index))) {
+            file = m_system_file;
+            index = m_system_index;
         }
         it = m_faces.emplace(key, std::make_pair(file, index)).first;
     }
@@ -188,13 +191,26 @@ const Font* FontCache::font(std::string_view face, int32_t points) {
     return at_pixels(it->second.first, it->second.second, pixels, points);
 }
 
-const Font* FontCache::at_pixels(const std::string& file, int32_t index, int32_t pixels, int32_t points) {
+bool FontCache::bold_face(std::string& file, int32_t& index) {
+    if (!m_bold_looked_for) {
+        m_bold_looked_for = true;
+        if (!match_family(kSystemFamily, true, m_bold_file, m_bold_index)) m_bold_file.clear();
+    }
+    if (m_bold_file.empty()) return false;
+    file = m_bold_file;
+    index = m_bold_index;
+    return true;
+}
+
+const Font* FontCache::at_pixels(const std::string& file, int32_t index, int32_t pixels, int32_t points,
+                                 std::unique_ptr<Font::Face> opened) {
     auto key = std::make_tuple(file, index, pixels);
     if (auto it = m_fonts.find(key); it != m_fonts.end()) return it->second.get();
 
     std::unique_ptr<Font> font(new Font());
-    font->m_face = std::make_unique<Font::Face>();
-    if (FT_New_Face(m_library->library, file.c_str(), index, &font->m_face->face) != 0) return nullptr;
+    font->m_face = opened ? std::move(opened) : std::make_unique<Font::Face>();
+    if (!font->m_face->face && FT_New_Face(m_library->library, file.c_str(), index, &font->m_face->face) != 0)
+        return nullptr;
     FT_Face face = font->m_face->face;
     if (!FT_IS_SCALABLE(face) || FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels)) != 0) return nullptr;
     if (FT_Get_Char_Index(face, 'A') == 0) return nullptr;  // not a text face

@@ -82,6 +82,9 @@ private:
 
 class FontCache {
 public:
+    // Starts finding the system face ahead of create (faces.h), so that a program's start goes on
+    // meanwhile.
+    static void find_system_face_ahead();
     // Null when no usable font is installed; error is then one line naming the package to install.
     static std::unique_ptr<FontCache> create(int32_t scale, std::string& error);
     ~FontCache();
@@ -99,13 +102,18 @@ public:
 private:
     struct Library;
     FontCache() = default;
-    // The font of one face file at one pixel size, made on first use.
-    const Font* at_pixels(const std::string& file, int32_t index, int32_t pixels, int32_t points);
+    // The font of one face file at one pixel size, made on first use (from opened, when given: that
+    // face of the same file, at any size).
+    const Font* at_pixels(const std::string& file, int32_t index, int32_t pixels, int32_t points,
+                          std::unique_ptr<Font::Face> opened = nullptr);
+    // The system family's bold face, looked for when first needed; false when there is none.
+    bool bold_face(std::string& file, int32_t& index);
 
     std::unique_ptr<Library> m_library;
     int32_t m_scale = 1;
     std::string m_system_file;
     int32_t m_system_index = 0;
+    bool m_bold_looked_for = false;
     std::string m_bold_file;   // the system family's bold face; empty when there is none
     int32_t m_bold_index = 0;
     const Font* m_system = nullptr;

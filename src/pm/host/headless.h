@@ -36,6 +36,7 @@ public:
         ++m_presents;
         if (m_present_observer) m_present_observer(scene);
     }
+    Surface* desktop_image() override { return &m_image.image(); }
     void wait(HostClient& client) override;
     void poll(HostClient&) override {}
     uint32_t now() override { return m_clock; }
@@ -72,7 +73,8 @@ public:
     int presents() const { return m_presents; }
     // Called with each scene as it is presented (tests look at what a host is handed).
     void set_present_observer(std::function<void(const Scene&)> f) { m_present_observer = std::move(f); }
-    // The desktop as last presented.
+    // The desktop as last presented. A window that nothing covers draws straight into it (see
+    // desktop_image), so its paints show here before the next present too.
     const Surface& desktop() const { return m_image.surface(); }
     // For a desktop that nothing else drives: SIGINT and SIGTERM are blocked and read from a
     // signalfd in wait(), where the first is a close request to every frame, as a user closes a

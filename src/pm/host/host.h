@@ -140,6 +140,13 @@ public:
         (void)key;
         (void)image;
     }
+    // The host's own image of the desktop, for a host that shows each scene by composing it into
+    // one image of our pixel format (compose_scene): after each present it shows the whole
+    // scene, and it changes only at a present. The window system may then make top-level
+    // surfaces views of it (Surface::view_of), so that their pixels are drawn where they are
+    // shown and never copied; composing a view onto itself copies nothing. Null (the default)
+    // for a host that keeps no such image.
+    virtual Surface* desktop_image() { return nullptr; }
     virtual HostMode mode() const { return HostMode::Desktop; }
     // Where maximised windows go, in desktop coordinates: in windows mode the screen less the
     // user's panels and task bars. Desktop mode leaves the window list's strip to the window

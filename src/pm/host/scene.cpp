@@ -43,6 +43,10 @@ void copy_rows(const Surface& src, const Rect& r, int32_t dx, int32_t dy, const 
     const Rect s = r.intersect(src.bounds());
     const Rect d = s.offset(dx, dy).intersect(dst.bounds());
     if (d.empty()) return;
+    // A view of dst onto itself (a window drawn straight into the host's image) is there already.
+    if (src.row(d.y0 - dy) + (d.x0 - dx) == dst.row(d.y0) + d.x0 && !dst.top_down &&
+        ptrdiff_t(src.stride()) * 4 == dst.pitch)
+        return;
     const size_t n = size_t(d.width());
 #if defined(__x86_64__)
     if (int64_t(d.width()) * d.height() >= kStreamingArea) {

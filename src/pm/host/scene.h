@@ -74,7 +74,7 @@ struct PixelRows {
     bool top_down = false;
 
     static PixelRows of(Surface& s) {
-        return {reinterpret_cast<uint8_t*>(s.data()), ptrdiff_t(s.width()) * 4, s.width(), s.height(), false};
+        return {reinterpret_cast<uint8_t*>(s.data()), ptrdiff_t(s.stride()) * 4, s.width(), s.height(), false};
     }
     Rect bounds() const { return {0, 0, width, height}; }
     // Row y in PM's order, y = 0 the bottom one.
@@ -101,6 +101,8 @@ void compose_scene(const Scene& scene, const Rect& r, const PixelRows& dst);
 class DesktopImage {
 public:
     const Surface& surface() const { return m_image; }
+    // The same, for a host that lends it (Host::desktop_image).
+    Surface& image() { return m_image; }
     // Brings the image in line with the scene: resizes it to the desktop, then composes the
     // scene's damaged rectangles. A resize loses nothing the scene does not repaint: the
     // compositor damages the whole desktop when it changes size.

@@ -7,6 +7,13 @@
 //   damage is a plain list, appended to on every paint without merging (the same cap holds).
 // - The scene lists the desktop first and then the desktop's children from the bottom of the
 //   z-order to the top (the window tree keeps them topmost first).
+// - Views of the host's image. After a present the image shows every pixel of the scene, so a
+//   top-level surface that nothing covers can become a view of its part of the image for
+//   nothing: the pixels are already there. It stays one while that holds and the window keeps
+//   its place and size (a view at the wrong place no longer starts where the window's pixels
+//   show); otherwise, at the next present and before anything is composed, it takes its pixels
+//   back into storage of its own. Views never overlap, so a view's paints never reach another's
+//   pixels, and composing skips the copy of a view onto itself.
 #include "pm/win/compositor.h"
 
 #include <pm/pmwin.h>
@@ -79,6 +86,18 @@ void Compositor::damage_surface(const Window* top, const Rect& surface_rect, con
     }
 }
 
+bool Compositor::may_view(size_t i) const {
+    const SceneSurface& s = m_scene.surfaces[i];
+    if (!s.visible || !s.surface || s.surface->empty()) return false;
+    const Rect shown = s.shown();
+    if (!Rect{0, 0, m_scene.width, m_scene.height}.contains(shown)) return false;
+    for (size_t j = i + 1; j < m_scene.surfaces.size(); ++j) {
+        const SceneSurface& t = m_scene.surfaces[j];
+        if (t.visible && t.surface && !t.surface->empty() && t.shown().intersects(shown)) return false;
+    }
+    return true;
+}
+
 void Compositor::present(Host& host, const Window& desktop) {
     if (m_damage.empty()) return;
     // What the host is handed stays put while it presents, whatever it asks of the client.
@@ -107,12 +126,36 @@ void Compositor::present(Host& host, const Window& desktop) {
     m_scene.width = m_desktop.width();
     m_scene.height = m_desktop.height();
     m_scene.surfaces.clear();
+    m_tops.clear();
     m_scene.surfaces.push_back(entry(desktop, SurfaceKind::Desktop));
-    for (auto it = desktop.children.rbegin(); it != desktop.children.rend(); ++it)
+    m_tops.push_back(nullptr);  // the desktop's own surface is never a view
+    for (auto it = desktop.children.rbegin(); it != desktop.children.rend(); ++it) {
         m_scene.surfaces.push_back(entry(**it, kind_of(**it)));
+        m_tops.push_back((*it)->surface.get());
+    }
     m_scene.damage.assign(m_damage.rects().begin(), m_damage.rects().end());
     m_damage.clear();
+
+    // Views that no longer hold take their pixels back before anything is composed over them,
+    // all of them when the image is about to change size.
+    Surface* image = host.desktop_image();
+    const bool same_size = image && image->width() == m_scene.width && image->height() == m_scene.height;
+    for (size_t i = 1; i < m_tops.size(); ++i) {
+        Surface* s = m_tops[i];
+        if (!s || !s->is_view()) continue;
+        const Rect shown = m_scene.surfaces[i].shown();
+        const bool in_place = same_size && may_view(i) && s->width() == shown.width() &&
+                              s->height() == shown.height() && s->data() == image->row(shown.y0) + shown.x0;
+        if (!in_place) s->own();
+    }
     host.present(m_scene);
+    // The image shows the whole scene now: whatever nothing covers may be drawn there directly.
+    image = host.desktop_image();
+    if (image && image->width() == m_scene.width && image->height() == m_scene.height)
+        for (size_t i = 1; i < m_tops.size(); ++i) {
+            Surface* s = m_tops[i];
+            if (s && !s->is_view() && may_view(i)) s->view_of(*image, m_scene.surfaces[i].shown());
+        }
     m_presenting.clear();
 }
 

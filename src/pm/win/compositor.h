@@ -2,6 +2,10 @@
 // the composed desktop and on each top-level surface, and at each present hands the host a scene
 // (pm/host/scene.h) of the desktop and its top-level windows in z-order. It owns nothing of the
 // windows: the window manager draws into their surfaces and tells the compositor what changed.
+//
+// A host that keeps an image of the desktop in our pixel format (Host::desktop_image) has the
+// pixels of a top-level window drawn straight into it while every pixel of that window shows:
+// its surface is then a view of its part of the image, and presenting copies nothing of it.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +45,10 @@ public:
     void show_pointer(Host& host, HPOINTER hptr, const gpi::Pointer* shape);
 
 private:
+    // Whether top-level surface i of m_scene may be a view of the host's image: it is shown,
+    // lies inside the desktop, and no visible surface above it overlaps it.
+    bool may_view(size_t i) const;
+
     struct SurfaceDamage {
         HWND hwnd;
         // Surface coordinates. Rectangles may overlap: a host copies some pixels twice rather
@@ -53,6 +61,7 @@ private:
     std::vector<SurfaceDamage> m_surfaces; // top-level surfaces drawn on since the last present
     std::vector<SurfaceDamage> m_presenting;  // what the scene being presented points at
     Scene m_scene;                         // kept for its storage
+    std::vector<Surface*> m_tops;          // the surfaces of m_scene, to be made views or not
     HPOINTER m_shown_pointer = NULLHANDLE;
 };
 
