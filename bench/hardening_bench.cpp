@@ -7,6 +7,8 @@
 //   BM_PaintClientShown/WxH      the same and the desktop composited, as the host shows it
 //   BM_ClickRoundTrip            press and release on red ">", until every repaint it causes is
 //                                done and shown; aim under 30x BM_FillBaseline/300x200
+//   BM_ShrinkGrow                the Shrink and Grow commands in turn: the frame sized, the
+//                                ten buttons laid out again and repainted, until it is shown
 //   BM_StartupHeadless           WinInitialize to the program's first complete frame
 #include <benchmark/benchmark.h>
 
@@ -99,6 +101,33 @@ void BM_ClickRoundTrip(benchmark::State& state) {
     state.counters["clicks"] = double(clicks);
 }
 BENCHMARK(BM_ClickRoundTrip);
+
+void BM_ShrinkGrow(benchmark::State& state) {
+    SizedProgram p(300, 200);
+    if (!p.ok) {
+        state.SkipWithError("the client cannot be given its size");
+        return;
+    }
+    SWP home{};
+    WinQueryWindowPos(p.frame, &home);
+    bool shrink = true;
+    for (auto _ : state) {
+        WinSendMsg(p.client, WM_COMMAND, MPFROMSHORT(shrink ? IDB_SHRINK : IDB_GROW),
+                   MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+        p.desk.pump();
+        benchmark::DoNotOptimize(p.desk.frame().pixel(40, 70));
+        shrink = !shrink;
+        if (shrink) {
+            // Grow after shrink need not come back to the pixel: back to where it started, untimed.
+            state.PauseTiming();
+            WinSetWindowPos(p.frame, NULLHANDLE, home.x, home.y, home.cx, home.cy, SWP_MOVE | SWP_SIZE);
+            p.desk.pump();
+            p.desk.frame();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_ShrinkGrow);
 
 void BM_StartupHeadless(benchmark::State& state) {
     setenv("PM_HOST", "headless", 1);
