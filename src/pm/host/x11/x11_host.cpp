@@ -11,8 +11,9 @@
 //   characters and compose sequences come from xkbcommon.
 // - Windows mode: the PM desktop is the X screen, y up from its bottom edge, and the desktop
 //   itself is never drawn. Each visible top-level surface of the scene gets an X window of its
-//   size at its place, with an image of its own that the surface's damaged rectangles are
-//   copied into (the window's only copy of its pixels) and put from. The window manager is
+//   size at its place; the surface's damaged rectangles go to it through one small staging
+//   buffer (x11::Uploader), so no copy of a window's pixels is kept beside its surface, and an
+//   Expose is answered by presenting the exposed windows again. The window manager is
 //   asked for no decoration (the window system draws the frame); menus are override-redirect
 //   pop-ups, and while one is shown the pointer is grabbed, so a press anywhere on the screen
 //   comes to the menu and closes it; a dialog is transient for its owner's window and modal for
@@ -216,8 +217,7 @@ struct Native {
     Rect rect;                       // the desktop rectangle it shows
     std::string title;
     uint32_t owner = 0;
-    std::unique_ptr<x11::WindowImage> image;
-    bool painted = false;       // the image holds the window's pixels
+    bool stale = true;          // what the window shows is not its surface: all of it must go
     bool mapped = false;        // we asked for it to be shown
     bool viewable = false;      // it has had an Expose since it was last mapped
     bool minimized = false;
@@ -292,7 +292,7 @@ private:
     void set_native_properties(const Native& n);
     void set_transient(const Native& n);
     void place_native(Native& n, const Rect& rect);
-    void copy_native(Native& n, const SceneSurface& s, const Rect& r);
+    void upload(const Native& n, const SceneSurface& s, const Rect& r);
     void destroy_native(Native& n);
     void activate_native(const Native& n);
     void ask_window_manager(xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data);
@@ -341,6 +341,8 @@ private:
     Rect m_work_area;                  // desktop coordinates
     xcb_window_t m_leader = XCB_NONE;  // the group's leader and the clipboard's window
     std::vector<std::unique_ptr<Native>> m_natives;
+    std::unique_ptr<x11::Uploader> m_uploader;
+    bool m_repaint = false;            // an Expose asks for the windows to be presented again
     std::vector<xcb_window_t> m_gone;  // windows of ours that no longer exist on the server
     uint32_t m_top = 0;                // the frame we last raised
     bool m_grabbed = false;            // the pointer, for a menu
@@ -579,6 +581,7 @@ bool X11Host::open_screen(const Rect& usable, std::string& error) {
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &leader_events);
     set_identity(m_leader);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_leader, m_atoms[WM_CLIENT_LEADER], XCB_ATOM_WINDOW, 32, 1, &m_leader);
+    m_uploader = std::make_unique<x11::Uploader>(c, m_transport, m_swap);
     return finish_start(m_leader, error);
 }
 
@@ -773,7 +776,6 @@ void X11Host::create_native(Native& n, const SceneSurface& s) {
     n.rect = s.rect;
     n.title.assign(s.title);
     n.parent = m_screen->root;
-    n.image = std::make_unique<x11::WindowImage>(c, m_transport, m_swap);
     // As the desktop's window: no background, and the event mask of a window that takes input;
     // a menu is override-redirect (the window manager neither decorates, places nor focuses it).
     const bool popup = s.kind == SurfaceKind::Menu;
@@ -806,12 +808,6 @@ void X11Host::create_native(Native& n, const SceneSurface& s) {
         xcb_create_gc(c, m_gc, n.xid, 0, nullptr);
     }
     set_native_properties(n);
-    if (!n.image->resize(w, h)) {
-        std::fprintf(stderr, "%s: cannot make the pixels of a window of %dx%d on the display%s (%s)\n",
-                     program_name(), int(w), int(h), display_name().c_str(), std::strerror(ENOMEM));
-        std::fflush(stdout);
-        std::_Exit(1);
-    }
 }
 
 void X11Host::set_native_properties(const Native& n) {
@@ -883,32 +879,21 @@ void X11Host::place_native(Native& n, const Rect& rect) {
         mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
         values[k++] = uint32_t(w);
         values[k++] = uint32_t(h);
-        n.image->wait_until_read();
-        if (!n.image->resize(w, h)) {
-            std::fprintf(stderr, "%s: cannot make the pixels of a window of %dx%d on the display%s (%s)\n",
-                         program_name(), int(w), int(h), display_name().c_str(), std::strerror(ENOMEM));
-            std::fflush(stdout);
-            std::_Exit(1);
-        }
-        n.painted = false;
+        n.stale = true;
     }
     xcb_configure_window(m_c.get(), n.xid, mask, values);
     n.rect = rect;
 }
 
-void X11Host::copy_native(Native& n, const SceneSurface& s, const Rect& r) {
-    // Surface pixel (x, y) is window pixel (x - origin.x, y - origin.y); window row y is image
-    // row height-1-y.
-    n.image->copy(*s.surface, r, -s.surface_origin.x, -s.surface_origin.y, n.image->height());
-    const Rect w = r.intersect(s.surface->bounds()).offset(-s.surface_origin.x, -s.surface_origin.y);
-    const int32_t h = n.image->height();
-    const Rect in_image = Rect{w.x0, h - w.y1, w.x1, h - w.y0}.intersect({0, 0, n.image->width(), h});
-    if (!in_image.empty() && n.viewable) m_puts.push_back(in_image);
+void X11Host::upload(const Native& n, const SceneSurface& s, const Rect& r) {
+    // Surface pixel (x, y) is window pixel (x - origin.x, y - origin.y).
+    m_uploader->put(n.xid, m_gc, *s.surface, r, -s.surface_origin.x, -s.surface_origin.y,
+                    std::clamp(n.rect.width(), 1, int32_t(kMaxDesktopExtent)),
+                    std::clamp(n.rect.height(), 1, int32_t(kMaxDesktopExtent)));
 }
 
 void X11Host::destroy_native(Native& n) {
     if (!n.xid) return;
-    n.image.reset();
     xcb_destroy_window(m_c.get(), n.xid);
     m_gone.push_back(n.xid);
     if (m_gone.size() > 256) m_gone.erase(m_gone.begin(), m_gone.begin() + 128);
@@ -968,13 +953,8 @@ void X11Host::grab_for_menus(bool menu_shown) {
 }
 
 void X11Host::sync_images() {
-    // One round trip sees every put of every window run.
-    bool pending = false;
-    for (const auto& n : m_natives) pending |= n->image && n->image->read_pending();
-    if (!pending) return;
-    free(xcb_get_input_focus_reply(m_c.get(), xcb_get_input_focus(m_c.get()), nullptr));
-    for (const auto& n : m_natives)
-        if (n->image) n->image->mark_read();
+    if (m_image) m_image->wait_until_read();
+    if (m_uploader) m_uploader->wait_until_read();
 }
 
 void X11Host::present_windows(const Scene& scene) {
@@ -1015,14 +995,16 @@ void X11Host::present_windows(const Scene& scene) {
             n->wm_maximized = false;
         }
         place_native(*n, s.rect);
-        m_puts.clear();
-        if (!n->painted) {
-            copy_native(*n, s, s.surface->bounds());
-            n->painted = true;
+        // A window not yet shown takes its pixels when its Expose asks for them.
+        if (!n->viewable) {
+            n->stale = true;
+        } else if (n->stale) {
+            upload(*n, s, s.surface->bounds());
+            n->stale = false;
+            m_shown_once = true;
         } else {
-            for (const Rect& r : s.damage) copy_native(*n, s, r);
+            for (const Rect& r : s.damage) upload(*n, s, r);
         }
-        for (const Rect& r : m_puts) n->image->put(n->xid, m_gc, r);
         if (s.visible && (!n->mapped || (n->minimized && !s.minimized))) {
             // Shown, or restored from the icon: ICCCM's way back to the normal state is a map.
             xcb_map_window(c, n->xid);
@@ -1048,8 +1030,6 @@ void X11Host::present_windows(const Scene& scene) {
     xcb_flush(c);
     sync_images();
     check_connection();
-    for (const auto& n : m_natives)
-        if (n->painted && n->mapped) m_shown_once = true;
     frame_shown();
 }
 
@@ -1221,6 +1201,11 @@ bool X11Host::drain(HostClient& client) {
         client.window_activated(0);
         gave = true;
     }
+    if (m_repaint) {
+        m_repaint = false;
+        m_viewable = true;
+        client.present_all();
+    }
     return gave || take_pending_quit(client);
 }
 
@@ -1233,9 +1218,10 @@ void X11Host::error(const xcb_generic_error_t& e) {
             m_image->stop_sharing();
             if (m_shown_once) m_image->put(m_window, m_gc, {0, 0, m_width, m_height});
         }
-        for (const auto& n : m_natives) {
-            n->image->stop_sharing();
-            if (n->viewable && n->painted) n->image->put(n->xid, m_gc, {0, 0, n->image->width(), n->image->height()});
+        if (m_uploader) {
+            m_uploader->stop_sharing();
+            for (const auto& n : m_natives) n->stale = true;
+            m_repaint = true;
         }
         return;
     }
@@ -1337,9 +1323,14 @@ void X11Host::expose(xcb_window_t window, const Rect& r) {
         // The image still holds the last frame.
         if (m_shown_once) m_image->put(m_window, m_gc, r);
     } else if (Native* n = native_of(window)) {
+        // What we put before the window was shown is gone: all of it goes again, once the
+        // events at hand are handled.
+        (void)r;
         first = !m_viewable;
         n->viewable = true;
-        if (n->painted) n->image->put(n->xid, m_gc, r);
+        n->stale = true;
+        m_repaint = true;
+        return;
     } else {
         return;
     }
