@@ -267,9 +267,14 @@ maximise)
   start_app
   expect_shows "$wid" "$work/frame.png" "the frame's pixels"
   before=($(geometry "$wid"))
+  # The window covers the screen: the window manager's size, or the frame's own maximised size
+  # with the sizing border beyond the edges, once the window system has taken the state.
+  covers() {
+    local g=($(geometry "$wid"))
+    ((g[0] <= 0 && g[1] <= 0 && g[0] + g[2] >= screen_w && g[1] + g[3] >= screen_h && g[2] < screen_w + 20))
+  }
   wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
-  poll 10 bash -c "[[ \$(xdotool getwindowgeometry --shell $wid | grep -c -e '^WIDTH=$screen_w\$' -e '^HEIGHT=$screen_h\$') == 2 ]]" ||
-    fail "maximised from outside, the window is $(geometry "$wid"), not the screen's ${screen_w}x${screen_h}"
+  poll 10 covers || fail "maximised from outside, the window is $(geometry "$wid"), not over the whole screen"
   wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
   poll 10 bash -c "[[ \$(xdotool getwindowgeometry --shell $wid | grep -c -e '^WIDTH=${before[2]}\$' -e '^HEIGHT=${before[3]}\$') == 2 ]]" ||
     fail "restored from outside, the window is $(geometry "$wid"), not ${before[2]}x${before[3]} again"
@@ -279,10 +284,6 @@ maximise)
   minmax=($(rect "$work/layout.txt" 'class="WC_MINMAX"'))
   button="$((minmax[2] - 10 * scale)) $(((minmax[1] + minmax[3]) / 2))"
   xdotool mousemove $(xy "$button") click 1
-  covers() {
-    local g=($(geometry "$wid"))
-    ((g[0] <= 0 && g[1] <= 0 && g[0] + g[2] >= screen_w && g[1] + g[3] >= screen_h && g[2] < screen_w + 20))
-  }
   poll 10 covers || fail "after the maximise button, the window is $(geometry "$wid"), not over the whole screen"
   ;;
 

@@ -222,6 +222,11 @@ struct Native {
     bool viewable = false;      // it has had an Expose since it was last mapped
     bool minimized = false;
     bool wm_maximized = false;  // the window manager holds it maximised
+    // The window system's own state of the window at the last present: a change of it is the
+    // window system's act, to be passed on; a state the window manager gave the window is left
+    // alone while the window system catches up with it.
+    bool scene_minimized = false;
+    bool scene_maximized = false;
     bool seen = false;          // in the scene being presented
     // Positions we asked for (X's, top-left) that the server has not yet told us of, and when
     // we last asked.
@@ -986,7 +991,9 @@ void X11Host::present_windows(const Scene& scene) {
             n->owner = s.owner;
             set_transient(*n);
         }
-        if (!s.maximized && n->wm_maximized) {
+        const bool pm_unmaximized = !s.maximized && n->scene_maximized;
+        n->scene_maximized = s.maximized;
+        if (pm_unmaximized && n->wm_maximized) {
             // Restored inside: the window manager lets go of its maximised state first, so that it
             // takes the window's new place and size.
             ask_window_manager(n->xid, m_atoms[NET_WM_STATE],
@@ -1005,16 +1012,20 @@ void X11Host::present_windows(const Scene& scene) {
         } else {
             for (const Rect& r : s.damage) upload(*n, s, r);
         }
-        if (s.visible && (!n->mapped || (n->minimized && !s.minimized))) {
+        const bool pm_minimized = s.minimized && !n->scene_minimized;
+        const bool pm_restored = !s.minimized && n->scene_minimized;
+        n->scene_minimized = s.minimized;
+        if (s.visible && (!n->mapped || (pm_restored && n->minimized))) {
             // Shown, or restored from the icon: ICCCM's way back to the normal state is a map.
             xcb_map_window(c, n->xid);
             n->mapped = true;
+            n->minimized = false;
         }
-        if (s.minimized && !n->minimized) {
+        if (pm_minimized && !n->minimized) {
             // Iconified by the window manager, asked as ICCCM says.
             ask_window_manager(n->xid, m_atoms[WM_CHANGE_STATE], {k_iconic_state});
+            n->minimized = true;
         }
-        n->minimized = s.minimized;
         if (s.visible && (s.kind == SurfaceKind::Frame || s.kind == SurfaceKind::Dialog)) top = s.id;
         if (s.visible && s.kind == SurfaceKind::Menu) menu_shown = true;
     }
