@@ -52,10 +52,11 @@ unset WAYLAND_DISPLAY PM_HOST PM_SCRIPT PM_DESKTOP PM_SCALE
 # name command...: the programs, each as hyperfine runs it.
 names=() commands=()
 add() { names+=("$1"); commands+=("$2"); }
+# Each host in both modes: a window per frame (the default) and the whole PM desktop in one
+# window.
 add huesampler-x11 "env PM_HOST=x11 PM_EXIT_AFTER_FIRST_FRAME=1 PM_SCALE=1 $prog"
+add huesampler-x11-desktop "env PM_HOST=x11 PM_MODE=desktop PM_EXIT_AFTER_FIRST_FRAME=1 PM_SCALE=1 $prog"
 add huesampler-sdl "env PM_HOST=sdl PM_EXIT_AFTER_FIRST_FRAME=1 PM_SCALE=1 $prog"
-# The SDL2 host's own two modes: a window per frame (its default, above) and the whole PM
-# desktop in one window.
 add huesampler-sdl-desktop "env PM_HOST=sdl PM_MODE=desktop PM_EXIT_AFTER_FIRST_FRAME=1 PM_SCALE=1 $prog"
 if [[ -n $peers ]]; then
   for p in xlib_gradient sdl_gradient_sw fltk_buttons gtk_buttons; do
@@ -97,7 +98,7 @@ done
 
 if [[ -n ${ms[fltk_buttons]:-} ]]; then
   echo
-  for h in huesampler-x11 huesampler-sdl huesampler-sdl-desktop; do
+  for h in huesampler-x11 huesampler-x11-desktop huesampler-sdl huesampler-sdl-desktop; do
     awk -v n="$h" -v a="${ms[$h]}" -v b="${ms[fltk_buttons]}" -v ka="${kib[$h]}" -v kb="${kib[fltk_buttons]}" \
       'BEGIN {printf "%-22s first frame %.2fx FLTK'"'"'s (aim: at most 0.60x), peak RSS %.2fx FLTK'"'"'s (aim: at most 1.00x)\n", n, a / b, ka / kb}'
   done

@@ -9,7 +9,6 @@
 #include <pm/pmwin.h>
 
 #include "pm/ctl/classes.h"
-#include "pm/gpi/font.h"
 #include "pm/gpi/pointer.h"
 #include "pm/res/color_pointer.h"
 #include "pm/res/resources.h"
@@ -40,8 +39,6 @@ HAB initialize(std::unique_ptr<Host> host, std::string& error) {
 
 HAB APIENTRY WinInitialize(ULONG) {
     if (pm::System::current()) return NULLHANDLE;
-    // The system face is found while the host connects to its display and makes its window.
-    pm::gpi::FontCache::find_system_face_ahead();
     std::string error;
     std::unique_ptr<pm::Host> host = pm::make_host_from_environment(error);
     if (!host) {

@@ -1,4 +1,4 @@
-// The font finder: the sans face it finds ahead, and keeps, is the one asked for, family by family.
+// The font finder: the sans face it keeps is the one asked for, family by family.
 #include <gtest/gtest.h>
 
 #include "pm/gpi/faces.h"
@@ -25,8 +25,7 @@ Found exactly(std::string_view family) {
     return f;
 }
 
-TEST(Faces, TheSansFaceFoundAheadIsTheFamilysAndAnotherFamilyGetsItsOwn) {
-    find_sans_ahead("DejaVu Sans");
+TEST(Faces, TheSansFaceKeptIsTheFamilysAndAnotherFamilyGetsItsOwn) {
     ASSERT_TRUE(init_faces());
     const Found sans = any_sans("DejaVu Sans");
     ASSERT_TRUE(sans.ok);

@@ -113,8 +113,10 @@ deb)
   [[ -x $bin ]] || fail "the package has no /usr/bin/huesampler"
   while read -r lib; do
     # awk reads all of ldd's output: leaving early would end ldd with SIGPIPE, which pipefail
-    # and set -e turn into a silent failure of the whole test.
-    path=$(ldd "$bin" | awk -v l="$lib" '$1 == l && $2 == "=>" && !found {print $3; found = 1}')
+    # and set -e turn into a silent failure of the whole test. The dynamic loader, when the
+    # program names it, is the one line that ldd gives as its path alone.
+    path=$(ldd "$bin" | awk -v l="$lib" '!found && (($1 == l && $2 == "=>") || (substr($1, length($1) - length(l)) == "/" l && $2 ~ /^\(/)) {
+      print ($2 == "=>" ? $3 : $1); found = 1 }')
     [[ -n $path && $path != not ]] || fail "the program needs $lib, which is not on this machine"
     owner=$(owner_of "$path")
     [[ -n $owner ]] || fail "no Debian package owns $path"

@@ -60,6 +60,7 @@ std::unique_ptr<Host> make_sdl_host(std::string& error) {
 std::unique_ptr<Host> make_x11_host(std::string& error) {
     pm::HostSettings settings;
     if (!pm::parse_host_settings(settings, error)) return nullptr;
+    settings.desktop_mode = true;
     return pm::make_x11_host(settings, error);
 }
 #endif

@@ -111,11 +111,12 @@ start_x() {
   export DISPLAY=":$(head -1 "$work/display")"
   unset WAYLAND_DISPLAY PM_HOST PM_SCRIPT PM_DESKTOP PM_SCALE PM_MODE
   if [[ $wm == openbox ]]; then
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    # Openbox names itself on the screen while it is still starting, and a window mapped then
+    # may never be managed; its start-up command runs once it handles every window.
+    openbox --sm-disable --startup "touch $work/openbox-ready" >"$work/openbox.log" 2>&1 &
     pids+=($!)
-    # The window manager is up once it has claimed the screen and named itself on it.
-    poll 30 bash -c 'wmctrl -m 2>/dev/null | grep -q "^Name: Openbox"' ||
-      fail "openbox did not start: $(cat "$work/openbox.log")"
+    poll 30 test -e "$work/openbox-ready" || fail "openbox did not start: $(cat "$work/openbox.log")"
+    wmctrl -m 2>/dev/null | grep -q "^Name: Openbox" || fail "openbox does not manage the screen"
   fi
 }
 
@@ -223,6 +224,24 @@ drag)
     fail "dragged by 120,90, the window went from ${before[0]},${before[1]} to ${after[0]},${after[1]}"
   ;;
 
+menu)
+  # The system menu is a pop-up of its own, which the window manager leaves alone; a press
+  # anywhere outside it, even on the bare screen, closes it.
+  sysmenu=($(rect "$work/layout.txt" 'class="WC_MENU"'))
+  button="$(((sysmenu[0] + sysmenu[2]) / 2)) $(((sysmenu[1] + sysmenu[3]) / 2))"
+  start_x
+  start_app
+  expect_shows "$wid" "$work/frame.png" "the frame's pixels"
+  xdotool mousemove $(xy "$button") click 1
+  poll 15 bash -c "[[ \$(xdotool search --onlyvisible --pid $app_pid 2>/dev/null | wc -l) -eq 2 ]]" ||
+    fail "no menu window after a click on the system menu button"
+  menu=$(windows | grep -v "^$wid\$" | head -1)
+  xwininfo -id "$menu" | grep -q 'Override Redirect State: yes' || fail "the menu is not a pop-up: $(xwininfo -id "$menu")"
+  xdotool mousemove $((screen_w - 10)) $((screen_h - 10)) click 1
+  poll 15 bash -c "[[ \$(xdotool search --onlyvisible --pid $app_pid 2>/dev/null | wc -l) -eq 1 ]]" ||
+    fail "the menu is still open after a press outside every window of the program"
+  ;;
+
 minimise)
   # The frame's own minimise button iconifies the window; the task bar (here: activation through
   # the window manager) brings it back, with the frame restored inside.
@@ -238,6 +257,33 @@ minimise)
   xdotool windowactivate "$wid" 2>/dev/null || true
   poll 10 state Normal || fail "activation from outside did not bring the window back"
   expect_shows "$wid" "$work/frame.png" "the restored frame"
+  ;;
+
+maximise)
+  # Maximised and restored from outside (a task bar's menu): the frame fills the work area,
+  # then comes back to its place and size.
+  [[ $wm == openbox ]] || fail "maximising from outside needs a window manager"
+  start_x
+  start_app
+  expect_shows "$wid" "$work/frame.png" "the frame's pixels"
+  before=($(geometry "$wid"))
+  wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
+  poll 10 bash -c "[[ \$(xdotool getwindowgeometry --shell $wid | grep -c -e '^WIDTH=$screen_w\$' -e '^HEIGHT=$screen_h\$') == 2 ]]" ||
+    fail "maximised from outside, the window is $(geometry "$wid"), not the screen's ${screen_w}x${screen_h}"
+  wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
+  poll 10 bash -c "[[ \$(xdotool getwindowgeometry --shell $wid | grep -c -e '^WIDTH=${before[2]}\$' -e '^HEIGHT=${before[3]}\$') == 2 ]]" ||
+    fail "restored from outside, the window is $(geometry "$wid"), not ${before[2]}x${before[3]} again"
+  expect_shows "$wid" "$work/frame.png" "the restored frame"
+  # And from inside: the frame's own maximise button sizes the window to the work area, with
+  # the sizing border beyond its edges.
+  minmax=($(rect "$work/layout.txt" 'class="WC_MINMAX"'))
+  button="$((minmax[2] - 10 * scale)) $(((minmax[1] + minmax[3]) / 2))"
+  xdotool mousemove $(xy "$button") click 1
+  covers() {
+    local g=($(geometry "$wid"))
+    ((g[0] <= 0 && g[1] <= 0 && g[0] + g[2] >= screen_w && g[1] + g[3] >= screen_h && g[2] < screen_w + 20))
+  }
+  poll 10 covers || fail "after the maximise button, the window is $(geometry "$wid"), not over the whole screen"
   ;;
 
 close)

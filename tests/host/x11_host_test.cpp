@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -61,9 +62,10 @@ public:
     void window_state(uint32_t, WindowState) override {}
 };
 
-std::unique_ptr<Host> open_host(const std::string& display, std::string& error) {
+std::unique_ptr<Host> open_host(const std::string& display, std::string& error, const char* mode = "desktop") {
     for (const char* n : {"PM_SCALE", "PM_DESKTOP", "PM_EXIT_AFTER_FIRST_FRAME", "GDK_SCALE", "PM_HOST"}) unsetenv(n);
     setenv("DISPLAY", display.c_str(), 1);
+    setenv("PM_MODE", mode, 1);
     pm::HostSettings settings;
     if (!pm::parse_host_settings(settings, error)) return nullptr;
     return pm::make_x11_host(settings, error);
@@ -178,6 +180,163 @@ TEST(X11HostTest, TheWindowTellsTheWindowManagerWhoItIs) {
         if (width.empty()) usleep(10000);
     }
     EXPECT_EQ(width, "32") << "the first icon is 32 pixels wide";
+}
+
+
+// Windows mode: top-level windows of the client's own, each shown in an X window, and what the
+// host tells it of what others did to them.
+class WindowsClient final : public HostClient {
+public:
+    struct Top {
+        uint32_t id;
+        Rect rect;
+        pm::SurfaceKind kind;
+        std::string title;
+        uint32_t owner = 0;
+        Surface surface;
+    };
+    std::vector<Top> tops;
+    std::vector<std::string> told;
+    Host* host = nullptr;
+
+    // Presents every window, with damage only where given (all of each window when none is).
+    void present(std::span<const Rect> damage = {}) {
+        Surface empty;
+        pm::Scene s;
+        s.width = host->width();
+        s.height = host->height();
+        pm::SceneSurface d;
+        d.surface = &empty;
+        d.kind = pm::SurfaceKind::Desktop;
+        s.surfaces.push_back(d);
+        std::vector<Rect> whole;
+        for (Top& t : tops) whole.push_back(t.surface.bounds());
+        for (size_t i = 0; i < tops.size(); ++i) {
+            pm::SceneSurface e;
+            e.id = tops[i].id;
+            e.rect = tops[i].rect;
+            e.surface = &tops[i].surface;
+            e.damage = damage.empty() ? std::span<const Rect>(&whole[i], 1) : damage;
+            e.visible = true;
+            e.kind = tops[i].kind;
+            e.owner = tops[i].owner;
+            e.title = tops[i].title;
+            s.surfaces.push_back(e);
+            s.damage.push_back(tops[i].rect);
+        }
+        host->present(s);
+    }
+    void push_input(const InputEvent&) override {}
+    void present_now() override { present(); }
+    void present_all() override { present(); }
+    std::string dump_windows() override { return {}; }
+    void close_active() override {}
+    void close_all() override { told.push_back("close all"); }
+    void quit() override {}
+    void resize_desktop(int32_t, int32_t) override { told.push_back("resize"); }
+    void window_moved(uint32_t id, pm::Point pos) override {
+        told.push_back("moved " + std::to_string(id) + " " + std::to_string(pos.x) + "," + std::to_string(pos.y));
+    }
+    void close_window(uint32_t id) override { told.push_back("close " + std::to_string(id)); }
+    void window_activated(uint32_t id) override { told.push_back("active " + std::to_string(id)); }
+    void window_state(uint32_t id, WindowState) override { told.push_back("state " + std::to_string(id)); }
+
+    // Hands the host's events over until it tells what, for a little while.
+    bool hears(const std::string& what) {
+        const size_t from = told.size();
+        for (int i = 0; i < 200; ++i) {
+            host->poll(*this);
+            if (std::find(told.begin() + ptrdiff_t(from), told.end(), what) != told.end()) return true;
+            usleep(10000);
+        }
+        return false;
+    }
+};
+
+TEST(X11HostTest, WindowsModeGivesEachTopLevelWindowAnXWindowAtItsPlace) {
+    XServer server;
+    std::string error;
+    ASSERT_TRUE(server.start(error, "1280x1024x24")) << error;
+    std::unique_ptr<Host> host = open_host(server.display(), error, "windows");
+    ASSERT_TRUE(host) << error;
+    ASSERT_EQ(host->mode(), pm::HostMode::Windows);
+    EXPECT_EQ(host->width(), 1280);
+    EXPECT_EQ(host->height(), 1024);
+    EXPECT_EQ(host->work_area(), (Rect{0, 0, 1280, 1024})) << "no window manager keeps a panel";
+    XClient x(server.display());
+    EXPECT_EQ(x.find_window(program_invocation_short_name), 0u) << "the desktop has a window of its own";
+
+    WindowsClient client;
+    client.host = host.get();
+    client.tops.push_back({7, {50, 60, 250, 160}, pm::SurfaceKind::Frame, "Frame", 0, {}});
+    client.tops.push_back({9, {400, 400, 500, 450}, pm::SurfaceKind::Dialog, "Dialog", 7, {}});
+    // Every row of the frame its own colour, so a flipped or shifted row shows.
+    auto colour = [](int32_t y) { return uint32_t(0x00102030 + y * 0x010101); };
+    Surface& frame = client.tops[0].surface;
+    frame.resize(200, 100);
+    for (int32_t y = 0; y < 100; ++y) frame.fill({0, y, 200, y + 1}, colour(y));
+    client.tops[1].surface.resize(100, 50, 0x00FF0000);
+    client.present();
+
+    unsigned long w = x.find_window("Frame");
+    ASSERT_NE(w, 0u);
+    ASSERT_NE(x.find_window("Dialog"), 0u);
+    const XClient::Geometry g = x.geometry(w);
+    EXPECT_EQ(g.x, 50);
+    EXPECT_EQ(g.y, 1024 - 160) << "desktop rows count from the screen's bottom";
+    EXPECT_EQ(g.width, 200);
+    EXPECT_EQ(g.height, 100);
+    // The pixels reach the window once it is shown (its Expose).
+    auto shows = [&](int px, int py, uint32_t want) {
+        for (int i = 0; i < 200; ++i) {
+            host->poll(client);
+            if (x.pixel(w, px, py) == pm::test::Rgb(want)) return true;
+            usleep(10000);
+        }
+        return false;
+    };
+    EXPECT_TRUE(shows(0, 0, colour(99))) << "the window's top row is the surface's last";
+    EXPECT_TRUE(shows(199, 99, colour(0)));
+    // Only the damaged rectangle is copied.
+    frame.fill({10, 10, 20, 20}, 0x00FFFFFF);
+    frame.fill({30, 10, 40, 20}, 0x00FFFFFF);
+    const Rect damaged{10, 10, 20, 20};
+    client.present(std::span<const Rect>(&damaged, 1));
+    EXPECT_TRUE(shows(15, 99 - 15, 0x00FFFFFF));
+    EXPECT_EQ(x.pixel(w, 35, 99 - 15), pm::test::Rgb(colour(15))) << "pixels outside the damage reached the window";
+
+    // Moved by someone else: the window system hears of it, in desktop coordinates.
+    x.move_window(w, 300, 200);
+    EXPECT_TRUE(client.hears("moved 7 300," + std::to_string(1024 - 300)));
+    client.tops[0].rect = Rect::from_size(300, 1024 - 300, 200, 100);
+    // Moved by us: the window goes there, and its echo is not taken for a move by the user.
+    const size_t before = client.told.size();
+    client.tops[0].rect = Rect::from_size(100, 100, 200, 100);
+    client.present();
+    for (int i = 0; i < 20; ++i) {
+        host->poll(client);
+        usleep(10000);
+    }
+    EXPECT_EQ(client.told.size(), before) << "our own move was taken for the user's";
+    EXPECT_EQ(x.geometry(w).x, 100);
+    EXPECT_EQ(x.geometry(w).y, 1024 - 200);
+
+    // Given the focus (as a window manager or a click would): the window is activated.
+    ASSERT_EQ(pm::test::run_with_display(server.display(), "xdotool windowfocus --sync " + std::to_string(w)), 0);
+    EXPECT_TRUE(client.hears("active 7"));
+    // Closed from outside: that window alone is asked to close.
+    x.request_close(w);
+    EXPECT_TRUE(client.hears("close 7"));
+    // Destroyed by another client: a close request too, and a window the program keeps is
+    // made again.
+    x.destroy_window(w);
+    EXPECT_TRUE(client.hears("close 7"));
+    client.present();
+    const unsigned long again = x.find_window("Frame");
+    EXPECT_NE(again, 0u);
+    EXPECT_NE(again, w);
+    w = again;
+    EXPECT_TRUE(shows(0, 0, colour(99))) << "the window made again shows its pixels";
 }
 
 }  // namespace

@@ -103,21 +103,27 @@ XClient::~XClient() {
 }
 
 unsigned long XClient::find_window(const std::string& name) {
+    // The other client's requests may not have run yet (the server takes its clients in turn),
+    // so the tree is asked again for a little while.
     auto* d = static_cast<Display*>(m_display);
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int n = 0;
-    unsigned long found = 0;
-    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return 0;
-    for (unsigned int i = 0; i < n && !found; ++i) {
-        char* wname = nullptr;
-        if (XFetchName(d, children[i], &wname) && wname) {
-            if (name == wname) found = children[i];
-            XFree(wname);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int n = 0;
+        unsigned long found = 0;
+        if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return 0;
+        for (unsigned int i = 0; i < n && !found; ++i) {
+            char* wname = nullptr;
+            if (XFetchName(d, children[i], &wname) && wname) {
+                if (name == wname) found = children[i];
+                XFree(wname);
+            }
         }
+        if (children) XFree(children);
+        if (found) return found;
+        usleep(10000);
     }
-    if (children) XFree(children);
-    return found;
+    return 0;
 }
 
 XClient::Geometry XClient::geometry(unsigned long window) {
@@ -148,6 +154,12 @@ void XClient::request_close(unsigned long window) {
     e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, window, False, NoEventMask, &e);
+    XSync(d, False);
+}
+
+void XClient::move_window(unsigned long window, int x, int y) {
+    auto* d = static_cast<Display*>(m_display);
+    XMoveWindow(d, window, x, y);
     XSync(d, False);
 }
 

@@ -43,7 +43,7 @@ public:
     XClient& operator=(const XClient&) = delete;
 
     bool ok() const { return m_display != nullptr; }
-    // The top-level window whose name is exactly name, 0 when there is none.
+    // The top-level window whose name is exactly name, 0 when none comes within two seconds.
     unsigned long find_window(const std::string& name);
     struct Geometry {
         int x = 0, y = 0, width = 0, height = 0;
@@ -53,6 +53,8 @@ public:
     pm::test::Rgb pixel(unsigned long window, int x, int y);
     // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
     void request_close(unsigned long window);
+    // Moves the window from this connection, as a window manager does.
+    void move_window(unsigned long window, int x, int y);
     // Destroys the window from this connection, as a misbehaving client could.
     void destroy_window(unsigned long window);
     // Sets the root window's X resource database (RESOURCE_MANAGER), as xrdb does.

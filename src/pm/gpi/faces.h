@@ -11,11 +11,6 @@
 
 namespace pm::gpi {
 
-// Starts finding match_any_sans(family) ahead, where the finder is slow to make ready and a thread
-// can be had, so that the caller's other start-up work goes on meanwhile; once per process. The
-// finder's other calls wait for it.
-void find_sans_ahead(std::string_view family);
-
 // Makes the finder ready; false when no font can be had at all.
 bool init_faces();
 
@@ -23,7 +18,8 @@ bool init_faces();
 // and the index of the face in the file. False when there is none.
 bool match_family(std::string_view family, bool bold, std::string& file, int32_t& index);
 
-// The best sans face there is: the given family's regular face first. Found once per process.
+// The best sans face there is: the given family's regular face first. The answer is kept for the
+// process.
 bool match_any_sans(std::string_view family, std::string& file, int32_t& index);
 
 // Every face that match_family finds again by its family and weight: upright faces of normal

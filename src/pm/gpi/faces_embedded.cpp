@@ -39,9 +39,6 @@ bool present(const char* file) {
 
 }  // namespace
 
-// The page's faces are at hand from the start: nothing to find ahead.
-void find_sans_ahead(std::string_view) {}
-
 bool init_faces() {
     return std::any_of(std::begin(kFaces), std::end(kFaces), [](const EmbeddedFace& f) { return present(f.file); });
 }

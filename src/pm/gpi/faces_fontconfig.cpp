@@ -1,30 +1,16 @@
 // The font finder of a desktop: fontconfig, among the fonts installed on the machine.
 //
-// Reading fontconfig's configuration (some fifty XML files on a desktop) is the longest part of a
-// program's start, longer than connecting to the display and making the window. The system face is
-// therefore found ahead, on a thread of its own that the program starts before its host
-// (find_sans_ahead), and the rest of the start goes on meanwhile; init_faces waits for its answer.
-// The face is found with one FcFontMatch against the font caches, and the answer is kept: the
-// configuration does not change under a running process, so the same question has the same answer
-// for as long as it lives.
-//
-// Once it has the answer, the thread lets fontconfig go (FcFini): a program needs no other face to
-// start, and the configuration's rules and the font caches' maps (some 300 KiB) would otherwise
-// stay for the whole life of the process. Fontconfig is made ready again, once, by the first call
-// that needs more of it (a face asked for by name, the list of installed faces).
-#include <malloc.h>
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
-
+// Reading fontconfig's configuration (some fifty XML files on a desktop, about 5 ms) is the
+// longest part of a program's start, and it is on the start's path: nothing the program shows can
+// be laid out before it has its font. (Read on a thread of its own while the host connects to its
+// display, it could gain no more than that connection, half a millisecond, and it lost more than
+// that to the thread on a busy machine.) The configuration is read once per process; the system
+// face is then one FcFontMatch against the font caches, no list of the fonts, and its answer is
+// kept, since the configuration does not change under a running process.
 #include <algorithm>
 #include <cctype>
-#include <exception>
-#include <future>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include <fontconfig/fontconfig.h>
 
@@ -40,8 +26,30 @@ bool iequals(std::string_view a, std::string_view b) {
            });
 }
 
+struct SansFace {
+    std::string family;  // as asked for
+    bool found = false;
+    std::string file;
+    int32_t index = 0;
+};
+
+// The sans face asked for last, and what was found for it.
+struct Known {
+    std::mutex mutex;
+    std::optional<SansFace> face;
+};
+
+Known& known() {
+    static Known k;
+    return k;
+}
+
+}  // namespace
+
+bool init_faces() { return FcInit(); }
+
 // A face that fontconfig has for exactly this family (and weight, when bold), or nothing.
-bool match_family_now(std::string_view family, bool bold, std::string& file, int32_t& index) {
+bool match_family(std::string_view family, bool bold, std::string& file, int32_t& index) {
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;
     const std::string name(family);
@@ -73,9 +81,11 @@ bool match_family_now(std::string_view family, bool bold, std::string& file, int
     return ok;
 }
 
+namespace {
+
 // The best sans face fontconfig has at all (the given family first).
-bool find_sans_now(std::string_view family, std::string& file, int32_t& index) {
-    if (match_family_now(family, false, file, index)) return true;
+bool find_sans(std::string_view family, std::string& file, int32_t& index) {
+    if (match_family(family, false, file, index)) return true;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
@@ -98,131 +108,25 @@ bool find_sans_now(std::string_view family, std::string& file, int32_t& index) {
     return ok;
 }
 
-struct SansFace {
-    std::string family;  // as asked for
-    bool found = false;
-    std::string file;
-    int32_t index = 0;
-};
-
-// The thread that finds the system face ahead, its answer, and the face kept.
-struct Ahead {
-    std::mutex mutex;
-    std::thread worker;
-    std::future<SansFace> answer;
-    std::optional<SansFace> known;
-    ~Ahead() {
-        if (worker.joinable()) worker.join();
-    }
-};
-
-Ahead& ahead() {
-    static Ahead a;
-    return a;
-}
-
-// Under a.mutex: takes the answer found ahead, waiting for it if need be.
-void settle(Ahead& a) {
-    if (a.answer.valid()) a.known = a.answer.get();
-}
-
-// Under a.mutex: fontconfig ready for any question, once the thread is done with it.
-bool ready(Ahead& a) {
-    settle(a);
-    if (a.worker.joinable()) a.worker.join();
-    return FcInit();
-}
-
 }  // namespace
 
-void find_sans_ahead(std::string_view family) {
-    Ahead& a = ahead();
-    std::lock_guard lock(a.mutex);
-    if (a.answer.valid() || a.worker.joinable() || a.known) return;
-    // The finder runs beside the program, never on the processor the program runs on now. On
-    // that one, a scheduler lets a thread that just started finish its time slice (milliseconds)
-    // before it hands the processor back to the program woken by its display's answer, so that
-    // finding ahead would make the start slower, not faster. With one processor, nothing is
-    // gained: the face is found when it is asked for.
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    const int here = sched_getcpu();
-    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0 || here < 0 || !CPU_ISSET(here, &cpus) || CPU_COUNT(&cpus) < 2)
-        return;
-    CPU_CLR(here, &cpus);
-    std::promise<SansFace> promise;
-    std::future<SansFace> answer = promise.get_future();
-    // The thread takes no signals: a host reads the program's signals from a descriptor once it
-    // has blocked them, and one delivered to this thread, which never blocked them, would end the
-    // process instead. A new thread starts with the mask of the one that makes it.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
-    try {
-        a.worker = std::thread([promise = std::move(promise), f = std::string(family)]() mutable {
-            try {
-                SansFace face;
-                face.family = f;
-                face.found = FcInit() && find_sans_now(face.family, face.file, face.index);
-                promise.set_value(std::move(face));
-            } catch (...) {
-                promise.set_exception(std::current_exception());
-            }
-            FcFini();
-#ifdef __GLIBC__
-            // What fontconfig held sits in this thread's own heap, among the few blocks it keeps for
-            // the process; its pages go back to the system, not merely to the heap.
-            malloc_trim(0);
-#endif
-        });
-    } catch (const std::system_error&) {
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
-        return;  // no thread to be had: the face is found when it is asked for
-    }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    pthread_setaffinity_np(a.worker.native_handle(), sizeof cpus, &cpus);
-    a.answer = std::move(answer);
-}
-
-bool init_faces() {
-    Ahead& a = ahead();
-    std::lock_guard lock(a.mutex);
-    settle(a);
-    if (a.known && a.known->found) return true;  // what a start needs is at hand
-    return ready(a);
-}
-
-bool match_family(std::string_view family, bool bold, std::string& file, int32_t& index) {
-    Ahead& a = ahead();
-    std::lock_guard lock(a.mutex);
-    return ready(a) && match_family_now(family, bold, file, index);
-}
-
 bool match_any_sans(std::string_view family, std::string& file, int32_t& index) {
-    Ahead& a = ahead();
-    std::lock_guard lock(a.mutex);
-    settle(a);
-    if (a.known && a.known->family == family && a.known->found) {
-        file = a.known->file;
-        index = a.known->index;
-        return true;
+    Known& k = known();
+    std::lock_guard lock(k.mutex);
+    if (!k.face || k.face->family != family || !k.face->found) {
+        k.face.emplace();
+        k.face->family = family;
+        k.face->found = FcInit() && find_sans(family, k.face->file, k.face->index);
     }
-    a.known.emplace();
-    a.known->family = family;
-    SansFace& face = *a.known;
-    face.found = ready(a) && find_sans_now(family, face.file, face.index);
-    if (face.found) {
-        file = face.file;
-        index = face.index;
-    }
-    return face.found;
+    if (!k.face->found) return false;
+    file = k.face->file;
+    index = k.face->index;
+    return true;
 }
 
 std::vector<InstalledFace> installed_faces() {
     std::vector<InstalledFace> out;
-    Ahead& a = ahead();
-    std::lock_guard lock(a.mutex);
-    if (!ready(a)) return out;
+    if (!FcInit()) return out;
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_SCALABLE, FC_CHARSET, nullptr);
     FcFontSet* set = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;

@@ -104,8 +104,6 @@ FontCache::~FontCache() {
     m_fonts.clear();  // every FT_Face before the library
 }
 
-void FontCache::find_system_face_ahead() { find_sans_ahead(kSystemFamily); }
-
 std::unique_ptr<FontCache> FontCache::create(int32_t scale, std::string& error) {
     static constexpr const char* kMissing =
         "no usable font found: install a sans font (Debian package fonts-dejavu-core)";

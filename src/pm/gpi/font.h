@@ -82,9 +82,6 @@ private:
 
 class FontCache {
 public:
-    // Starts finding the system face ahead of create (faces.h), so that a program's start goes on
-    // meanwhile.
-    static void find_system_face_ahead();
     // Null when no usable font is installed; error is then one line naming the package to install.
     static std::unique_ptr<FontCache> create(int32_t scale, std::string& error);
     ~FontCache();

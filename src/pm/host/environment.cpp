@@ -9,16 +9,12 @@
 
 #include "pm/host/headless.h"
 #include "pm/host/host.h"
+#include "pm/host/messages.h"
 #include "pm/host/settings.h"
 
 namespace pm {
 
 namespace {
-
-const char* program_name() {
-    return program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name
-                                                                            : "pm";
-}
 
 #if PM_WITH_SDL2
 // The SDL2 host is a module of its own (see host/sdl_module.cpp), loaded when it is asked for

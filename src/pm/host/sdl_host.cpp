@@ -76,6 +76,7 @@
 
 #include "pm/base/limits.h"
 #include "pm/host/host.h"
+#include "pm/host/messages.h"
 #include "pm/host/sdl_keys.h"
 #include "pm/host/sdl_x11.h"
 #include "pm/host/settings.h"
@@ -89,30 +90,10 @@ constexpr int32_t k_default_height = 768;
 constexpr int k_min_window_width = 160;
 constexpr int k_min_window_height = 120;
 
-const char* program_name() {
-    return program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name
-                                                                            : "pm";
-}
-
-// " :0" for the display the environment names, "" when it names none.
-std::string display_name() {
-    if (const char* d = std::getenv("DISPLAY"); d && *d) return std::string(" ") + d;
-    if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) return std::string(" ") + w;
-    return "";
-}
-
 [[noreturn]] void surface_failed(int w, int h) {
     std::fprintf(stderr, "%s: cannot make the pixels of a window of %dx%d on the display%s (%s)\n", program_name(), w,
                  h, display_name().c_str(), SDL_GetError());
     std::fflush(stdout);
-    std::_Exit(1);
-}
-
-[[noreturn]] void display_lost(std::string_view why) {
-    std::fprintf(stderr, "%s: lost the display%s (%.*s)\n", program_name(), display_name().c_str(),
-                 int(why.size()), why.data());
-    std::fflush(stdout);
-    // Nothing may touch the display again: no destructors, no atexit handlers.
     std::_Exit(1);
 }
 
@@ -246,6 +227,7 @@ struct NativeWindow {
     uint32_t owner = 0;
     bool shown = false;
     bool minimized = false;
+    bool wm_maximized = false;       // maximised by the window manager, not yet let go
     bool seen = false;               // in the scene being presented
     uint32_t moved_at = 0;           // when we last moved it (SDL ticks)
     unsigned long xid = 0;           // its X window, on X11
@@ -511,6 +493,9 @@ NativeWindow* SdlHost::native_of(Uint32 sdl_window_id) {
 
 bool SdlHost::create_native(NativeWindow& n, const SceneSurface& s) {
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI;
+    // A frame can be maximised from outside (a task bar's menu), which a window of one fixed
+    // size cannot.
+    if (s.kind == SurfaceKind::Frame) flags |= SDL_WINDOW_RESIZABLE;
     // A menu is a pop-up: the window manager neither decorates, places nor focuses it.
     if (s.kind == SurfaceKind::Menu) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
     else if (s.kind == SurfaceKind::Other) flags |= SDL_WINDOW_SKIP_TASKBAR;
@@ -573,10 +558,13 @@ SDL_Rect SdlHost::copy_native(NativeWindow& n, const SceneSurface& s, const Rect
     SDL_Surface* dst = n.surface;
     // Surface pixel (x, y) is window pixel (x - origin.x, y - origin.y); window row y is row
     // height-1-y of the SDL surface.
-    Rect c = r.intersect(s.surface->bounds()).offset(-s.surface_origin.x, -s.surface_origin.y);
-    c = c.intersect({0, 0, std::min(dst->w, n.rect.width()), std::min(dst->h, n.rect.height())});
-    if (c.empty()) return {0, 0, 0, 0};
+    // A window whose new size has not reached its surface yet (SDL sizes it when the server
+    // says so) keeps the rows from its top that the surface holds: row height-1-y must lie
+    // inside the surface.
     const int h = n.rect.height();
+    Rect c = r.intersect(s.surface->bounds()).offset(-s.surface_origin.x, -s.surface_origin.y);
+    c = c.intersect({0, std::max(0, h - dst->h), std::min(dst->w, n.rect.width()), h});
+    if (c.empty()) return {0, 0, 0, 0};
     for (int32_t y = c.y0; y < c.y1; ++y)
         store_row(dst, h - 1 - y, c.x0, s.surface->row(y + s.surface_origin.y) + (c.x0 + s.surface_origin.x), c.width());
     return {c.x0, h - c.y1, c.width(), c.height()};
@@ -609,6 +597,11 @@ void SdlHost::present_windows(const Scene& scene) {
             n->owner = s.owner;
             if (NativeWindow* o = native(s.owner); o && s.kind == SurfaceKind::Dialog)
                 SDL_SetWindowModalFor(n->window.get(), o->window.get());
+        }
+        if (!s.maximized && n->wm_maximized) {
+            // Restored inside: the window manager lets go of its maximised state first.
+            n->wm_maximized = false;
+            SDL_RestoreWindow(n->window.get());
         }
         const bool whole = !n->surface || n->rect.width() != s.rect.width() || n->rect.height() != s.rect.height();
         place_native(*n, s.rect);
@@ -897,6 +890,11 @@ bool SdlHost::native_window_event(const SDL_WindowEvent& w, HostClient& client) 
         // Our own moves come back as events too; only a move that the window manager made after
         // ours had settled is the user's.
         if (SDL_GetTicks() - n->moved_at < 250) return false;
+        // A window the window manager sized as well (maximised it, or let it go) is the window
+        // system's to place: the state that comes with it says where.
+        int width = 0, height = 0;
+        SDL_GetWindowSize(n->window.get(), &width, &height);
+        if (width != n->rect.width() || height != n->rect.height()) return false;
         const Point pos{w.data1, m_height - (w.data2 + n->rect.height())};
         if (pos.x == n->rect.x0 && pos.y == n->rect.y0) return false;
         n->rect = Rect::from_size(pos.x, pos.y, n->rect.width(), n->rect.height());
@@ -917,11 +915,13 @@ bool SdlHost::native_window_event(const SDL_WindowEvent& w, HostClient& client) 
         client.window_state(id, HostClient::WindowState::Minimized);
         return true;
     case SDL_WINDOWEVENT_MAXIMIZED:
+        n->wm_maximized = true;
         client.window_state(id, HostClient::WindowState::Maximized);
         return true;
     case SDL_WINDOWEVENT_RESTORED:
-        if (!n->minimized) return false;
+        if (!n->minimized && !n->wm_maximized) return false;
         n->minimized = false;
+        n->wm_maximized = false;
         client.window_state(id, HostClient::WindowState::Restored);
         return true;
     default:

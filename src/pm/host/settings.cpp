@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "pm/base/limits.h"
+#include "pm/host/messages.h"
 
 namespace pm {
 
@@ -18,11 +19,6 @@ constexpr bool k_have_x11 = true;
 #else
 constexpr bool k_have_x11 = false;
 #endif
-
-const char* program_name() {
-    return program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name
-                                                                            : "pm";
-}
 
 // A whole number from 1 to limit written in plain digits, or 0 when the text is not one.
 int32_t parse_count(std::string_view s, int32_t limit) {

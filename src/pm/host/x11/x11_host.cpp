@@ -1,4 +1,6 @@
-// The X11 host: the desktop in one window on an X server, spoken to directly through XCB.
+// The X11 host: on an X server, spoken to directly through XCB, a window of its own for each
+// top-level PM window (windows mode, the default), or the whole PM desktop in one window
+// (PM_MODE=desktop).
 //
 // Implementation notes:
 // - Start-up asks only what the first frame needs, and asks it all at once: the extensions
@@ -7,6 +9,20 @@
 //   The keyboard layout and the window's icon are loaded once the first frame is on the screen,
 //   or at the first key, whichever comes first (see Keyboard). There is no X input method:
 //   characters and compose sequences come from xkbcommon.
+// - Windows mode: the PM desktop is the X screen, y up from its bottom edge, and the desktop
+//   itself is never drawn. Each visible top-level surface of the scene gets an X window of its
+//   size at its place, with an image of its own that the surface's damaged rectangles are
+//   copied into (the window's only copy of its pixels) and put from. The window manager is
+//   asked for no decoration (the window system draws the frame); menus are override-redirect
+//   pop-ups, and while one is shown the pointer is grabbed, so a press anywhere on the screen
+//   comes to the menu and closes it; a dialog is transient for its owner's window and modal for
+//   it. Pointer positions are the event's root position, so they need no window's place and
+//   stay right while a window moves under the pointer. What the window manager does to a
+//   window (moves it, closes it, focuses it, iconifies, maximises or restores it) goes to the
+//   window system as the same act would inside PM; the echoes of our own moves are told from
+//   the user's by the positions we asked for. A window that another client destroys is a close
+//   request for its PM window. All windows are one group, led by an unmapped window of ours
+//   that also holds the clipboard.
 // - Desktop mode: the scene is flattened straight into the window's image (each damaged pixel
 //   copied once, from the topmost surface that holds it), so the only desktop-sized memory is
 //   the image the server reads. The image is shared memory for a local server and goes over the
@@ -32,9 +48,9 @@
 // - Keys: see x11_keys.cpp and x11_keyboard.cpp. Held keys repeat as presses (XKB's detectable
 //   auto-repeat); a press of a key that is already down is a repeat. A key-up carries the
 //   virtual key and character of its key-down.
-// - Closing the host window is a close request to every top-level window. A lost connection, an
-//   X error on our own requests, or our window destroyed by another client ends the process with
-//   one line on stderr and status 1.
+// - Closing the host window is a close request to every top-level window (in windows mode, to
+//   that window's). A lost connection, an X error on our own requests, or the desktop window
+//   destroyed by another client ends the process with one line on stderr and status 1.
 // - wait() blocks in xcb_wait_for_event, which sleeps on the connection: an idle program uses no
 //   CPU. A present returns once the server has run its puts (one round trip).
 //   PM_EXIT_AFTER_FIRST_FRAME=1 posts a quit once the first frame has reached the screen: the
@@ -51,6 +67,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +82,7 @@
 
 #include "pm/base/limits.h"
 #include "pm/host/host.h"
+#include "pm/host/messages.h"
 #include "pm/host/scene.h"
 #include "pm/host/settings.h"
 #include "pm/host/x11/x11_clipboard.h"
@@ -82,25 +100,6 @@ constexpr int32_t k_default_height = 768;
 constexpr int32_t k_max_density_scale = 4;
 constexpr int32_t k_min_window_width = 160;
 constexpr int32_t k_min_window_height = 120;
-
-const char* program_name() {
-    return program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name
-                                                                            : "pm";
-}
-
-// " :0" for the display the environment names, "" when it names none.
-std::string display_name() {
-    if (const char* d = std::getenv("DISPLAY"); d && *d) return std::string(" ") + d;
-    return "";
-}
-
-[[noreturn]] void display_lost(std::string_view why) {
-    std::fprintf(stderr, "%s: lost the display%s (%.*s)\n", program_name(), display_name().c_str(),
-                 int(why.size()), why.data());
-    std::fflush(stdout);
-    // Nothing may touch the display again: no destructors, no atexit handlers.
-    std::_Exit(1);
-}
 
 // The core protocol's error names, by code.
 const char* error_name(uint8_t code) {
@@ -170,18 +169,64 @@ enum Atom : uint8_t {
     NET_WM_WINDOW_TYPE_NORMAL,
     NET_WORKAREA,
     UTF8_STRING,
+    WM_STATE,
+    WM_CHANGE_STATE,
+    WM_CLIENT_LEADER,
+    NET_WM_STATE,
+    NET_WM_STATE_MODAL,
+    NET_WM_STATE_SKIP_TASKBAR,
+    NET_WM_STATE_MAXIMIZED_VERT,
+    NET_WM_STATE_MAXIMIZED_HORZ,
+    NET_WM_WINDOW_TYPE_DIALOG,
+    NET_WM_WINDOW_TYPE_POPUP_MENU,
+    NET_ACTIVE_WINDOW,
+    NET_SUPPORTING_WM_CHECK,
+    MOTIF_WM_HINTS,
     ATOM_COUNT
 };
 constexpr const char* k_atom_names[ATOM_COUNT] = {
     "WM_PROTOCOLS",  "WM_DELETE_WINDOW",   "_NET_WM_PING",        "_NET_WM_PID",
     "_NET_WM_NAME",  "_NET_WM_ICON_NAME",  "_NET_WM_ICON",        "_NET_WM_WINDOW_TYPE",
-    "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WORKAREA", "UTF8_STRING"};
+    "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WORKAREA", "UTF8_STRING",
+    "WM_STATE", "WM_CHANGE_STATE", "WM_CLIENT_LEADER", "_NET_WM_STATE", "_NET_WM_STATE_MODAL",
+    "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
+    "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_ACTIVE_WINDOW",
+    "_NET_SUPPORTING_WM_CHECK", "_MOTIF_WM_HINTS"};
+
+// ICCCM's window states (WM_STATE, WM_CHANGE_STATE).
+constexpr uint32_t k_normal_state = 1;
+constexpr uint32_t k_iconic_state = 3;
+// How long after our own move of a window a position we did not ask for is still taken for the
+// window manager catching up with us rather than for the user's move.
+constexpr uint32_t k_move_settle_ms = 250;
 
 // What a key-down gave, kept for its key-up.
 struct HeldKey {
     USHORT vk = 0;
     USHORT ch = 0;
     bool down = false;
+};
+
+// Windows mode: the X window of one top-level PM window.
+struct Native {
+    uint32_t id = 0;  // the scene surface's
+    xcb_window_t xid = XCB_NONE;
+    xcb_window_t parent = XCB_NONE;  // the root until a window manager reparents it
+    SurfaceKind kind = SurfaceKind::Other;
+    Rect rect;                       // the desktop rectangle it shows
+    std::string title;
+    uint32_t owner = 0;
+    std::unique_ptr<x11::WindowImage> image;
+    bool painted = false;       // the image holds the window's pixels
+    bool mapped = false;        // we asked for it to be shown
+    bool viewable = false;      // it has had an Expose since it was last mapped
+    bool minimized = false;
+    bool wm_maximized = false;  // the window manager holds it maximised
+    bool seen = false;          // in the scene being presented
+    // Positions we asked for (X's, top-left) that the server has not yet told us of, and when
+    // we last asked.
+    std::deque<std::pair<int32_t, int32_t>> moves;
+    uint32_t moved_at = 0;
 };
 
 class X11Host final : public Host {
@@ -199,17 +244,27 @@ public:
     uint32_t now() override;
     void set_pointer(uint32_t key, const PointerImage* image) override;
     void set_icon(std::span<const PointerImage> sizes) override;
+    HostMode mode() const override { return m_windows_mode ? HostMode::Windows : HostMode::Desktop; }
+    Rect work_area() const override { return m_windows_mode ? m_work_area : Host::work_area(); }
     std::optional<std::string> clipboard_text() override;
     bool set_clipboard_text(const std::string& text) override;
     void alarm() override;
 
 private:
+    // Asks the server what both modes need and opens the keyboard, the pointers and the
+    // clipboard; then one of the next two. The usable area is in X's coordinates.
+    bool start(int32_t scale, Rect& usable, std::string& error);
     // desktop_w and desktop_h are real pixels, or 0 for the default size at the scale.
-    bool open_window(int32_t scale, int32_t desktop_w, int32_t desktop_h, std::string& error);
+    bool open_window(const Rect& usable, int32_t desktop_w, int32_t desktop_h, std::string& error);
+    bool open_screen(const Rect& usable, std::string& error);
+    bool finish_start(xcb_window_t clipboard_window, std::string& error);
     bool find_visual(std::string& error);
     int32_t scale_from_desktop(xcb_get_property_cookie_t resources);
     Rect work_area(xcb_get_property_cookie_t cookie) const;
     void set_properties();
+    // What every window of ours says of the program: class, protocols, process and machine.
+    void set_identity(xcb_window_t window);
+    void set_name(xcb_window_t window, std::string_view name);
     void show_icon();
     void after_first_frame();
     // Handles one event; true when it gave the client something to do.
@@ -222,12 +277,32 @@ private:
     void key(const xcb_key_press_event_t& k, bool down, HostClient& client);
     bool button(const xcb_button_press_event_t& b, bool down, HostClient& client);
     bool configure(const xcb_configure_notify_event_t& c, HostClient& client);
-    void client_message(const xcb_client_message_event_t& m, HostClient& client);
-    void expose(const Rect& r);
+    bool client_message(const xcb_client_message_event_t& m, HostClient& client);
+    void expose(xcb_window_t window, const Rect& r);
     void compose(const Scene& scene, const Rect& r);
     void frame_shown();
     void check_connection();
     Point to_desktop(int32_t x, int32_t y) const { return {x, m_height - 1 - y}; }
+
+    // Windows mode.
+    void present_windows(const Scene& scene);
+    Native* native(uint32_t id);
+    Native* native_of(xcb_window_t xid);
+    void create_native(Native& n, const SceneSurface& s);
+    void set_native_properties(const Native& n);
+    void set_transient(const Native& n);
+    void place_native(Native& n, const Rect& rect);
+    void copy_native(Native& n, const SceneSurface& s, const Rect& r);
+    void destroy_native(Native& n);
+    void activate_native(const Native& n);
+    void ask_window_manager(xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data);
+    void grab_for_menus(bool menu_shown);
+    void sync_images();
+    bool native_configure(Native& n, const xcb_configure_notify_event_t& e, HostClient& client);
+    bool native_property(Native& n, xcb_atom_t atom, HostClient& client);
+    bool forget_destroyed(xcb_window_t xid, HostClient& client);
+    bool focus(const xcb_generic_event_t* ev, bool in);
+    bool pointer(xcb_window_t event, int16_t root_x, int16_t root_y, InputEvent& e);
 
     std::unique_ptr<xcb_connection_t, ConnectionDeleter> m_c;
     xcb_screen_t* m_screen = nullptr;
@@ -258,6 +333,19 @@ private:
     std::array<HeldKey, 256> m_keys{};
     std::vector<Rect> m_puts;
     std::vector<uint32_t> m_icon;  // _NET_WM_ICON's value, set once the first frame is shown
+    x11::WindowImage::Transport m_transport = x11::WindowImage::Transport::Put;
+    xcb_cursor_t m_cursor = XCB_NONE;  // the pointer shape of every window of ours
+
+    // Windows mode.
+    bool m_windows_mode = false;
+    Rect m_work_area;                  // desktop coordinates
+    xcb_window_t m_leader = XCB_NONE;  // the group's leader and the clipboard's window
+    std::vector<std::unique_ptr<Native>> m_natives;
+    std::vector<xcb_window_t> m_gone;  // windows of ours that no longer exist on the server
+    uint32_t m_top = 0;                // the frame we last raised
+    bool m_grabbed = false;            // the pointer, for a menu
+    bool m_focus_lost = false;         // the focus left a window of ours; decided after a drain
+    Point m_last_pos{INT32_MIN, INT32_MIN};
 };
 
 X11Host::~X11Host() {
@@ -266,8 +354,11 @@ X11Host::~X11Host() {
     m_clipboard.reset();
     m_cursors.reset();
     m_image.reset();
+    if (m_grabbed) xcb_ungrab_pointer(m_c.get(), XCB_CURRENT_TIME);
+    for (auto& n : m_natives) destroy_native(*n);
     if (m_gc) xcb_free_gc(m_c.get(), m_gc);
     if (m_window) xcb_destroy_window(m_c.get(), m_window);
+    if (m_leader) xcb_destroy_window(m_c.get(), m_leader);
     if (m_colormap) xcb_free_colormap(m_c.get(), m_colormap);
     xcb_flush(m_c.get());
 }
@@ -304,7 +395,12 @@ std::unique_ptr<Host> X11Host::open(const HostSettings& settings, std::string& e
         return nullptr;
     }
     if (!host->find_visual(error)) return nullptr;
-    if (!host->open_window(scale, desktop_w, desktop_h, error)) return nullptr;
+    Rect usable;
+    if (!host->start(scale, usable, error)) return nullptr;
+    host->m_windows_mode = !settings.desktop_mode;
+    if (host->m_windows_mode ? !host->open_screen(usable, error)
+                             : !host->open_window(usable, desktop_w, desktop_h, error))
+        return nullptr;
     host->m_exit_after_first_frame = settings.exit_after_first_frame;
     return host;
 }
@@ -362,7 +458,7 @@ Rect X11Host::work_area(xcb_get_property_cookie_t cookie) const {
     return screen;
 }
 
-bool X11Host::open_window(int32_t scale, int32_t desktop_w, int32_t desktop_h, std::string& error) {
+bool X11Host::start(int32_t scale, Rect& usable, std::string& error) {
     xcb_connection_t* c = m_c.get();
     // Every question of the start, at once.
     xcb_prefetch_extension_data(c, &xcb_shm_id);
@@ -385,8 +481,45 @@ bool X11Host::open_window(int32_t scale, int32_t desktop_w, int32_t desktop_h, s
     const xcb_get_property_cookie_t workarea =
         xcb_get_property(c, 0, m_screen->root, m_atoms[NET_WORKAREA], XCB_ATOM_CARDINAL, 0, 4);
     m_scale = scale ? scale : scale_from_desktop(resources);
-    const Rect usable = work_area(workarea);
+    usable = work_area(workarea);
 
+    // Shared memory needs a server on this machine: the connection must be a local socket,
+    // over which the segment's descriptor is passed.
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    const bool local = getsockname(xcb_get_file_descriptor(c), reinterpret_cast<sockaddr*>(&addr), &len) == 0 &&
+                       addr.ss_family == AF_UNIX;
+    if (shm && shm->present && local) {
+        Reply<xcb_shm_query_version_reply_t> v(xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
+        if (v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 2))) {
+            m_transport = x11::WindowImage::Transport::Shm;
+            m_shm_opcode = shm->major_opcode;
+        }
+    }
+    if (m_transport == x11::WindowImage::Transport::Put) xcb_prefetch_maximum_request_length(c);
+    if (const xcb_query_extension_reply_t* render = xcb_get_extension_data(c, &xcb_render_id); render && render->present)
+        m_render_opcode = render->major_opcode;
+    m_cursors = std::make_unique<x11::Cursors>(c, m_screen->root, m_swap);
+    m_cursors->ask();
+    m_keyboard = std::make_unique<x11::Keyboard>(c);
+    return true;
+}
+
+bool X11Host::finish_start(xcb_window_t clipboard_window, std::string& error) {
+    xcb_connection_t* c = m_c.get();
+    m_clipboard = std::make_unique<x11::Clipboard>(c, clipboard_window);
+    xcb_flush(c);
+    if (xcb_connection_has_error(c)) {
+        error = std::string(program_name()) + ": cannot open a window on the display" + display_name() +
+                " (it closed the connection)";
+        return false;
+    }
+    return true;
+}
+
+bool X11Host::open_window(const Rect& usable, int32_t desktop_w, int32_t desktop_h, std::string& error) {
+    xcb_connection_t* c = m_c.get();
     const int32_t want_w = desktop_w > 0 ? desktop_w : k_default_width * m_scale;
     const int32_t want_h = desktop_h > 0 ? desktop_h : k_default_height * m_scale;
     m_width = std::max(std::min(want_w, usable.width()), k_min_window_width);
@@ -416,55 +549,46 @@ bool X11Host::open_window(int32_t scale, int32_t desktop_w, int32_t desktop_h, s
     m_gc = xcb_generate_id(c);
     xcb_create_gc(c, m_gc, m_window, 0, nullptr);
     xcb_map_window(c, m_window);
-
-    // Shared memory needs a server on this machine: the connection must be a local socket,
-    // over which the segment's descriptor is passed.
-    x11::WindowImage::Transport transport = x11::WindowImage::Transport::Put;
-    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    const bool local = getsockname(xcb_get_file_descriptor(c), reinterpret_cast<sockaddr*>(&addr), &len) == 0 &&
-                       addr.ss_family == AF_UNIX;
-    if (shm && shm->present && local) {
-        Reply<xcb_shm_query_version_reply_t> v(xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
-        if (v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 2))) {
-            transport = x11::WindowImage::Transport::Shm;
-            m_shm_opcode = shm->major_opcode;
-        }
-    }
-    if (transport == x11::WindowImage::Transport::Put) xcb_prefetch_maximum_request_length(c);
-    m_image = std::make_unique<x11::WindowImage>(c, transport, m_swap);
+    m_image = std::make_unique<x11::WindowImage>(c, m_transport, m_swap);
     if (!m_image->resize(m_width, m_height)) {
         error = std::string(program_name()) + ": no memory for a window of " + std::to_string(m_width) + "x" +
                 std::to_string(m_height);
         return false;
     }
-    if (const xcb_query_extension_reply_t* render = xcb_get_extension_data(c, &xcb_render_id); render && render->present)
-        m_render_opcode = render->major_opcode;
-    m_cursors = std::make_unique<x11::Cursors>(c, m_screen->root, m_swap);
-    m_cursors->ask();
-    m_keyboard = std::make_unique<x11::Keyboard>(c);
-    m_clipboard = std::make_unique<x11::Clipboard>(c, m_window);
-    xcb_flush(c);
-    if (xcb_connection_has_error(c)) {
-        error = std::string(program_name()) + ": cannot open a window on the display" + display_name() +
-                " (it closed the connection)";
-        return false;
-    }
-    return true;
+    return finish_start(m_window, error);
 }
 
-void X11Host::set_properties() {
+bool X11Host::open_screen(const Rect& usable, std::string& error) {
+    xcb_connection_t* c = m_c.get();
+    // The desktop is the screen; the work area turns from X's rows, counted down from the top,
+    // into the desktop's, counted up from the bottom.
+    m_width = std::min<int32_t>(m_screen->width_in_pixels, kMaxDesktopExtent);
+    m_height = std::min<int32_t>(m_screen->height_in_pixels, kMaxDesktopExtent);
+    const int32_t h = m_screen->height_in_pixels;
+    m_work_area = Rect{usable.x0, h - usable.y1, usable.x1, h - usable.y0}.intersect({0, 0, m_width, m_height});
+    if (m_work_area.empty()) m_work_area = {0, 0, m_width, m_height};
+    if (m_visual != m_screen->root_visual) {
+        m_colormap = xcb_generate_id(c);
+        xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, m_colormap, m_screen->root, m_visual);
+    }
+    // The group's leader: never shown, it names the program to the window manager and session
+    // and holds the clipboard.
+    m_leader = xcb_generate_id(c);
+    const uint32_t leader_events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, m_leader, m_screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &leader_events);
+    set_identity(m_leader);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_leader, m_atoms[WM_CLIENT_LEADER], XCB_ATOM_WINDOW, 32, 1, &m_leader);
+    return finish_start(m_leader, error);
+}
+
+void X11Host::set_identity(xcb_window_t window) {
     xcb_connection_t* c = m_c.get();
     auto set = [&](xcb_atom_t property, xcb_atom_t type, uint8_t format, uint32_t count, const void* data) {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, property, type, format, count, data);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, type, format, count, data);
     };
-    const std::string name = program_name();
-    set(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, uint32_t(name.size()), name.data());
-    set(XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, 8, uint32_t(name.size()), name.data());
-    set(m_atoms[NET_WM_NAME], m_atoms[UTF8_STRING], 8, uint32_t(name.size()), name.data());
-    set(m_atoms[NET_WM_ICON_NAME], m_atoms[UTF8_STRING], 8, uint32_t(name.size()), name.data());
     // Instance and class: both the program's name, which is what its desktop entry names.
+    const std::string name = program_name();
     const std::string wm_class = name + '\0' + name + '\0';
     set(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, uint32_t(wm_class.size()), wm_class.data());
     const xcb_atom_t protocols[] = {m_atoms[WM_DELETE_WINDOW], m_atoms[NET_WM_PING]};
@@ -474,6 +598,25 @@ void X11Host::set_properties() {
     char host[256] = "";
     if (gethostname(host, sizeof host - 1) == 0)
         set(XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8, uint32_t(std::strlen(host)), host);
+}
+
+void X11Host::set_name(xcb_window_t window, std::string_view name) {
+    xcb_connection_t* c = m_c.get();
+    const auto n = uint32_t(name.size());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, n, name.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, 8, n, name.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, m_atoms[NET_WM_NAME], m_atoms[UTF8_STRING], 8, n, name.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, m_atoms[NET_WM_ICON_NAME], m_atoms[UTF8_STRING], 8, n,
+                        name.data());
+}
+
+void X11Host::set_properties() {
+    xcb_connection_t* c = m_c.get();
+    auto set = [&](xcb_atom_t property, xcb_atom_t type, uint8_t format, uint32_t count, const void* data) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, property, type, format, count, data);
+    };
+    set_name(m_window, program_name());
+    set_identity(m_window);
     const xcb_atom_t type = m_atoms[NET_WM_WINDOW_TYPE_NORMAL];
     set(m_atoms[NET_WM_WINDOW_TYPE], XCB_ATOM_ATOM, 32, 1, &type);
     // WM_HINTS: it takes the keyboard focus (InputHint) and starts in the normal state (StateHint).
@@ -506,8 +649,13 @@ void X11Host::set_icon(std::span<const PointerImage> sizes) {
 
 void X11Host::show_icon() {
     if (m_icon.empty()) return;
-    xcb_change_property(m_c.get(), XCB_PROP_MODE_REPLACE, m_window, m_atoms[NET_WM_ICON], XCB_ATOM_CARDINAL, 32,
-                        uint32_t(m_icon.size()), m_icon.data());
+    auto show = [&](xcb_window_t w) {
+        xcb_change_property(m_c.get(), XCB_PROP_MODE_REPLACE, w, m_atoms[NET_WM_ICON], XCB_ATOM_CARDINAL, 32,
+                            uint32_t(m_icon.size()), m_icon.data());
+    };
+    if (m_window) show(m_window);
+    for (const auto& n : m_natives)
+        if (n->kind != SurfaceKind::Menu) show(n->xid);
     xcb_flush(m_c.get());
 }
 
@@ -538,8 +686,9 @@ void X11Host::alarm() {
 }
 
 void X11Host::set_pointer(uint32_t key, const PointerImage* image) {
-    const xcb_cursor_t cursor = m_cursors->get(key, image);
-    xcb_change_window_attributes(m_c.get(), m_window, XCB_CW_CURSOR, &cursor);
+    m_cursor = m_cursors->get(key, image);
+    if (m_window) xcb_change_window_attributes(m_c.get(), m_window, XCB_CW_CURSOR, &m_cursor);
+    for (const auto& n : m_natives) xcb_change_window_attributes(m_c.get(), n->xid, XCB_CW_CURSOR, &m_cursor);
 }
 
 void X11Host::check_connection() {
@@ -568,6 +717,10 @@ void X11Host::compose(const Scene& scene, const Rect& r) {
 }
 
 void X11Host::present(const Scene& scene) {
+    if (m_windows_mode) {
+        present_windows(scene);
+        return;
+    }
     if (scene.damage.empty() || scene.surfaces.empty()) return;
     m_puts.clear();
     const Rect desktop{0, 0, scene.width, scene.height};
@@ -593,9 +746,422 @@ void X11Host::frame_shown() {
     // put that drew it.
     if (!m_exit_after_first_frame || !m_shown_once || !m_viewable) return;
     m_exit_after_first_frame = false;
-    m_image->wait_until_read();
+    if (m_image) m_image->wait_until_read();
+    sync_images();
     m_quit_pending = true;
     m_ending = true;
+}
+
+// ---- Windows mode ----
+
+Native* X11Host::native(uint32_t id) {
+    for (auto& n : m_natives)
+        if (n->id == id) return n.get();
+    return nullptr;
+}
+
+Native* X11Host::native_of(xcb_window_t xid) {
+    for (auto& n : m_natives)
+        if (n->xid == xid) return n.get();
+    return nullptr;
+}
+
+void X11Host::create_native(Native& n, const SceneSurface& s) {
+    xcb_connection_t* c = m_c.get();
+    n.id = s.id;
+    n.kind = s.kind;
+    n.rect = s.rect;
+    n.title.assign(s.title);
+    n.parent = m_screen->root;
+    n.image = std::make_unique<x11::WindowImage>(c, m_transport, m_swap);
+    // As the desktop's window: no background, and the event mask of a window that takes input;
+    // a menu is override-redirect (the window manager neither decorates, places nor focuses it).
+    const bool popup = s.kind == SurfaceKind::Menu;
+    uint32_t mask = XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_EVENT_MASK;
+    std::vector<uint32_t> values = {
+        XCB_BACK_PIXMAP_NONE, 0, XCB_GRAVITY_NORTH_WEST};
+    if (popup) {
+        mask |= XCB_CW_OVERRIDE_REDIRECT;
+        values.push_back(1);
+    }
+    values.push_back(XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
+                     XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                     XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_PROPERTY_CHANGE);
+    if (m_colormap) {
+        mask |= XCB_CW_COLORMAP;
+        values.push_back(m_colormap);
+    }
+    if (m_cursor) {
+        mask |= XCB_CW_CURSOR;
+        values.push_back(m_cursor);
+    }
+    n.xid = xcb_generate_id(c);
+    const int32_t w = std::clamp(s.rect.width(), 1, int32_t(kMaxDesktopExtent));
+    const int32_t h = std::clamp(s.rect.height(), 1, int32_t(kMaxDesktopExtent));
+    xcb_create_window(c, 24, n.xid, m_screen->root, int16_t(std::clamp(s.rect.x0, -32768, 32767)),
+                      int16_t(std::clamp(m_height - s.rect.y1, -32768, 32767)), uint16_t(w), uint16_t(h), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, m_visual, mask, values.data());
+    if (!m_gc) {
+        m_gc = xcb_generate_id(c);
+        xcb_create_gc(c, m_gc, n.xid, 0, nullptr);
+    }
+    set_native_properties(n);
+    if (!n.image->resize(w, h)) {
+        std::fprintf(stderr, "%s: cannot make the pixels of a window of %dx%d on the display%s (%s)\n",
+                     program_name(), int(w), int(h), display_name().c_str(), std::strerror(ENOMEM));
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+}
+
+void X11Host::set_native_properties(const Native& n) {
+    xcb_connection_t* c = m_c.get();
+    auto set = [&](xcb_atom_t property, xcb_atom_t type, uint8_t format, uint32_t count, const void* data) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, n.xid, property, type, format, count, data);
+    };
+    set_name(n.xid, n.title);
+    set_identity(n.xid);
+    set(m_atoms[WM_CLIENT_LEADER], XCB_ATOM_WINDOW, 32, 1, &m_leader);
+    const xcb_atom_t type = n.kind == SurfaceKind::Menu     ? m_atoms[NET_WM_WINDOW_TYPE_POPUP_MENU]
+                            : n.kind == SurfaceKind::Dialog ? m_atoms[NET_WM_WINDOW_TYPE_DIALOG]
+                                                            : m_atoms[NET_WM_WINDOW_TYPE_NORMAL];
+    set(m_atoms[NET_WM_WINDOW_TYPE], XCB_ATOM_ATOM, 32, 1, &type);
+    // WM_HINTS: it takes the keyboard focus (InputHint), starts in the normal state (StateHint)
+    // and belongs to the program's group (WindowGroupHint).
+    const uint32_t hints[9] = {1u | 2u | (1u << 6), 1, k_normal_state, 0, 0, 0, 0, 0, m_leader};
+    set(XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+    // WM_NORMAL_HINTS: the place and size are the window system's (USPosition, USSize, and the
+    // program's own, PPosition and PSize), which a window manager keeps.
+    uint32_t size_hints[18] = {};
+    size_hints[0] = 1u | 2u | 4u | 8u;
+    size_hints[1] = uint32_t(n.rect.x0);
+    size_hints[2] = uint32_t(m_height - n.rect.y1);
+    size_hints[3] = uint32_t(std::max(1, n.rect.width()));
+    size_hints[4] = uint32_t(std::max(1, n.rect.height()));
+    set(XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, size_hints);
+    // No decoration: the window system draws the frame (the Motif hints' decorations field).
+    const uint32_t motif[5] = {2, 0, 0, 0, 0};
+    set(m_atoms[MOTIF_WM_HINTS], m_atoms[MOTIF_WM_HINTS], 32, 5, motif);
+    std::vector<xcb_atom_t> state;
+    if (n.kind == SurfaceKind::Other) state.push_back(m_atoms[NET_WM_STATE_SKIP_TASKBAR]);
+    if (n.kind == SurfaceKind::Dialog && n.owner) state.push_back(m_atoms[NET_WM_STATE_MODAL]);
+    if (!state.empty()) set(m_atoms[NET_WM_STATE], XCB_ATOM_ATOM, 32, uint32_t(state.size()), state.data());
+    set_transient(n);
+    if (m_first_frame_done && !m_icon.empty() && n.kind != SurfaceKind::Menu)
+        set(m_atoms[NET_WM_ICON], XCB_ATOM_CARDINAL, 32, uint32_t(m_icon.size()), m_icon.data());
+}
+
+void X11Host::set_transient(const Native& n) {
+    // A dialog or menu stays above its owner's window (and a dialog is modal for it).
+    const Native* o = n.owner ? native(n.owner) : nullptr;
+    if (o && n.kind != SurfaceKind::Frame)
+        xcb_change_property(m_c.get(), XCB_PROP_MODE_REPLACE, n.xid, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                            &o->xid);
+    else
+        xcb_delete_property(m_c.get(), n.xid, XCB_ATOM_WM_TRANSIENT_FOR);
+}
+
+void X11Host::place_native(Native& n, const Rect& rect) {
+    if (rect == n.rect) return;
+    uint16_t mask = 0;
+    uint32_t values[4];
+    int k = 0;
+    const bool moved = rect.x0 != n.rect.x0 || rect.y1 != n.rect.y1;
+    const bool sized = rect.width() != n.rect.width() || rect.height() != n.rect.height();
+    const int32_t x = std::clamp(rect.x0, -32768, 32767), y = std::clamp(m_height - rect.y1, -32768, 32767);
+    if (moved) {
+        mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
+        values[k++] = uint32_t(x);
+        values[k++] = uint32_t(y);
+        n.moves.emplace_back(x, y);
+        if (n.moves.size() > 64) n.moves.pop_front();
+        n.moved_at = now();
+    }
+    const int32_t w = std::clamp(rect.width(), 1, int32_t(kMaxDesktopExtent));
+    const int32_t h = std::clamp(rect.height(), 1, int32_t(kMaxDesktopExtent));
+    if (sized) {
+        mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+        values[k++] = uint32_t(w);
+        values[k++] = uint32_t(h);
+        n.image->wait_until_read();
+        if (!n.image->resize(w, h)) {
+            std::fprintf(stderr, "%s: cannot make the pixels of a window of %dx%d on the display%s (%s)\n",
+                         program_name(), int(w), int(h), display_name().c_str(), std::strerror(ENOMEM));
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
+        n.painted = false;
+    }
+    xcb_configure_window(m_c.get(), n.xid, mask, values);
+    n.rect = rect;
+}
+
+void X11Host::copy_native(Native& n, const SceneSurface& s, const Rect& r) {
+    // Surface pixel (x, y) is window pixel (x - origin.x, y - origin.y); window row y is image
+    // row height-1-y.
+    n.image->copy(*s.surface, r, -s.surface_origin.x, -s.surface_origin.y, n.image->height());
+    const Rect w = r.intersect(s.surface->bounds()).offset(-s.surface_origin.x, -s.surface_origin.y);
+    const int32_t h = n.image->height();
+    const Rect in_image = Rect{w.x0, h - w.y1, w.x1, h - w.y0}.intersect({0, 0, n.image->width(), h});
+    if (!in_image.empty() && n.viewable) m_puts.push_back(in_image);
+}
+
+void X11Host::destroy_native(Native& n) {
+    if (!n.xid) return;
+    n.image.reset();
+    xcb_destroy_window(m_c.get(), n.xid);
+    m_gone.push_back(n.xid);
+    if (m_gone.size() > 256) m_gone.erase(m_gone.begin(), m_gone.begin() + 128);
+    n.xid = XCB_NONE;
+}
+
+void X11Host::ask_window_manager(xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data) {
+    // A client message to the root, which the window manager selects (ICCCM, EWMH).
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = window;
+    m.type = type;
+    std::copy(data.begin(), data.end(), m.data.data32);
+    xcb_send_event(m_c.get(), 0, m_screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&m));
+}
+
+void X11Host::activate_native(const Native& n) {
+    // A window manager is asked to activate the window (as a request of the program's own,
+    // with the time of the user's act that led to it); without one, the window is raised and
+    // takes the keyboard itself.
+    Reply<xcb_get_property_reply_t> wm(xcb_get_property_reply(
+        m_c.get(),
+        xcb_get_property(m_c.get(), 0, m_screen->root, m_atoms[NET_SUPPORTING_WM_CHECK], XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
+    if (wm && wm->format == 32 && xcb_get_property_value_length(wm.get()) >= 4) {
+        ask_window_manager(n.xid, m_atoms[NET_ACTIVE_WINDOW], {1 /* from an application */, m_last_time});
+        return;
+    }
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(m_c.get(), n.xid, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    if (n.viewable) xcb_set_input_focus(m_c.get(), XCB_INPUT_FOCUS_PARENT, n.xid, m_last_time);
+}
+
+void X11Host::grab_for_menus(bool menu_shown) {
+    // While a menu is shown a press anywhere comes to us (and closes it); presses in our own
+    // windows still come to the window they are in.
+    if (menu_shown == m_grabbed) return;
+    if (!menu_shown) {
+        xcb_ungrab_pointer(m_c.get(), XCB_CURRENT_TIME);
+        m_grabbed = false;
+        return;
+    }
+    const Native* menu = nullptr;
+    for (const auto& n : m_natives)
+        if (n->kind == SurfaceKind::Menu && n->mapped) menu = n.get();
+    if (!menu) return;
+    Reply<xcb_grab_pointer_reply_t> r(xcb_grab_pointer_reply(
+        m_c.get(),
+        xcb_grab_pointer(m_c.get(), 1, menu->xid,
+                         XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
+                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr));
+    // Another client's grab (the window manager's own menu) leaves the menu to close by focus.
+    m_grabbed = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+}
+
+void X11Host::sync_images() {
+    // One round trip sees every put of every window run.
+    bool pending = false;
+    for (const auto& n : m_natives) pending |= n->image && n->image->read_pending();
+    if (!pending) return;
+    free(xcb_get_input_focus_reply(m_c.get(), xcb_get_input_focus(m_c.get()), nullptr));
+    for (const auto& n : m_natives)
+        if (n->image) n->image->mark_read();
+}
+
+void X11Host::present_windows(const Scene& scene) {
+    xcb_connection_t* c = m_c.get();
+    for (auto& n : m_natives) n->seen = false;
+    uint32_t top = 0;
+    bool menu_shown = false;
+    for (size_t i = 1; i < scene.surfaces.size(); ++i) {
+        const SceneSurface& s = scene.surfaces[i];
+        Native* n = native(s.id);
+        const bool wanted = (s.visible || s.minimized) && s.surface && !s.surface->empty();
+        if (!n) {
+            if (!wanted) continue;
+            n = m_natives.emplace_back(std::make_unique<Native>()).get();
+            n->owner = s.owner;
+            create_native(*n, s);
+        }
+        n->seen = true;
+        if (!wanted) {
+            if (n->mapped) xcb_unmap_window(c, n->xid);
+            n->mapped = n->viewable = false;
+            continue;
+        }
+        if (s.title != n->title) {
+            n->title.assign(s.title);
+            set_name(n->xid, n->title);
+        }
+        if (s.owner != n->owner) {
+            n->owner = s.owner;
+            set_transient(*n);
+        }
+        if (!s.maximized && n->wm_maximized) {
+            // Restored inside: the window manager lets go of its maximised state first, so that it
+            // takes the window's new place and size.
+            ask_window_manager(n->xid, m_atoms[NET_WM_STATE],
+                               {0 /* remove */, m_atoms[NET_WM_STATE_MAXIMIZED_VERT],
+                                m_atoms[NET_WM_STATE_MAXIMIZED_HORZ], 1 /* from an application */});
+            n->wm_maximized = false;
+        }
+        place_native(*n, s.rect);
+        m_puts.clear();
+        if (!n->painted) {
+            copy_native(*n, s, s.surface->bounds());
+            n->painted = true;
+        } else {
+            for (const Rect& r : s.damage) copy_native(*n, s, r);
+        }
+        for (const Rect& r : m_puts) n->image->put(n->xid, m_gc, r);
+        if (s.visible && (!n->mapped || (n->minimized && !s.minimized))) {
+            // Shown, or restored from the icon: ICCCM's way back to the normal state is a map.
+            xcb_map_window(c, n->xid);
+            n->mapped = true;
+        }
+        if (s.minimized && !n->minimized) {
+            // Iconified by the window manager, asked as ICCCM says.
+            ask_window_manager(n->xid, m_atoms[WM_CHANGE_STATE], {k_iconic_state});
+        }
+        n->minimized = s.minimized;
+        if (s.visible && (s.kind == SurfaceKind::Frame || s.kind == SurfaceKind::Dialog)) top = s.id;
+        if (s.visible && s.kind == SurfaceKind::Menu) menu_shown = true;
+    }
+    for (auto& n : m_natives)
+        if (!n->seen) destroy_native(*n);
+    std::erase_if(m_natives, [](const std::unique_ptr<Native>& n) { return !n->seen; });
+    // The window system raised a frame (activation, a new dialog): so does the screen.
+    if (top && top != m_top) {
+        if (Native* n = native(top); n && n->mapped && !n->minimized) activate_native(*n);
+        m_top = top;
+    }
+    grab_for_menus(menu_shown);
+    xcb_flush(c);
+    sync_images();
+    check_connection();
+    for (const auto& n : m_natives)
+        if (n->painted && n->mapped) m_shown_once = true;
+    frame_shown();
+}
+
+bool X11Host::forget_destroyed(xcb_window_t xid, HostClient& client) {
+    // Destroyed by another client: its PM window gets a close request; one the program keeps is
+    // made anew at the next present.
+    for (auto it = m_natives.begin(); it != m_natives.end(); ++it) {
+        if ((*it)->xid != xid) continue;
+        const uint32_t id = (*it)->id;
+        m_gone.push_back(xid);
+        (*it)->xid = XCB_NONE;
+        m_natives.erase(it);
+        if (m_top == id) m_top = 0;
+        client.close_window(id);
+        return true;
+    }
+    return false;
+}
+
+bool X11Host::native_configure(Native& n, const xcb_configure_notify_event_t& e, HostClient& client) {
+    // Where the window is on the screen: a synthetic event (the window manager's, as ICCCM
+    // asks) and one for a window that is still the root's child say it; a reparented window's
+    // own is relative to its frame, so the server is asked.
+    // A window the window manager sized as well (maximised it, or let it go) is the window
+    // system's to place: the state that comes with it says where.
+    if (e.width != n.rect.width() || e.height != n.rect.height()) return false;
+    int32_t x = e.x, y = e.y;
+    if (!(e.response_type & 0x80) && n.parent != m_screen->root) {
+        Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
+            m_c.get(), xcb_translate_coordinates(m_c.get(), n.xid, m_screen->root, 0, 0), nullptr));
+        if (!t) return false;
+        x = t->dst_x;
+        y = t->dst_y;
+    }
+    // The echo of a move of ours, or of one still on its way.
+    for (auto it = n.moves.begin(); it != n.moves.end(); ++it) {
+        if (it->first == x && it->second == y) {
+            n.moves.erase(n.moves.begin(), it + 1);
+            return false;
+        }
+    }
+    if (!n.moves.empty() && now() - n.moved_at < k_move_settle_ms) return false;
+    n.moves.clear();
+    const Point pos{x, m_height - (y + n.rect.height())};
+    if (pos.x == n.rect.x0 && pos.y == n.rect.y0) return false;
+    n.rect = Rect::from_size(pos.x, pos.y, n.rect.width(), n.rect.height());
+    client.window_moved(n.id, pos);
+    return true;
+}
+
+bool X11Host::native_property(Native& n, xcb_atom_t atom, HostClient& client) {
+    // What the window manager did to the window from outside: iconified or restored it
+    // (WM_STATE), maximised it or let it go (_NET_WM_STATE).
+    if (atom != m_atoms[WM_STATE] && atom != m_atoms[NET_WM_STATE]) return false;
+    const bool wm_state = atom == m_atoms[WM_STATE];
+    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        m_c.get(), xcb_get_property(m_c.get(), 0, n.xid, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr));
+    if (!r || r->format != 32) return false;
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
+    const size_t count = size_t(xcb_get_property_value_length(r.get())) / 4;
+    using State = HostClient::WindowState;
+    if (wm_state) {
+        if (count < 1) return false;
+        if (v[0] == k_iconic_state && !n.minimized) {
+            n.minimized = true;
+            n.viewable = false;
+            client.window_state(n.id, State::Minimized);
+            return true;
+        }
+        if (v[0] == k_normal_state && n.minimized) {
+            n.minimized = false;
+            client.window_state(n.id, State::Restored);
+            return true;
+        }
+        return false;
+    }
+    bool vert = false, horz = false;
+    for (size_t i = 0; i < count; ++i) {
+        vert |= v[i] == m_atoms[NET_WM_STATE_MAXIMIZED_VERT];
+        horz |= v[i] == m_atoms[NET_WM_STATE_MAXIMIZED_HORZ];
+    }
+    const bool maximized = vert && horz;
+    if (maximized == n.wm_maximized) return false;
+    n.wm_maximized = maximized;
+    client.window_state(n.id, maximized ? State::Maximized : State::Restored);
+    return true;
+}
+
+bool X11Host::focus(const xcb_generic_event_t* ev, bool in) {
+    const auto& f = *reinterpret_cast<const xcb_focus_in_event_t*>(ev);
+    // The keyboard grabbed and let go (a window manager's Alt+Tab on its way) moves no focus;
+    // nor do the pointer's own notices.
+    if (f.mode == XCB_NOTIFY_MODE_GRAB || f.mode == XCB_NOTIFY_MODE_UNGRAB) return false;
+    if (f.detail == XCB_NOTIFY_DETAIL_POINTER || f.detail == XCB_NOTIFY_DETAIL_POINTER_ROOT ||
+        f.detail == XCB_NOTIFY_DETAIL_NONE || f.detail == XCB_NOTIFY_DETAIL_INFERIOR)
+        return false;
+    if (!in) {
+        // Another window of ours may be about to take it: decided once the queue is drained.
+        m_focus_lost = true;
+        return false;
+    }
+    m_focus_lost = false;
+    return native_of(f.event) != nullptr;
+}
+
+bool X11Host::pointer(xcb_window_t event, int16_t root_x, int16_t root_y, InputEvent& e) {
+    // The root position needs no window's place, and stays right while the window moves.
+    const Native* n = native_of(event);
+    if (!n) return false;
+    e.window = n->id;
+    e.pos = {root_x, m_height - 1 - root_y};
+    return true;
 }
 
 bool X11Host::take_pending_quit(HostClient& client) {
@@ -619,10 +1185,10 @@ void X11Host::wait(HostClient& client) {
         if (!ev) display_lost("the X server closed the connection");
         const bool gave = handle(ev, client);
         std::free(ev);
-        if (drain(client) || gave) {
-            settle();
-            return;
-        }
+        const bool more = drain(client);
+        // The window's first Expose may be what completes the first frame.
+        settle();
+        if (more || gave) return;
     }
 }
 
@@ -649,19 +1215,37 @@ bool X11Host::drain(HostClient& client) {
         gave |= handle(ev, client);
         std::free(ev);
     }
+    if (m_focus_lost) {
+        // The focus left a window of ours and no other of ours took it: another program has it.
+        m_focus_lost = false;
+        client.window_activated(0);
+        gave = true;
+    }
     return gave || take_pending_quit(client);
 }
 
 void X11Host::error(const xcb_generic_error_t& e) {
     // The server could not map our shared segment (it is not on this machine after all): the
     // pixels go over the connection from now on, and the whole window is put again.
-    if (m_shm_opcode && e.major_code == m_shm_opcode && m_image->transport() == x11::WindowImage::Transport::Shm) {
-        m_image->stop_sharing();
-        if (m_shown_once) m_image->put(m_window, m_gc, {0, 0, m_width, m_height});
+    if (m_shm_opcode && e.major_code == m_shm_opcode && m_transport == x11::WindowImage::Transport::Shm) {
+        m_transport = x11::WindowImage::Transport::Put;
+        if (m_image) {
+            m_image->stop_sharing();
+            if (m_shown_once) m_image->put(m_window, m_gc, {0, 0, m_width, m_height});
+        }
+        for (const auto& n : m_natives) {
+            n->image->stop_sharing();
+            if (n->viewable && n->painted) n->image->put(n->xid, m_gc, {0, 0, n->image->width(), n->image->height()});
+        }
         return;
     }
     // A cursor the server would not make leaves the pointer as it was.
     if (m_render_opcode && e.major_code == m_render_opcode) return;
+    // A request that met a window of ours another client destroyed meanwhile: its destruction
+    // is on its way as an event, and is handled there.
+    if (m_windows_mode && (e.error_code == 3 || e.error_code == 9 || e.error_code == 8) &&
+        (native_of(e.resource_id) || std::find(m_gone.begin(), m_gone.end(), e.resource_id) != m_gone.end()))
+        return;
     char why[128];
     const char* name = error_name(e.error_code);
     if (name)
@@ -679,23 +1263,48 @@ bool X11Host::handle(xcb_generic_event_t* ev, HostClient& client) {
         return false;
     case XCB_EXPOSE: {
         const auto& e = *reinterpret_cast<const xcb_expose_event_t*>(ev);
-        expose({e.x, e.y, e.x + e.width, e.y + e.height});
+        expose(e.window, {e.x, e.y, e.x + e.width, e.y + e.height});
         return false;
     }
-    case XCB_CONFIGURE_NOTIFY:
-        return configure(*reinterpret_cast<const xcb_configure_notify_event_t*>(ev), client);
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto& e = *reinterpret_cast<const xcb_configure_notify_event_t*>(ev);
+        if (!m_windows_mode) return configure(e, client);
+        Native* n = native_of(e.window);
+        return n && native_configure(*n, e, client);
+    }
     case XCB_CLIENT_MESSAGE:
-        client_message(*reinterpret_cast<const xcb_client_message_event_t*>(ev), client);
-        return true;
-    case XCB_DESTROY_NOTIFY:
-        if (reinterpret_cast<const xcb_destroy_notify_event_t*>(ev)->window == m_window)
-            display_lost("another client destroyed the window");
+        return client_message(*reinterpret_cast<const xcb_client_message_event_t*>(ev), client);
+    case XCB_DESTROY_NOTIFY: {
+        const xcb_window_t w = reinterpret_cast<const xcb_destroy_notify_event_t*>(ev)->window;
+        if (m_windows_mode) return forget_destroyed(w, client);
+        if (w == m_window) display_lost("another client destroyed the window");
         return false;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        const auto& e = *reinterpret_cast<const xcb_reparent_notify_event_t*>(ev);
+        if (Native* n = native_of(e.window)) n->parent = e.parent;
+        return false;
+    }
+    case XCB_UNMAP_NOTIFY:
+        if (Native* n = native_of(reinterpret_cast<const xcb_unmap_notify_event_t*>(ev)->window)) n->viewable = false;
+        return false;
+    case XCB_PROPERTY_NOTIFY: {
+        const auto& e = *reinterpret_cast<const xcb_property_notify_event_t*>(ev);
+        Native* n = native_of(e.window);
+        return n && native_property(*n, e.atom, client);
+    }
+    case XCB_FOCUS_IN:
+    case XCB_FOCUS_OUT:
+        if (!focus(ev, type == XCB_FOCUS_IN)) return false;
+        client.window_activated(native_of(reinterpret_cast<const xcb_focus_in_event_t*>(ev)->event)->id);
+        return true;
     case XCB_MOTION_NOTIFY: {
         const auto& m = *reinterpret_cast<const xcb_motion_notify_event_t*>(ev);
         InputEvent e;
         e.kind = InputEvent::Kind::MouseMove;
-        e.pos = to_desktop(m.event_x, m.event_y);
+        if (!m_windows_mode) e.pos = to_desktop(m.event_x, m.event_y);
+        else if (!pointer(m.event, m.root_x, m.root_y, e)) return false;
+        m_last_pos = e.pos;
         e.time = now();
         client.push_input(e);
         return true;
@@ -720,14 +1329,22 @@ bool X11Host::handle(xcb_generic_event_t* ev, HostClient& client) {
     }
 }
 
-void X11Host::expose(const Rect& r) {
-    const bool first = !m_viewable;
-    m_viewable = true;
-    // The image still holds the last frame.
-    if (m_shown_once) {
-        m_image->put(m_window, m_gc, r);
-        xcb_flush(m_c.get());
+void X11Host::expose(xcb_window_t window, const Rect& r) {
+    bool first = false;
+    if (!m_windows_mode) {
+        if (window != m_window) return;
+        first = !m_viewable;
+        // The image still holds the last frame.
+        if (m_shown_once) m_image->put(m_window, m_gc, r);
+    } else if (Native* n = native_of(window)) {
+        first = !m_viewable;
+        n->viewable = true;
+        if (n->painted) n->image->put(n->xid, m_gc, r);
+    } else {
+        return;
     }
+    xcb_flush(m_c.get());
+    m_viewable = true;
     if (first) frame_shown();
 }
 
@@ -764,10 +1381,17 @@ bool X11Host::configure(const xcb_configure_notify_event_t& e, HostClient& clien
     return true;
 }
 
-void X11Host::client_message(const xcb_client_message_event_t& m, HostClient& client) {
-    if (m.type != m_atoms[WM_PROTOCOLS] || m.format != 32) return;
+bool X11Host::client_message(const xcb_client_message_event_t& m, HostClient& client) {
+    if (m.type != m_atoms[WM_PROTOCOLS] || m.format != 32) return false;
     if (m.data.data32[0] == m_atoms[WM_DELETE_WINDOW]) {
-        client.close_all();
+        if (!m_windows_mode) {
+            client.close_all();
+        } else if (const Native* n = native_of(m.window)) {
+            client.close_window(n->id);
+        } else {
+            return false;
+        }
+        return true;
     } else if (m.data.data32[0] == m_atoms[NET_WM_PING]) {
         // Answered to the root window, so the window manager knows the program is alive.
         xcb_client_message_event_t pong = m;
@@ -777,6 +1401,7 @@ void X11Host::client_message(const xcb_client_message_event_t& m, HostClient& cl
                        reinterpret_cast<const char*>(&pong));
         xcb_flush(m_c.get());
     }
+    return false;
 }
 
 bool X11Host::button(const xcb_button_press_event_t& b, bool down, HostClient& client) {
@@ -789,9 +1414,21 @@ bool X11Host::button(const xcb_button_press_event_t& b, bool down, HostClient& c
     }
     InputEvent ev;
     ev.kind = down ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
-    ev.pos = to_desktop(b.event_x, b.event_y);
-    ev.button = pm_button;
     ev.time = now();
+    if (!m_windows_mode) {
+        ev.pos = to_desktop(b.event_x, b.event_y);
+    } else {
+        if (!pointer(b.event, b.root_x, b.root_y, ev)) return false;
+        // The window system sees the pointer arrive where the button goes down or up (a press
+        // in a window the pointer entered from outside ours, a release after a fast drag).
+        if (ev.pos != m_last_pos) {
+            InputEvent move = ev;
+            move.kind = InputEvent::Kind::MouseMove;
+            client.push_input(move);
+        }
+        m_last_pos = ev.pos;
+    }
+    ev.button = pm_button;
     client.push_input(ev);
     return true;
 }

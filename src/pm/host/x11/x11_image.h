@@ -41,6 +41,10 @@ public:
     void put(xcb_drawable_t window, xcb_gcontext_t gc, const Rect& r);
     // Waits until the server has run every put so far (one round trip when one is pending).
     void wait_until_read();
+    // For a host with several images: whether a put may be unread, and that a round trip made
+    // for another image has seen this one's puts run too (the server runs requests in order).
+    bool read_pending() const { return m_read_pending; }
+    void mark_read() { m_read_pending = false; }
     // The server refused the shared segment: from now on pixels go over the connection. The
     // image keeps its pixels.
     void stop_sharing();
