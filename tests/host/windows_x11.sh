@@ -242,6 +242,26 @@ menu)
     fail "the menu is still open after a press outside every window of the program"
   ;;
 
+size)
+  # A drag of the frame's bottom-right corner sizes the window by the drag's distance (with a
+  # window manager that takes such drags, it does the sizing), and the frame is drawn anew at
+  # that size: its corner looks as before.
+  start_x
+  start_app
+  expect_shows "$wid" "$work/frame.png" "the frame's pixels"
+  before=($(geometry "$wid"))
+  cx=$((before[0] + before[2] - 2)) cy=$((before[1] + before[3] - 2))
+  xdotool mousemove $cx $cy mousedown 1
+  for _ in 1 2 3 4 5; do xdotool mousemove_relative -- 20 10; sleep 0.03; done
+  xdotool mouseup 1
+  sized() { local g=($(geometry "$wid")); ((g[2] == before[2] + 100 && g[3] == before[3] + 50)); }
+  poll 10 sized || fail "dragged by 100,50, the window went from ${before[2]}x${before[3]} to $(geometry "$wid")"
+  corner() { "$CONVERT" "$1" -gravity SouthEast -crop 8x8+0+0 +repage "$2"; }
+  corner "$work/frame.png" "$work/corner.png"
+  drawn() { "$IMPORT" -window "$wid" "$work/window.png" 2>/dev/null && corner "$work/window.png" "$work/window-corner.png" && same "$work/window-corner.png" "$work/corner.png"; }
+  poll 10 drawn || fail "the sized window's corner is not the frame's (see window.png)"
+  ;;
+
 minimise)
   # The frame's own minimise button iconifies the window; the task bar (here: activation through
   # the window manager) brings it back, with the frame restored inside.

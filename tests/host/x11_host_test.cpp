@@ -58,6 +58,7 @@ public:
     void quit() override {}
     void resize_desktop(int32_t width, int32_t height) override { desktop.resize(width, height); }
     void window_moved(uint32_t, pm::Point) override {}
+    void window_sized(uint32_t, const Rect&) override {}
     void close_window(uint32_t) override {}
     void window_activated(uint32_t) override {}
     void window_state(uint32_t, WindowState) override {}
@@ -239,6 +240,9 @@ public:
         told.push_back("moved " + std::to_string(id) + " " + std::to_string(pos.x) + "," + std::to_string(pos.y));
     }
     void close_window(uint32_t id) override { told.push_back("close " + std::to_string(id)); }
+    void window_sized(uint32_t id, const Rect& r) override {
+        told.push_back("sized " + std::to_string(id) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height()));
+    }
     void window_activated(uint32_t id) override { told.push_back("active " + std::to_string(id)); }
     void window_state(uint32_t id, WindowState) override { told.push_back("state " + std::to_string(id)); }
 

@@ -183,6 +183,8 @@ enum Atom : uint8_t {
     NET_ACTIVE_WINDOW,
     NET_SUPPORTING_WM_CHECK,
     MOTIF_WM_HINTS,
+    NET_SUPPORTED,
+    NET_WM_MOVERESIZE,
     ATOM_COUNT
 };
 constexpr const char* k_atom_names[ATOM_COUNT] = {
@@ -192,7 +194,7 @@ constexpr const char* k_atom_names[ATOM_COUNT] = {
     "WM_STATE", "WM_CHANGE_STATE", "WM_CLIENT_LEADER", "_NET_WM_STATE", "_NET_WM_STATE_MODAL",
     "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
     "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_ACTIVE_WINDOW",
-    "_NET_SUPPORTING_WM_CHECK", "_MOTIF_WM_HINTS"};
+    "_NET_SUPPORTING_WM_CHECK", "_MOTIF_WM_HINTS", "_NET_SUPPORTED", "_NET_WM_MOVERESIZE"};
 
 // ICCCM's window states (WM_STATE, WM_CHANGE_STATE).
 constexpr uint32_t k_normal_state = 1;
@@ -227,6 +229,7 @@ struct Native {
     // alone while the window system catches up with it.
     bool scene_minimized = false;
     bool scene_maximized = false;
+    bool wm_drag = false;       // the window manager moves or sizes it in a drag we handed over
     bool seen = false;          // in the scene being presented
     // Positions we asked for (X's, top-left) that the server has not yet told us of, and when
     // we last asked.
@@ -251,6 +254,7 @@ public:
     void set_icon(std::span<const PointerImage> sizes) override;
     HostMode mode() const override { return m_windows_mode ? HostMode::Windows : HostMode::Desktop; }
     Rect work_area() const override { return m_windows_mode ? m_work_area : Host::work_area(); }
+    bool begin_window_drag(uint32_t id, uint8_t edges, Point pos) override;
     std::optional<std::string> clipboard_text() override;
     bool set_clipboard_text(const std::string& text) override;
     void alarm() override;
@@ -307,7 +311,7 @@ private:
     bool native_property(Native& n, xcb_atom_t atom, HostClient& client);
     bool forget_destroyed(xcb_window_t xid, HostClient& client);
     bool focus(const xcb_generic_event_t* ev, bool in);
-    bool pointer(xcb_window_t event, int16_t root_x, int16_t root_y, InputEvent& e);
+    bool pointer(xcb_window_t event, int16_t root_x, int16_t root_y, uint16_t state, InputEvent& e);
 
     std::unique_ptr<xcb_connection_t, ConnectionDeleter> m_c;
     xcb_screen_t* m_screen = nullptr;
@@ -352,6 +356,7 @@ private:
     uint32_t m_top = 0;                // the frame we last raised
     bool m_grabbed = false;            // the pointer, for a menu
     bool m_focus_lost = false;         // the focus left a window of ours; decided after a drain
+    uint32_t m_drag_release = 0;       // a window whose drag the window manager took: its release
     Point m_last_pos{INT32_MIN, INT32_MIN};
 };
 
@@ -1044,6 +1049,38 @@ void X11Host::present_windows(const Scene& scene) {
     frame_shown();
 }
 
+bool X11Host::begin_window_drag(uint32_t id, uint8_t edges, Point pos) {
+    Native* n = m_windows_mode ? native(id) : nullptr;
+    if (!n || n->kind == SurfaceKind::Menu || !n->mapped || !n->viewable) return false;
+    // Only a window manager that says it does this is asked (EWMH's _NET_SUPPORTED).
+    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        m_c.get(), xcb_get_property(m_c.get(), 0, m_screen->root, m_atoms[NET_SUPPORTED], XCB_ATOM_ATOM, 0, 1024),
+        nullptr));
+    if (!r || r->format != 32) return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get()));
+    const auto count = size_t(xcb_get_property_value_length(r.get())) / 4;
+    if (std::find(atoms, atoms + count, m_atoms[NET_WM_MOVERESIZE]) == atoms + count) return false;
+    // EWMH's directions: the corners and edges clockwise from the top left, then a move.
+    const bool left = edges & kDragLeft, top = edges & kDragTop, right = edges & kDragRight,
+               bottom = edges & kDragBottom;
+    uint32_t direction = 8;
+    if (!(left && right && top && bottom)) {
+        if (top) direction = left ? 0 : right ? 2 : 1;
+        else if (bottom) direction = right ? 4 : left ? 6 : 5;
+        else if (right) direction = 3;
+        else if (left) direction = 7;
+        else return false;
+    }
+    // The window manager takes the pointer: ours (the press's own grab) is let go first.
+    xcb_ungrab_pointer(m_c.get(), m_last_time);
+    ask_window_manager(n->xid, m_atoms[NET_WM_MOVERESIZE],
+                       {uint32_t(pos.x), uint32_t(m_height - 1 - pos.y), direction, 1 /* button */, 1 /* application */});
+    xcb_flush(m_c.get());
+    n->wm_drag = true;
+    m_drag_release = id;
+    return true;
+}
+
 bool X11Host::forget_destroyed(xcb_window_t xid, HostClient& client) {
     // Destroyed by another client: its PM window gets a close request; one the program keeps is
     // made anew at the next present.
@@ -1066,7 +1103,8 @@ bool X11Host::native_configure(Native& n, const xcb_configure_notify_event_t& e,
     // own is relative to its frame, so the server is asked.
     // A window the window manager sized as well (maximised it, or let it go) is the window
     // system's to place: the state that comes with it says where.
-    if (e.width != n.rect.width() || e.height != n.rect.height()) return false;
+    const bool sized = e.width != n.rect.width() || e.height != n.rect.height();
+    if (sized && !n.wm_drag) return false;
     int32_t x = e.x, y = e.y;
     if (!(e.response_type & 0x80) && n.parent != m_screen->root) {
         Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
@@ -1084,6 +1122,12 @@ bool X11Host::native_configure(Native& n, const xcb_configure_notify_event_t& e,
     }
     if (!n.moves.empty() && now() - n.moved_at < k_move_settle_ms) return false;
     n.moves.clear();
+    if (sized) {
+        // Sized by the user through the window manager, in a drag we handed over.
+        n.rect = Rect::from_size(x, m_height - (y + e.height), e.width, e.height);
+        client.window_sized(n.id, n.rect);
+        return true;
+    }
     const Point pos{x, m_height - (y + n.rect.height())};
     if (pos.x == n.rect.x0 && pos.y == n.rect.y0) return false;
     n.rect = Rect::from_size(pos.x, pos.y, n.rect.width(), n.rect.height());
@@ -1146,10 +1190,14 @@ bool X11Host::focus(const xcb_generic_event_t* ev, bool in) {
     return native_of(f.event) != nullptr;
 }
 
-bool X11Host::pointer(xcb_window_t event, int16_t root_x, int16_t root_y, InputEvent& e) {
+bool X11Host::pointer(xcb_window_t event, int16_t root_x, int16_t root_y, uint16_t state, InputEvent& e) {
     // The root position needs no window's place, and stays right while the window moves.
     const Native* n = native_of(event);
     if (!n) return false;
+    // Pointer events come to us again with no button held once the window manager has let go
+    // of a drag we handed it.
+    if (!(state & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3)))
+        for (auto& w : m_natives) w->wm_drag = false;
     e.window = n->id;
     e.pos = {root_x, m_height - 1 - root_y};
     return true;
@@ -1210,6 +1258,18 @@ bool X11Host::drain(HostClient& client) {
         // The focus left a window of ours and no other of ours took it: another program has it.
         m_focus_lost = false;
         client.window_activated(0);
+        gave = true;
+    }
+    if (m_drag_release) {
+        // The release of a drag the window manager took over goes to it, not to us.
+        InputEvent up;
+        up.kind = InputEvent::Kind::ButtonUp;
+        up.button = 1;
+        up.pos = m_last_pos;
+        up.window = m_drag_release;
+        up.time = now();
+        m_drag_release = 0;
+        client.push_input(up);
         gave = true;
     }
     if (m_repaint) {
@@ -1300,7 +1360,7 @@ bool X11Host::handle(xcb_generic_event_t* ev, HostClient& client) {
         InputEvent e;
         e.kind = InputEvent::Kind::MouseMove;
         if (!m_windows_mode) e.pos = to_desktop(m.event_x, m.event_y);
-        else if (!pointer(m.event, m.root_x, m.root_y, e)) return false;
+        else if (!pointer(m.event, m.root_x, m.root_y, m.state, e)) return false;
         m_last_pos = e.pos;
         e.time = now();
         client.push_input(e);
@@ -1420,7 +1480,7 @@ bool X11Host::button(const xcb_button_press_event_t& b, bool down, HostClient& c
     if (!m_windows_mode) {
         ev.pos = to_desktop(b.event_x, b.event_y);
     } else {
-        if (!pointer(b.event, b.root_x, b.root_y, ev)) return false;
+        if (!pointer(b.event, b.root_x, b.root_y, down ? 0 : b.state, ev)) return false;
         // The window system sees the pointer arrive where the button goes down or up (a press
         // in a window the pointer entered from outside ours, a release after a fast drag).
         if (ev.pos != m_last_pos) {
