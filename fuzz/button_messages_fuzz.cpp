@@ -19,6 +19,7 @@
 
 #include "allochook.h"
 #include "buttons.h"
+#include "pm/win/testing.h"
 #include "world.h"
 
 namespace {
@@ -76,13 +77,21 @@ public:
 
 private:
     // What an input may have changed outside its button: the owner's presentation parameters,
-    // the capture, the focus, buttons held down.
+    // keys and pointer buttons held down, the pointer's place, the capture, the focus, the time
+    // since the last press.
     void reset_owner() {
         World& w = World::get();
-        for (ULONG id : kPresParams) WinRemovePresParam(m_owner, id);
-        for (uint8_t b = 1; b <= 3; ++b) w.button(false, 600, 500, b);
-        WinSetCapture(HWND_DESKTOP, NULLHANDLE);
-        WinSetFocus(HWND_DESKTOP, m_owner);
+        for (ULONG id : kPresParams) {
+            ULONG value = 0;
+            if (id && WinQueryPresParam(m_owner, id, 0, nullptr, sizeof value, &value, QPF_NOINHERIT))
+                WinRemovePresParam(m_owner, id);
+        }
+        w.release_held(600, 500);
+        const pm::Point at = pm::testing::pointer_position();
+        if (at.x != 600 || at.y != 500) w.move(600, 500);
+        w.advance(10000);   // no press of this input makes a double click with the next
+        if (WinQueryCapture(HWND_DESKTOP)) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+        if (WinQueryFocus(HWND_DESKTOP) != m_owner) WinSetFocus(HWND_DESKTOP, m_owner);
     }
 
     void create() {

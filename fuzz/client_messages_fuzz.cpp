@@ -1,23 +1,30 @@
 // The HueSampler client under a random stream of messages, input and window-system calls.
 //
-// Each input starts the program's main window as main does (CreateHueSamplerWindow) and runs a
-// little program read from the rest of the input: commands with any id (the About command opens
-// the modal dialog, inside which the program goes on), WM_SIZE with any sizes, WM_ERASEBACKGROUND
-// with a real rectangle, any other message without pointers, messages to the buttons, clicks
-// and keys where the buttons are, a new font for the client, and pumps. Then the window is
-// destroyed, as main destroys it.
+// One main window serves the whole run: the first input starts it as main does
+// (CreateHueSamplerWindow), and every input gets it back as it was made. Each input runs a
+// little program: commands with any id (the About command opens the modal dialog, inside which
+// the program goes on), WM_SIZE with any sizes, WM_ERASEBACKGROUND with a real rectangle, any
+// other message without pointers, messages to the buttons, clicks and keys where the buttons
+// are, a new font for the client, frame moves, pumps, and now and then the main window destroyed
+// and made again, as main destroys it.
 //
 // Besides what the sanitizers see: after every command but About the status bar reads exactly
-// the components of the current colour, and at the end every button block and every window is
-// gone again.
+// the components of the current colour; whenever the main window is destroyed, every button
+// block and every window goes with it; and at the end of every input, once what it changed is
+// reset, no window or button block it made is left and the main window is as it was made (its
+// window tree, focus, activation and the program's own state), so that an input does the same
+// whatever ran before it.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "allochook.h"
 #include "buttons.h"
 #include "hsapp.h"
+#include "pm/win/testing.h"
 #include "world.h"
 
 namespace {
@@ -39,48 +46,251 @@ constexpr ULONG kMessages[] = {
     WM_SYSCOMMAND, GBM_SETCOLOR, WM_USER + 7,
 };
 
+// About dialogs open inside one another at this moment. The client's procedure is wrapped so
+// that the count is exact however the command came (sent, posted, a click on the About button
+// dispatched by whichever loop fetched it), and an About command that would open one more than
+// kMaxModalDepth is dropped.
+int g_about_depth = 0;
+PFNWP g_client_proc = nullptr;
+
+MRESULT EXPENTRY CountingClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg != WM_COMMAND || SHORT1FROMMP(mp1) != IDB_ABOUT) return g_client_proc(hwnd, msg, mp1, mp2);
+    if (g_about_depth >= kMaxModalDepth) return 0;
+    ++g_about_depth;
+    const MRESULT mr = g_client_proc(hwnd, msg, mp1, mp2);
+    --g_about_depth;
+    return mr;
+}
+
+// The main window of the run, and what it is like when it is as it was made.
+class MainWindow {
+public:
+    static MainWindow& get() {
+        static MainWindow main;
+        return main;
+    }
+
+    HWND frame() const { return m_frame; }
+    HWND client() const { return m_client; }
+
+    // Destroys the main window, as main does at the end, and checks that every button block and
+    // every window went with it; then makes it again.
+    void remake() {
+        World& w = World::get();
+        WinDestroyWindow(m_frame);
+        w.pump();
+        if (cButtonBlocksLive != m_blocks_without)
+            fail("button blocks left behind:", std::to_string(cButtonBlocksLive - m_blocks_without));
+        if (w.window_count() != m_windows_without)
+            fail("windows left behind:", std::to_string(w.window_count()) + " for " + std::to_string(m_windows_without));
+        make();
+    }
+
+    // Undoes what an input may have changed, and only that (each undoing repaints): keys and
+    // pointer buttons held, the capture, the focus cue, the frame's place, size and state, the
+    // client's font, the program's colour and size, the colours of the buttons the input sent
+    // messages to, the focus, the clipboard and the time since the last press.
+    void reset() {
+        World& w = World::get();
+        w.release_held(kAway.x, kAway.y);
+        if (WinQueryFocusCue(HWND_DESKTOP)) {
+            // A press and release where no window of the program is: the focus cue goes off.
+            w.button(true, kAway.x, kAway.y);
+            w.button(false, kAway.x, kAway.y);
+        }
+        w.pump();
+        if (WinQueryCapture(HWND_DESKTOP)) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+        SWP swp{};
+        WinQueryWindowPos(m_frame, &swp);
+        if (swp.fl & (SWP_MINIMIZE | SWP_MAXIMIZE)) {
+            WinSetWindowPos(m_frame, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE);
+            WinQueryWindowPos(m_frame, &swp);
+        }
+        if (swp.x != m_home.x || swp.y != m_home.y || swp.cx != m_home.cx || swp.cy != m_home.cy ||
+            !(swp.fl & SWP_SHOW) || WinQueryActiveWindow(HWND_DESKTOP) != m_frame)
+            WinSetWindowPos(m_frame, HWND_TOP, m_home.x, m_home.y, m_home.cx, m_home.cy,
+                            SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+        char font[64];
+        if (WinQueryPresParam(m_client, PP_FONTNAMESIZE, 0, nullptr, sizeof font, font, QPF_NOINHERIT))
+            WinRemovePresParam(m_client, PP_FONTNAMESIZE);
+        // The client lays itself out again for its real size when a WM_SIZE sent by hand told it
+        // another, or a font another line height.
+        WinQueryWindowPos(m_client, &swp);
+        if (cxClient != swp.cx || cyClient != swp.cy || cyLine != m_home_line)
+            WinSendMsg(m_client, WM_SIZE, MPFROM2SHORT(cxClient, cyClient), MPFROM2SHORT(swp.cx, swp.cy));
+        for (const BUTTONDEF& bd : abdButton) {
+            if (!(m_touched & (1u << bd.id))) continue;
+            const ULONG rgb = bd.fsTint == BTN_FIXEDTINT ? bd.rgbTint
+                              : bd.fsTint == BTN_CURRENTTINT
+                                  ? kStartColor
+                                  : ULONG(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONMIDDLE, 0));
+            WinSendMsg(ahwndButton[bd.id], GBM_SETCOLOR, MPFROMLONG(rgb), MPVOID);
+        }
+        m_touched = 0;
+        bool steps_enabled = true;
+        for (USHORT id = IDB_REDDOWN; id <= IDB_BLUEUP; ++id) steps_enabled &= WinIsWindowEnabled(ahwndButton[id]) != 0;
+        if (rgbCurrent != kStartColor || !steps_enabled || std::strcmp(szStatus, m_home_status) != 0)
+            ClientSetColor(m_client, kStartColor);
+        if (WinQueryFocus(HWND_DESKTOP) != m_home_focus) WinSetFocus(HWND_DESKTOP, m_home_focus);
+        if (WinOpenClipbrd(w.hab())) {
+            WinEmptyClipbrd(w.hab());
+            WinCloseClipbrd(w.hab());
+        }
+        w.advance(10000);   // no press of this input makes a double click with the next
+        w.pump();
+        pm::testing::client().present_now();
+    }
+
+    // The input sent a message to button id, which may have changed its colour.
+    void touched(ULONG id) { m_touched |= 1u << id; }
+
+    // Fails unless the world is as the main window was made.
+    void check() {
+        World& w = World::get();
+        if (cButtonBlocksLive != m_blocks)
+            fail("button blocks left behind:", std::to_string(cButtonBlocksLive - m_blocks));
+        if (w.window_count() != m_windows)
+            fail("windows left behind:", std::to_string(w.window_count()) + " for " + std::to_string(m_windows));
+        const std::string now = state();
+        if (now != m_state) fail("the main window is not as it was made:\n", now + "for\n" + m_state);
+    }
+
+private:
+    // The colour the program starts with.
+    static constexpr ULONG kStartColor = 0x00CCCCCC;
+    // A desktop point outside the main window.
+    static constexpr POINTL kAway{799, 599};
+
+    MainWindow() {
+        World& w = World::get();
+        // The windows that live as long as the desktop (the window list, made with the first
+        // frame that asks for an entry in it) come with the first main window.
+        HWND client = NULLHANDLE;
+        WinDestroyWindow(CreateHueSamplerWindow(w.hab(), &client));
+        w.pump();
+        m_windows_without = w.window_count();
+        m_blocks_without = cButtonBlocksLive;
+        make();
+    }
+
+    void make() {
+        World& w = World::get();
+        m_frame = CreateHueSamplerWindow(w.hab(), &m_client);
+        if (!m_frame || !m_client) fail("the main window was not made");
+        g_client_proc = WinSubclassWindow(m_client, CountingClientProc);
+        w.pump();
+        pm::testing::client().present_now();
+        WinQueryWindowPos(m_frame, &m_home);
+        m_home_focus = WinQueryFocus(HWND_DESKTOP);
+        m_home_line = cyLine;
+        FormatStatus(kStartColor, m_home_status);
+        m_touched = ~0u;
+        if (m_state.empty()) {
+            // What it is like once reset: the first reset may tidy what creation left (the
+            // pointer's place, the time).
+            reset();
+            m_windows = w.window_count();
+            m_blocks = cButtonBlocksLive;
+            m_state = state();
+        }
+    }
+
+    // The window tree, focus, activation, capture, focus cue and the program's own state. Windows
+    // are named by their place in the tree, so that a main window made again compares equal. The
+    // z-order of the top-level windows does not count (the main window, back at its place,
+    // overlaps none of the others, and the window list puts itself on top as it likes), nor does
+    // the place of a hidden one (a pop-up menu once shown gets a place again when it is shown).
+    std::string state() const {
+        const std::string dump = pm::testing::client().dump_windows();
+        std::vector<std::string> tops;   // top-level windows with their descendants
+        std::string* last = nullptr;
+        for (size_t at = 0; at < dump.size();) {
+            size_t end = dump.find('\n', at);
+            end = end == std::string::npos ? dump.size() : end + 1;
+            std::string line = dump.substr(at, end - at);
+            at = end;
+            if (line[0] == ' ' && last) {
+                *last += line;
+                continue;
+            }
+            const bool visible = line.find(" visible=0") == std::string::npos;
+            if (!visible) {
+                const size_t r = line.find(" rect="), st = line.find(" style=");
+                if (r != std::string::npos && st != std::string::npos) line.erase(r, st - r);
+            }
+            tops.push_back(line);
+            last = &tops.back();
+        }
+        std::sort(tops.begin(), tops.end(), [](const std::string& a, const std::string& b) {
+            return a.substr(a.find(" class=")) < b.substr(b.find(" class="));
+        });
+        std::string tree;
+        for (const std::string& b : tops) tree += b;
+
+        std::vector<unsigned> handles;
+        std::string s;
+        const std::string tag = "hwnd=0x";
+        for (size_t at = 0;;) {
+            const size_t h = tree.find(tag, at);
+            s.append(tree, at, h == std::string::npos ? std::string::npos : h + tag.size() - at);
+            if (h == std::string::npos) break;
+            const size_t end = tree.find(' ', h);
+            handles.push_back(unsigned(std::stoul(tree.substr(h + tag.size(), end - h - tag.size()), nullptr, 16)));
+            s += "#" + std::to_string(handles.size() - 1);
+            at = end;
+        }
+        auto place = [&](HWND hwnd) {
+            for (size_t i = 0; i < handles.size(); ++i)
+                if (handles[i] == hwnd) return int(i);
+            return hwnd ? -2 : -1;
+        };
+        char buf[200];
+        std::snprintf(buf, sizeof buf,
+                      "focus=%d active=%d capture=%d cue=%d colour=%06x client=%dx%d line=%d status=\"%s\"\n",
+                      place(WinQueryFocus(HWND_DESKTOP)), place(WinQueryActiveWindow(HWND_DESKTOP)),
+                      place(WinQueryCapture(HWND_DESKTOP)), int(WinQueryFocusCue(HWND_DESKTOP)),
+                      unsigned(rgbCurrent), int(cxClient), int(cyClient), int(cyLine), szStatus);
+        return s + buf;
+    }
+
+    HWND m_frame = NULLHANDLE;
+    HWND m_client = NULLHANDLE;
+    SWP m_home{};
+    HWND m_home_focus = NULLHANDLE;
+    LONG m_home_line = 0;
+    CHAR m_home_status[CCHSTATUS] = "";
+    uint32_t m_touched = 0;   // bit id for each button the input sent a message to
+    size_t m_windows_without = 0;
+    LONG m_blocks_without = 0;
+    size_t m_windows = 0;
+    LONG m_blocks = 0;
+    std::string m_state;
+};
+
 class Run {
 public:
     explicit Run(Input& in) : m_in(in) {}
 
-    // The windows that live as long as the desktop (the window list, made with the first frame
-    // that asks for an entry in it), counted after one main window has come and gone.
-    static size_t desktop_windows() {
-        static const size_t count = [] {
-            World& w = World::get();
-            HWND client = NULLHANDLE;
-            WinDestroyWindow(CreateHueSamplerWindow(w.hab(), &client));
-            w.pump();
-            return w.window_count();
-        }();
-        return count;
-    }
-
     void go() {
         World& w = World::get();
-        const size_t windows = desktop_windows();
-        if (w.window_count() != windows) fail("windows left behind by the run before");
-        const LONG blocks = cButtonBlocksLive;
-        m_frame = CreateHueSamplerWindow(w.hab(), &m_client);
-        if (!m_frame || !m_client) fail("the main window was not made");
-        w.pump();
+        MainWindow& main = MainWindow::get();
+        m_frame = main.frame();
+        m_client = main.client();
         w.set_step([this] { return step(); });
         while (step()) {
         }
         w.pump();
         w.set_step(nullptr);
-        WinDestroyWindow(m_frame);
-        w.pump();
-        if (cButtonBlocksLive != blocks) fail("button blocks left behind:", std::to_string(cButtonBlocksLive - blocks));
-        if (w.window_count() != windows)
-            fail("windows left behind:", std::to_string(w.window_count()) + " for " + std::to_string(windows));
+        if (!WinIsWindow(w.hab(), main.frame())) fail("the main window went");
+        main.reset();
+        main.check();
     }
 
 private:
     bool step() {
         if (m_in.empty()) return false;
         World& w = World::get();
-        switch (m_in.below(14)) {
+        switch (m_in.below(15)) {
         case 0:
         case 1:
         case 2: command(); break;
@@ -114,8 +324,10 @@ private:
             break;
         case 8: {
             // A message to one of the buttons.
-            const HWND b = WinWindowFromID(m_client, m_in.below(CBUTTONS));
+            const ULONG id = m_in.below(CBUTTONS);
+            const HWND b = WinWindowFromID(m_client, id);
             const ULONG msg = m_in.pick(kMessages);
+            MainWindow::get().touched(id);
             if (msg != WM_SYSCOMMAND) WinSendMsg(b, msg, pm::fuzz::random_param(m_in), pm::fuzz::random_param(m_in));
             break;
         }
@@ -133,6 +345,15 @@ private:
         case 13:
             WinSetWindowPos(m_frame, NULLHANDLE, m_in.between(-100, 800), m_in.between(-100, 600),
                             m_in.between(-10, 1200), m_in.between(-10, 900), m_in.below(4));
+            break;
+        case 14:
+            // The main window destroyed and made again, outside every modal loop.
+            if (m_in.below(32) == 0 && w.modal_depth() == 0 && g_about_depth == 0) {
+                MainWindow& main = MainWindow::get();
+                main.remake();
+                m_frame = main.frame();
+                m_client = main.client();
+            }
             break;
         }
         return true;

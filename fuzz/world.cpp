@@ -1,6 +1,7 @@
 // The message fuzzers' world; see world.h.
 #include "world.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -66,6 +67,8 @@ bool World::on_idle() {
     return true;
 }
 
+void World::advance(uint32_t ms) { headless().advance(ms); }
+
 void World::move(int32_t x, int32_t y) {
     InputEvent ev;
     ev.kind = InputEvent::Kind::MouseMove;
@@ -75,7 +78,20 @@ void World::move(int32_t x, int32_t y) {
     pm::testing::client().push_input(ev);
 }
 
+void World::release_held(int32_t x, int32_t y) {
+    while (!m_keys_held.empty()) {
+        const HeldKey k = m_keys_held.back();
+        key(false, k.vk, k.ch, 0);
+    }
+    for (uint8_t b = 1; b <= 3; ++b)
+        if (m_buttons_held & (1u << (b - 1))) button(false, x, y, b);
+}
+
 void World::button(bool down, int32_t x, int32_t y, uint8_t which) {
+    if (which >= 1 && which <= 3) {
+        if (down) m_buttons_held |= uint8_t(1u << (which - 1));
+        else m_buttons_held &= uint8_t(~(1u << (which - 1)));
+    }
     move(x, y);
     InputEvent ev;
     ev.kind = down ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
@@ -87,6 +103,10 @@ void World::button(bool down, int32_t x, int32_t y, uint8_t which) {
 }
 
 void World::key(bool down, USHORT vk, USHORT ch, USHORT modifiers, bool repeat) {
+    auto held = std::find_if(m_keys_held.begin(), m_keys_held.end(),
+                             [&](const HeldKey& k) { return k.vk == vk && (vk != 0 || k.ch == ch); });
+    if (down && held == m_keys_held.end()) m_keys_held.push_back({vk, ch});
+    if (!down && held != m_keys_held.end()) m_keys_held.erase(held);
     InputEvent ev;
     ev.kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
     ev.vk = vk;

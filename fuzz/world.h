@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <pm/pm.h>
 
@@ -26,6 +27,10 @@ public:
     void move(int32_t x, int32_t y);
     void button(bool down, int32_t x, int32_t y, uint8_t which = 1);
     void key(bool down, USHORT vk, USHORT ch, USHORT modifiers, bool repeat = false);
+    // The host's clock moves on by ms milliseconds.
+    void advance(uint32_t ms);
+    // Releases, at (x, y), every key and pointer button that input pressed and did not release.
+    void release_held(int32_t x, int32_t y);
 
     // While a modal loop waits for input, `step` is called to give it some; it returns false
     // when the input is used up, and the world then works its way out of the loop: a release of
@@ -43,6 +48,12 @@ private:
     std::function<bool()> m_step;
     int m_depth = 0;
     int m_unwinding = 0;
+    struct HeldKey {
+        USHORT vk;
+        USHORT ch;
+    };
+    std::vector<HeldKey> m_keys_held;
+    uint8_t m_buttons_held = 0;   // bit b - 1 for button b
 };
 
 // Well-formed values for the message parameters of random messages.

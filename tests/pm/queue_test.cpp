@@ -1,6 +1,10 @@
 // The queue: send and post order, the priority of posted messages, input and WM_PAINT, WM_QUIT.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <random>
+
+#include "pm/base/fifo.h"
 #include "support/desktop.h"
 #include "support/recorder.h"
 
@@ -84,6 +88,45 @@ TEST_F(QueueTest, BadArgumentsFail) {
     EXPECT_FALSE(WinPeekMsg(desk.hab(), nullptr, NULLHANDLE, 0, 0, PM_REMOVE));
     EXPECT_EQ(WinDispatchMsg(desk.hab(), nullptr), nullptr);
     EXPECT_EQ(WinCreateMsgQueue(desk.hab(), 0), NULLHANDLE) << "one queue per thread";
+}
+
+// The queue's own storage keeps its order through growth, wrapping round, items put back at
+// the head, items taken from anywhere and clearing after a flood: checked against std::deque.
+TEST(FifoTest, KeepsTheOrderOfADeque) {
+    std::mt19937 rng(7);
+    Fifo<int> fifo;
+    std::deque<int> model;
+    int next = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const unsigned op = rng() % 16;
+        if (op < 6 || (op < 12 && model.size() < 3)) {
+            fifo.push_back(next);
+            model.push_back(next++);
+        } else if (op < 7) {
+            fifo.push_front(next);
+            model.push_front(next++);
+        } else if (op < 15 && !model.empty()) {
+            // Mostly the head, as a fetch takes it; now and then one from inside.
+            const size_t i = rng() % 4 ? 0 : rng() % model.size();
+            fifo.erase(i);
+            model.erase(model.begin() + long(i));
+        } else if (op == 15 && rng() % 64 == 0) {
+            // A flood, then everything drained or thrown away.
+            for (int k = 0; k < 3000; ++k) {
+                fifo.push_back(next);
+                model.push_back(next++);
+            }
+            if (rng() % 2) {
+                fifo.clear();
+                model.clear();
+            }
+        }
+        ASSERT_EQ(fifo.size(), model.size());
+        for (size_t i = 0; i < model.size(); i += 1 + model.size() / 8) ASSERT_EQ(fifo[i], model[i]) << "at " << i;
+        if (!model.empty()) {
+            ASSERT_EQ(fifo[model.size() - 1], model.back());
+        }
+    }
 }
 
 }  // namespace

@@ -10,9 +10,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
+
+#include "pm/base/fifo.h"
 
 namespace pm {
 
@@ -37,8 +38,8 @@ public:
         uint32_t index;
         const bool full = m_slots.size() > kMaxIndex;
         if (!m_free.empty() && (m_free.size() >= kReuseAfter || full)) {
-            index = m_free.front();
-            m_free.pop_front();
+            index = m_free[0];
+            m_free.erase(0);
         } else {
             if (full) return 0;
             index = uint32_t(m_slots.size());
@@ -89,7 +90,7 @@ private:
 
     uint32_t m_first_generation;
     std::vector<Slot> m_slots;
-    std::deque<uint32_t> m_free;
+    Fifo<uint32_t> m_free;
     size_t m_count = 0;
 };
 

@@ -26,9 +26,9 @@ std::string class_display_name(const WindowClass& cls);
 // The surface a window draws on and the pixels of it that the window may draw: its rectangle,
 // cut by every ancestor's, minus the siblings above it and above each ancestor, minus its own
 // children, cut to the surface. Top-level windows are composited, each on its own surface, so
-// they do not clip each other.
+// they do not clip each other. With within (window coordinates), only the pixels inside it.
 Surface* surface_of(Window* w, Point* origin);
-Region visible_region(Window* w);
+Region visible_region(Window* w, const Rect* within = nullptr);
 // Adds the visible part of r (window coordinates; null = whole window) to w's update region and,
 // with descendants, to every descendant's.
 void invalidate(System& sys, Window* w, const Rect* r, bool descendants);

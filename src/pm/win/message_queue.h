@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 
 #include <pm/pmwin.h>
 
+#include "pm/base/fifo.h"
 #include "pm/host/host.h"
 
 namespace pm {
@@ -29,10 +29,10 @@ public:
     // The first posted message that match accepts, taken out when remove is set.
     template <class Match>
     bool take_posted(Match&& match, QMSG& out, bool remove) {
-        for (auto it = m_posted.begin(); it != m_posted.end(); ++it) {
-            if (!match(*it)) continue;
-            out = *it;
-            if (remove) m_posted.erase(it);
+        for (size_t i = 0; i < m_posted.size(); ++i) {
+            if (!match(m_posted[i])) continue;
+            out = m_posted[i];
+            if (remove) m_posted.erase(i);
             return true;
         }
         return false;
@@ -44,16 +44,16 @@ public:
     // The oldest input event, taken out; false when none waits.
     bool next_input(InputEvent& ev) {
         if (m_input.empty()) return false;
-        ev = m_input.front();
-        m_input.pop_front();
+        ev = m_input[0];
+        m_input.erase(0);
         return true;
     }
 
     size_t size() const { return m_posted.size() + m_input.size(); }
 
 private:
-    std::deque<QMSG> m_posted;
-    std::deque<InputEvent> m_input;
+    Fifo<QMSG> m_posted;
+    Fifo<InputEvent> m_input;
 };
 
 }  // namespace pm

@@ -24,13 +24,14 @@ Surface* surface_of(Window* w, Point* origin) {
     return top->surface.get();
 }
 
-Region visible_region(Window* w) {
+Region visible_region(Window* w, const Rect* within) {
     System* sys = System::current();
     if (!sys || !w || !is_showing(w)) return {};
     Window* top = top_level_of(w);
     if (!top || !top->surface || top->surface->empty()) return {};
     const Point o = origin_in(w, top);
     Rect area = Rect::from_size(o.x, o.y, w->width(), w->height());
+    if (within) area = area.intersect(within->offset(o.x, o.y));
     for (Window* a = w->parent; a && a != top->parent; a = a->parent) {
         const Point ao = origin_in(a, top);
         area = area.intersect(Rect::from_size(ao.x, ao.y, a->width(), a->height()));
@@ -62,9 +63,10 @@ void invalidate(System& sys, Window* w, const Rect* r, bool descendants) {
     if (area.empty()) return;
     Point o;
     if (surface_of(w, &o)) {
-        Region vis = visible_region(w);
+        // Only the windows over the area take pixels from it: the region is worked out for the
+        // area alone, not for the whole window and then cut.
+        Region vis = visible_region(w, &area);
         vis.offset(-o.x, -o.y);
-        vis.intersect(area);
         w->update.add(vis);
     }
     if (!descendants) return;
