@@ -1,7 +1,8 @@
 // GradButton painting: one whole WM_PAINT of one text button (background fill, a gradient row
 // per pixel row, the outline and the label), through the window manager's paint cycle. The
 // 1000x500 case is meant to be read against BM_FillBaseline/1000x500, one plain fill of the same
-// area: the paint fills every pixel twice (the background, then the rows over it).
+// area: the paint writes almost every pixel once (the rows, and the background beside the rounded
+// ends), and the outline and the label over them.
 #include <benchmark/benchmark.h>
 
 #include "buttons.h"

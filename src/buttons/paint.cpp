@@ -38,7 +38,7 @@ static void DrawBody(HPS hps, LONG cx, LONG cy, ULONG flStyle, ULONG clrBase, BO
     BOOL fRound = (flStyle & (GBS_ROUNDLEFT | GBS_ROUNDRIGHT)) != 0;
     BOOL fBackground = fRound && clrBackground >= 0;
     ROWCOLORWALK walk;
-    LONG y, s = 0, clrRow = -1;
+    LONG y, s = 0;
     LONG yRun = 0, xLeftRun, xRightRun;
 
     ButtonRowBackground(cx, cy, 0, flStyle, &xLeftRun, &xRightRun);
@@ -64,11 +64,7 @@ static void DrawBody(HPS hps, LONG cx, LONG cy, ULONG flStyle, ULONG clrBase, BO
                 xRightRun = xRight;
             }
         }
-        /* Neighbouring rows often share their colour. */
-        if (clr != clrRow) {
-            GpiSetColor(hps, clr);
-            clrRow = clr;
-        }
+        GpiSetColor(hps, clr);
         ptl.x = xStart;
         ptl.y = y;
         GpiMove(hps, &ptl);

@@ -154,6 +154,34 @@ TEST(PartialArc, EndPointsAreTheRoundedCircleAndBecomeTheCurrentPosition) {
     }
 }
 
+// A presentation space remembers the arcs it traced: drawn again, at another centre, after other
+// arcs and after more than it remembers, each arc sets the pixels a fresh one sets.
+TEST(PartialArc, AnArcDrawnAgainSetsThePixelsOfAFreshOne) {
+    struct Arc {
+        LONG radius;
+        int start, sweep;
+    };
+    const Arc arcs[] = {{18, 270, 90}, {18, 0, 45}, {18, 45, 45}, {18, 90, 90}, {18, 180, 45},
+                        {18, 225, 45}, {7, 0, 360}, {5, 350, 20}, {18, 0, 90}, {12, 30, 200}};
+    auto draw = [](PresentationSpace& ps, const Arc& a, Point centre) {
+        ps.set_arc_params({a.radius, a.radius, 0, 0});
+        ps.move({centre.x + a.radius, centre.y});
+        ps.partial_arc(centre, 0x10000, fixed(a.start), fixed(a.sweep));
+        return ps.position();
+    };
+    Canvas reused(64, 48);
+    for (int round = 0; round < 3; ++round)
+        for (const Arc& a : arcs) {
+            const Point centre{20 + round * 3, 22 - round};
+            Canvas fresh(64, 48);
+            const Point end = draw(fresh.ps, a, centre);
+            reused.surface.fill(reused.surface.bounds(), kGuard);
+            EXPECT_EQ(draw(reused.ps, a, centre), end);
+            ASSERT_EQ(reused.drawn(), fresh.drawn()) << "radius " << a.radius << " from " << a.start << " round "
+                                                     << round << "\n" << reused.picture() << "\n" << fresh.picture();
+        }
+}
+
 TEST(PartialArc, DrawsTheLineFromTheCurrentPositionFirst) {
     Canvas c(30, 30);
     c.ps.set_arc_params({5, 5, 0, 0});

@@ -55,7 +55,8 @@ TEST(Surface, ACopyOwnsItsPixelsAndAMoveLeavesTheSourceEmpty) {
     c = Surface();
     EXPECT_TRUE(c.empty());
     EXPECT_EQ(b.pixel(0, 0), 1u);
-    b = b;
+    const Surface& itself = b;
+    b = itself;  // assigned to itself, a surface keeps its pixels
     EXPECT_EQ(b.pixel(0, 0), 1u);
 }
 

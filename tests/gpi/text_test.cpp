@@ -180,6 +180,39 @@ TEST(Text, DrawingIsDeterministicAndBlendsCoverageOverTheBackground) {
     EXPECT_GT(partial, 20);  // anti-aliased
 }
 
+// Over a background of every colour, each pixel is exactly (fg * c + under * (255 - c) + 127) / 255
+// per channel for the coverage c that white over black shows; the text runs off the surface's
+// right edge at each offset, so glyph rows end after any count of pixels (the vector groups and
+// the pixels after them).
+TEST(Text, EveryPixelBlendsExactlyOverAnyBackground) {
+    constexpr int32_t kW = 64, kH = 20;
+    const char* const kText = "Sample @gW 42";
+    auto under_at = [](int32_t x, int32_t y) { return uint32_t(x * 2654435761u ^ y * 40503u) & 0xFFFFFF; };
+    for (int32_t x0 = 30; x0 < 38; ++x0) {
+        Canvas cov(kW, kH, Point{}, &sys_font());
+        cov.ps.fill_rect({0, 0, kW, kH}, 0x000000);
+        cov.ps.create_log_color_table(LCOL_RESET, LCOLF_RGB, 0, {});
+        cov.ps.set_color(0xFFFFFF);
+        cov.ps.char_string_at({x0, 6}, kText);
+        for (const uint32_t fg : {0x000000u, 0xFFFFFFu, 0x3C9AE1u}) {
+            Canvas c(kW, kH, Point{}, &sys_font());
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t x = 0; x < kW; ++x) c.surface.set_pixel(x, y, under_at(x, y));
+            c.ps.create_log_color_table(LCOL_RESET, LCOLF_RGB, 0, {});
+            c.ps.set_color(LONG(fg));
+            c.ps.char_string_at({x0, 6}, kText);
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t x = 0; x < kW; ++x) {
+                    const uint32_t k = cov.surface.pixel(x, y) & 0xFF, u = under_at(x, y);
+                    uint32_t want = 0;
+                    for (int shift : {0, 8, 16})
+                        want |= ((((fg >> shift) & 0xFF) * k + ((u >> shift) & 0xFF) * (255 - k) + 127) / 255) << shift;
+                    ASSERT_EQ(c.at(x, y), pm::test::Rgb(want)) << x << "," << y << " from " << x0;
+                }
+        }
+    }
+}
+
 TEST(Text, ClipsToTheClipRegion) {
     Region clip(Rect{0, 0, 20, 30});
     Canvas c(80, 30, clip, Point{}, &sys_font());

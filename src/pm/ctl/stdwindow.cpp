@@ -13,11 +13,12 @@
 // client class "HueSampler" shows "HueSampler").
 #include "pm/ctl/stdwindow.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
-#include <filesystem>
 #include <string>
-#include <system_error>
+#include <string_view>
 
 #include "pm/ctl/classes.h"
 #include "pm/ctl/frame.h"
@@ -41,9 +42,15 @@ std::string untitled_frame_title(std::string_view exe_name, std::string_view cli
 }
 
 std::string executable_name() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec && !exe.filename().empty()) return exe.filename().string();
+    // readlink, not std::filesystem: that alone would bring the C++ runtime's locales into the
+    // program, a megabyte of code.
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe);
+    if (n > 0 && size_t(n) < sizeof exe) {
+        const std::string_view path(exe, size_t(n));
+        const std::string_view file = path.substr(path.rfind('/') + 1);
+        if (!file.empty()) return std::string(file);
+    }
     return program_invocation_short_name ? program_invocation_short_name : "";
 }
 

@@ -103,6 +103,26 @@ void PresentationSpace::arc_path(Point centre, double mult, double start_deg, do
     if (whole) sweep_deg = 360.0;
 
     if (circle) {
+        // The arcs of a shape come again at every paint of it: one drawn before is moved to this
+        // centre instead of being traced anew (its points relative to the centre depend on the
+        // radius and the angles alone).
+        for (const ArcMemo& m : m_arcs)
+            if (m.rho == rho && m.start == start_deg && m.sweep == sweep_deg && m.whole == whole) {
+                path.resize(m.points.size());
+                for (size_t i = 0; i < path.size(); ++i) path[i] = {c.x + m.points[i].x, c.y + m.points[i].y};
+                return;
+            }
+        auto remember = [&] {
+            if (m_arcs.size() < kArcMemos) m_arcs.emplace_back();
+            ArcMemo& m = m_arcs[m_next_arc];
+            m_next_arc = (m_next_arc + 1) % kArcMemos;
+            m.rho = rho;
+            m.start = start_deg;
+            m.sweep = sweep_deg;
+            m.whole = whole;
+            m.points.resize(path.size());
+            for (size_t i = 0; i < path.size(); ++i) m.points[i] = {path[i].x - c.x, path[i].y - c.y};
+        };
         auto end_point = [&](double deg) {
             double co, si;
             cos_sin(deg, co, si);
@@ -162,6 +182,7 @@ void PresentationSpace::arc_path(Point centre, double mult, double start_deg, do
             }
         }
         path.push_back(p1);
+        remember();
         return;
     }
 

@@ -10,6 +10,13 @@
 #include <cstdint>
 #include <cstring>
 
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -41,10 +48,47 @@ void copy_name(CHAR (&dst)[FACESIZE], std::string_view src) {
 
 }  // namespace
 
+// A face and the mapping of its file, which this code makes itself (as FreeType would) so that it
+// may let the mapping's pages go: working out the advances of every byte reads the outlines of
+// some 190 glyphs all over the file, and the kernel maps in the pages around each one it reads,
+// some 400 KiB that stay resident for nothing once the font is made. The pages stay in the page
+// cache; the glyphs drawn later fault back in only what they read. (The browser's file system
+// has no mappings to speak of: there FreeType opens the file as ever.)
 struct Font::Face {
     FT_Face face = nullptr;
+#ifndef __EMSCRIPTEN__
+    void* file = nullptr;  // mapped read-only, private
+    size_t file_size = 0;
+#endif
     ~Face() {
-        if (face) FT_Done_Face(face);
+        if (face) FT_Done_Face(face);  // before the file it reads
+#ifndef __EMSCRIPTEN__
+        if (file) munmap(file, file_size);
+#endif
+    }
+
+    bool open(FT_Library library, const std::string& path, int32_t index) {
+#ifdef __EMSCRIPTEN__
+        return FT_New_Face(library, path.c_str(), index, &face) == 0;
+#else
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st {};
+        void* map = MAP_FAILED;
+        if (fstat(fd, &st) == 0 && st.st_size > 0) map = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        ::close(fd);
+        if (map == MAP_FAILED) return false;
+        file = map;
+        file_size = size_t(st.st_size);
+        return FT_New_Memory_Face(library, static_cast<const FT_Byte*>(file), FT_Long(file_size), index, &face) == 0;
+#endif
+    }
+
+    // The file's pages leave the process; what is read again comes back from the page cache.
+    void let_pages_go() {
+#ifndef __EMSCRIPTEN__
+        if (file) madvise(file, file_size, MADV_DONTNEED);
+#endif
     }
 };
 
@@ -131,7 +175,7 @@ std::unique_ptr<FontCache> FontCache::create(int32_t scale, std::string& error) 
     int32_t best_px = 0;
     int32_t best_ext = 0;
     auto probe = std::make_unique<Font::Face>();
-    if (FT_New_Face(cache->m_library->library, cache->m_system_file.c_str(), cache->m_system_index, &probe->face) == 0) {
+    if (probe->open(cache->m_library->library, cache->m_system_file, cache->m_system_index)) {
         for (int32_t px = 6 * cache->m_scale; FT_IS_SCALABLE(probe->face) && px <= 3 * want; ++px) {
             if (FT_Set_Pixel_Sizes(probe->face, 0, FT_UInt(px)) != 0) break;
             const FT_Size_Metrics& sm = probe->face->size->metrics;
@@ -207,8 +251,7 @@ const Font* FontCache::at_pixels(const std::string& file, int32_t index, int32_t
 
     std::unique_ptr<Font> font(new Font());
     font->m_face = opened ? std::move(opened) : std::make_unique<Font::Face>();
-    if (!font->m_face->face && FT_New_Face(m_library->library, file.c_str(), index, &font->m_face->face) != 0)
-        return nullptr;
+    if (!font->m_face->face && !font->m_face->open(m_library->library, file, index)) return nullptr;
     FT_Face face = font->m_face->face;
     if (!FT_IS_SCALABLE(face) || FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels)) != 0) return nullptr;
     if (FT_Get_Char_Index(face, 'A') == 0) return nullptr;  // not a text face
@@ -296,6 +339,7 @@ const Font* FontCache::at_pixels(const std::string& file, int32_t index, int32_t
         m.sFamilyClass = os2->sFamilyClass;
         std::memcpy(m.panose, os2->panose, std::min(sizeof(m.panose), sizeof(os2->panose)));
     }
+    font->m_face->let_pages_go();
     const Font* result = font.get();
     m_fonts.emplace(std::move(key), std::move(font));
     return result;

@@ -195,6 +195,16 @@ private:
     std::vector<std::pair<int64_t, int64_t>> m_raster;
     double m_raster_rho = -1.0;
     std::vector<SurfacePoint> m_path;
+    // The last few circular arcs traced, their points relative to their centres: a button's
+    // paint draws the same six every time.
+    struct ArcMemo {
+        double rho = 0, start = 0, sweep = 0;
+        bool whole = false;
+        std::vector<SurfacePoint> points;
+    };
+    static constexpr size_t kArcMemos = 8;
+    std::vector<ArcMemo> m_arcs;
+    size_t m_next_arc = 0;
 };
 
 }  // namespace pm::gpi

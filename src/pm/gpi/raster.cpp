@@ -212,6 +212,28 @@ void PresentationSpace::poly_line(std::span<const POINTL> points) {
 
 void PresentationSpace::stroke_path(std::span<const SurfacePoint> path, uint32_t rgb) {
     if (path.empty()) return;
+    // The usual case, a path wholly inside a clip of one rectangle (an arc of a button painted
+    // whole), is set point by point without a test of each point against the clip.
+    int64_t x0 = path[0].x, x1 = x0, y0 = path[0].y, y1 = y0;
+    for (const SurfacePoint& p : path) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    const Rect& cb = m_clip_bounds;
+    if (m_clip_single && x0 >= cb.x0 && x1 < cb.x1 && y0 >= cb.y0 && y1 < cb.y1) {
+        uint32_t* const base = m_surface->data();
+        const size_t stride = m_surface->stride();
+        base[size_t(path[0].y) * stride + size_t(path[0].x)] = rgb;
+        for (size_t i = 1; i < path.size(); ++i) {
+            const SurfacePoint& p = path[i - 1];
+            const SurfacePoint& q = path[i];
+            if (std::llabs(q.x - p.x) <= 1 && std::llabs(q.y - p.y) <= 1)
+                base[size_t(q.y) * stride + size_t(q.x)] = rgb;
+            else
+                line_surface(p, q, rgb);
+        }
+        return;
+    }
     plot(path[0], rgb);
     for (size_t i = 1; i < path.size(); ++i) {
         const SurfacePoint& p = path[i - 1];
