@@ -149,3 +149,56 @@ TEST_F(WindowsModeTest, APressGoesToTheWindowTheUserSawUnderThePointer) {
 }
 
 }  // namespace
+
+TEST_F(WindowsModeTest, ADragOfTheTitleBarOrBorderGoesToTheWindowManagerThatTakesIt) {
+    HWND client = NULLHANDLE;
+    const HWND f = make_frame(kFrameFlags, &client, "One");
+    WinSetWindowPos(f, HWND_TOP, 100, 100, 400, 300, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_ACTIVATE);
+    d.pump();
+    const pm::Rect bar = desktop_rect(WinWindowFromID(f, FID_TITLEBAR));
+    const pm::Point title{(bar.x0 + bar.x1) / 2, (bar.y0 + bar.y1) / 2};
+    const pm::Rect start = desktop_rect(f);
+
+    // A host whose window manager does not take drags: the window system tracks it.
+    d.at_idle([&] { d.move(title.x + 30, title.y - 20); });
+    d.at_idle([&] { d.release(title.x + 30, title.y - 20); });
+    d.press_in(f, title.x, title.y);
+    d.pump();
+    EXPECT_EQ(desktop_rect(f), start.offset(30, -20));
+
+    // One that does: at the drag's first move the window manager has it, from the press on; the
+    // frame stays until the window manager moves or sizes the native window, and the release
+    // the host gives ends the press.
+    d.host().set_takes_window_drags(true);
+    const pm::Rect moved = desktop_rect(f);
+    const pm::Point title2{title.x + 30, title.y - 20};
+    d.at_idle([&] { d.move(title2.x + 5, title2.y + 5); });
+    d.press_in(f, title2.x, title2.y);
+    d.pump();
+    ASSERT_EQ(d.host().window_drags().size(), 1u);
+    EXPECT_EQ(d.host().window_drags()[0].id, f);
+    EXPECT_EQ(d.host().window_drags()[0].edges, TF_MOVE);
+    EXPECT_EQ(d.host().window_drags()[0].pos, title2);
+    EXPECT_EQ(desktop_rect(f), moved);
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+
+    // The window manager sizes the window: so the frame, and its client with it.
+    SWP before{};
+    WinQueryWindowPos(client, &before);
+    d.client().window_sized(f, pm::Rect::from_size(150, 120, 500, 350));
+    d.pump();
+    EXPECT_EQ(desktop_rect(f), pm::Rect::from_size(150, 120, 500, 350));
+    SWP after{};
+    WinQueryWindowPos(client, &after);
+    EXPECT_EQ(after.cx - before.cx, 100);
+    EXPECT_EQ(after.cy - before.cy, 50);
+
+    // A drag of the right border sizes by that edge.
+    const pm::Rect r = desktop_rect(f);
+    const pm::Point border{r.x1 - 2, (r.y0 + r.y1) / 2};
+    d.at_idle([&] { d.move(border.x + 10, border.y); });
+    d.press_in(f, border.x, border.y);
+    d.pump();
+    ASSERT_EQ(d.host().window_drags().size(), 2u);
+    EXPECT_EQ(d.host().window_drags()[1].edges, TF_RIGHT);
+}

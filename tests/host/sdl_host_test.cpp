@@ -96,6 +96,10 @@ public:
         window_events.push_back("moved " + std::to_string(id) + " " + std::to_string(pos.x) + " " + std::to_string(pos.y));
     }
     void close_window(uint32_t id) override { window_events.push_back("close " + std::to_string(id)); }
+    void window_sized(uint32_t id, const Rect& r) override {
+        window_events.push_back("sized " + std::to_string(id) + " " + std::to_string(r.x0) + " " + std::to_string(r.y0) +
+                                " " + std::to_string(r.width()) + "x" + std::to_string(r.height()));
+    }
     void window_activated(uint32_t id) override { window_events.push_back("activated " + std::to_string(id)); }
     void window_state(uint32_t id, WindowState state) override {
         window_events.push_back("state " + std::to_string(id) + " " + std::to_string(int(state)));

@@ -242,6 +242,26 @@ menu)
     fail "the menu is still open after a press outside every window of the program"
   ;;
 
+size)
+  # A drag of the frame's bottom-right corner sizes the window by the drag's distance (with a
+  # window manager that takes such drags, it does the sizing), and the frame is drawn anew at
+  # that size: its corner looks as before.
+  start_x
+  start_app
+  expect_shows "$wid" "$work/frame.png" "the frame's pixels"
+  before=($(geometry "$wid"))
+  cx=$((before[0] + before[2] - 2)) cy=$((before[1] + before[3] - 2))
+  xdotool mousemove $cx $cy mousedown 1
+  for _ in 1 2 3 4 5; do xdotool mousemove_relative -- 20 10; sleep 0.03; done
+  xdotool mouseup 1
+  sized() { local g=($(geometry "$wid")); ((g[2] == before[2] + 100 && g[3] == before[3] + 50)); }
+  poll 10 sized || fail "dragged by 100,50, the window went from ${before[2]}x${before[3]} to $(geometry "$wid")"
+  corner() { "$CONVERT" "$1" -gravity SouthEast -crop 8x8+0+0 +repage "$2"; }
+  corner "$work/frame.png" "$work/corner.png"
+  drawn() { "$IMPORT" -window "$wid" "$work/window.png" 2>/dev/null && corner "$work/window.png" "$work/window-corner.png" && same "$work/window-corner.png" "$work/corner.png"; }
+  poll 10 drawn || fail "the sized window's corner is not the frame's (see window.png)"
+  ;;
+
 minimise)
   # The frame's own minimise button iconifies the window; the task bar (here: activation through
   # the window manager) brings it back, with the frame restored inside.
@@ -267,9 +287,14 @@ maximise)
   start_app
   expect_shows "$wid" "$work/frame.png" "the frame's pixels"
   before=($(geometry "$wid"))
+  # The window covers the screen: the window manager's size, or the frame's own maximised size
+  # with the sizing border beyond the edges, once the window system has taken the state.
+  covers() {
+    local g=($(geometry "$wid"))
+    ((g[0] <= 0 && g[1] <= 0 && g[0] + g[2] >= screen_w && g[1] + g[3] >= screen_h && g[2] < screen_w + 20))
+  }
   wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
-  poll 10 bash -c "[[ \$(xdotool getwindowgeometry --shell $wid | grep -c -e '^WIDTH=$screen_w\$' -e '^HEIGHT=$screen_h\$') == 2 ]]" ||
-    fail "maximised from outside, the window is $(geometry "$wid"), not the screen's ${screen_w}x${screen_h}"
+  poll 10 covers || fail "maximised from outside, the window is $(geometry "$wid"), not over the whole screen"
   wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
   poll 10 bash -c "[[ \$(xdotool getwindowgeometry --shell $wid | grep -c -e '^WIDTH=${before[2]}\$' -e '^HEIGHT=${before[3]}\$') == 2 ]]" ||
     fail "restored from outside, the window is $(geometry "$wid"), not ${before[2]}x${before[3]} again"
@@ -279,10 +304,6 @@ maximise)
   minmax=($(rect "$work/layout.txt" 'class="WC_MINMAX"'))
   button="$((minmax[2] - 10 * scale)) $(((minmax[1] + minmax[3]) / 2))"
   xdotool mousemove $(xy "$button") click 1
-  covers() {
-    local g=($(geometry "$wid"))
-    ((g[0] <= 0 && g[1] <= 0 && g[0] + g[2] >= screen_w && g[1] + g[3] >= screen_h && g[2] < screen_w + 20))
-  }
   poll 10 covers || fail "after the maximise button, the window is $(geometry "$wid"), not over the whole screen"
   ;;
 

@@ -13,6 +13,7 @@
 
 #include "pm/host/host.h"
 #include "pm/host/settings.h"
+#include "pm/host/x11/x11_image.h"
 #include "xserver.h"
 
 namespace {
@@ -57,6 +58,7 @@ public:
     void quit() override {}
     void resize_desktop(int32_t width, int32_t height) override { desktop.resize(width, height); }
     void window_moved(uint32_t, pm::Point) override {}
+    void window_sized(uint32_t, const Rect&) override {}
     void close_window(uint32_t) override {}
     void window_activated(uint32_t) override {}
     void window_state(uint32_t, WindowState) override {}
@@ -238,6 +240,9 @@ public:
         told.push_back("moved " + std::to_string(id) + " " + std::to_string(pos.x) + "," + std::to_string(pos.y));
     }
     void close_window(uint32_t id) override { told.push_back("close " + std::to_string(id)); }
+    void window_sized(uint32_t id, const Rect& r) override {
+        told.push_back("sized " + std::to_string(id) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height()));
+    }
     void window_activated(uint32_t id) override { told.push_back("active " + std::to_string(id)); }
     void window_state(uint32_t id, WindowState) override { told.push_back("state " + std::to_string(id)); }
 
@@ -253,10 +258,12 @@ public:
     }
 };
 
-TEST(X11HostTest, WindowsModeGivesEachTopLevelWindowAnXWindowAtItsPlace) {
+// A window per top-level window, on a server with the given options. The frame is larger than
+// the host's staging buffer, so its pixels go in several puts.
+void check_windows_mode(const std::vector<std::string>& server_options) {
     XServer server;
     std::string error;
-    ASSERT_TRUE(server.start(error, "1280x1024x24")) << error;
+    ASSERT_TRUE(server.start(error, "1280x1024x24", server_options)) << error;
     std::unique_ptr<Host> host = open_host(server.display(), error, "windows");
     ASSERT_TRUE(host) << error;
     ASSERT_EQ(host->mode(), pm::HostMode::Windows);
@@ -268,13 +275,14 @@ TEST(X11HostTest, WindowsModeGivesEachTopLevelWindowAnXWindowAtItsPlace) {
 
     WindowsClient client;
     client.host = host.get();
-    client.tops.push_back({7, {50, 60, 250, 160}, pm::SurfaceKind::Frame, "Frame", 0, {}});
-    client.tops.push_back({9, {400, 400, 500, 450}, pm::SurfaceKind::Dialog, "Dialog", 7, {}});
+    client.tops.push_back({7, {50, 60, 650, 360}, pm::SurfaceKind::Frame, "Frame", 0, {}});
+    client.tops.push_back({9, {700, 400, 800, 450}, pm::SurfaceKind::Dialog, "Dialog", 7, {}});
+    static_assert(600 * 300 > 2 * pm::x11::Uploader::k_capacity, "the frame goes in several puts");
     // Every row of the frame its own colour, so a flipped or shifted row shows.
-    auto colour = [](int32_t y) { return uint32_t(0x00102030 + y * 0x010101); };
+    auto colour = [](int32_t y) { return uint32_t(0x00100000 | (y << 4)); };
     Surface& frame = client.tops[0].surface;
-    frame.resize(200, 100);
-    for (int32_t y = 0; y < 100; ++y) frame.fill({0, y, 200, y + 1}, colour(y));
+    frame.resize(600, 300);
+    for (int32_t y = 0; y < 300; ++y) frame.fill({0, y, 600, y + 1}, colour(y));
     client.tops[1].surface.resize(100, 50, 0x00FF0000);
     client.present();
 
@@ -283,9 +291,9 @@ TEST(X11HostTest, WindowsModeGivesEachTopLevelWindowAnXWindowAtItsPlace) {
     ASSERT_NE(x.find_window("Dialog"), 0u);
     const XClient::Geometry g = x.geometry(w);
     EXPECT_EQ(g.x, 50);
-    EXPECT_EQ(g.y, 1024 - 160) << "desktop rows count from the screen's bottom";
-    EXPECT_EQ(g.width, 200);
-    EXPECT_EQ(g.height, 100);
+    EXPECT_EQ(g.y, 1024 - 360) << "desktop rows count from the screen's bottom";
+    EXPECT_EQ(g.width, 600);
+    EXPECT_EQ(g.height, 300);
     // The pixels reach the window once it is shown (its Expose).
     auto shows = [&](int px, int py, uint32_t want) {
         for (int i = 0; i < 200; ++i) {
@@ -295,23 +303,25 @@ TEST(X11HostTest, WindowsModeGivesEachTopLevelWindowAnXWindowAtItsPlace) {
         }
         return false;
     };
-    EXPECT_TRUE(shows(0, 0, colour(99))) << "the window's top row is the surface's last";
-    EXPECT_TRUE(shows(199, 99, colour(0)));
+    EXPECT_TRUE(shows(0, 0, colour(299))) << "the window's top row is the surface's last";
+    EXPECT_TRUE(shows(599, 299, colour(0)));
+    for (int32_t y : {1, 108, 109, 110, 217, 218, 219, 298})
+        EXPECT_EQ(x.pixel(w, 300, 299 - y), pm::test::Rgb(colour(y))) << "row " << y;
     // Only the damaged rectangle is copied.
     frame.fill({10, 10, 20, 20}, 0x00FFFFFF);
     frame.fill({30, 10, 40, 20}, 0x00FFFFFF);
     const Rect damaged{10, 10, 20, 20};
     client.present(std::span<const Rect>(&damaged, 1));
-    EXPECT_TRUE(shows(15, 99 - 15, 0x00FFFFFF));
-    EXPECT_EQ(x.pixel(w, 35, 99 - 15), pm::test::Rgb(colour(15))) << "pixels outside the damage reached the window";
+    EXPECT_TRUE(shows(15, 299 - 15, 0x00FFFFFF));
+    EXPECT_EQ(x.pixel(w, 35, 299 - 15), pm::test::Rgb(colour(15))) << "pixels outside the damage reached the window";
 
     // Moved by someone else: the window system hears of it, in desktop coordinates.
     x.move_window(w, 300, 200);
-    EXPECT_TRUE(client.hears("moved 7 300," + std::to_string(1024 - 300)));
-    client.tops[0].rect = Rect::from_size(300, 1024 - 300, 200, 100);
+    EXPECT_TRUE(client.hears("moved 7 300," + std::to_string(1024 - 500)));
+    client.tops[0].rect = Rect::from_size(300, 1024 - 500, 600, 300);
     // Moved by us: the window goes there, and its echo is not taken for a move by the user.
     const size_t before = client.told.size();
-    client.tops[0].rect = Rect::from_size(100, 100, 200, 100);
+    client.tops[0].rect = Rect::from_size(100, 100, 600, 300);
     client.present();
     for (int i = 0; i < 20; ++i) {
         host->poll(client);
@@ -319,7 +329,7 @@ TEST(X11HostTest, WindowsModeGivesEachTopLevelWindowAnXWindowAtItsPlace) {
     }
     EXPECT_EQ(client.told.size(), before) << "our own move was taken for the user's";
     EXPECT_EQ(x.geometry(w).x, 100);
-    EXPECT_EQ(x.geometry(w).y, 1024 - 200);
+    EXPECT_EQ(x.geometry(w).y, 1024 - 400);
 
     // Given the focus (as a window manager or a click would): the window is activated.
     ASSERT_EQ(pm::test::run_with_display(server.display(), "xdotool windowfocus --sync " + std::to_string(w)), 0);
@@ -336,7 +346,15 @@ TEST(X11HostTest, WindowsModeGivesEachTopLevelWindowAnXWindowAtItsPlace) {
     EXPECT_NE(again, 0u);
     EXPECT_NE(again, w);
     w = again;
-    EXPECT_TRUE(shows(0, 0, colour(99))) << "the window made again shows its pixels";
+    EXPECT_TRUE(shows(0, 0, colour(299))) << "the window made again shows its pixels";
+}
+
+TEST(X11HostTest, WindowsModeGivesEachTopLevelWindowAnXWindowAtItsPlace) {
+    check_windows_mode({});
+}
+
+TEST(X11HostTest, WindowsModeWithoutSharedMemorySendsThePixelsInRequestsTheServerTakes) {
+    check_windows_mode({"-extension", "MIT-SHM", "-extension", "BIG-REQUESTS"});
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 // everything else is dispatched as usual, so windows keep painting.
 //
 // Started by the mouse (a press on the title bar or the sizing border), the track ends when
-// button 1 is released. Started by the keyboard (Move or Size from the system menu, Alt+F7,
+// button 1 is released. In windows mode the first move of such a drag hands it to the user's
+// window manager where it offers that (its own moves snap and keep to the screen as the user's
+// other windows do); the frame then follows what the window manager does to its window. Started by the keyboard (Move or Size from the system menu, Alt+F7,
 // Alt+F8: TF_SETPOINTERPOS in the flags), it ends with Enter or a mouse click. The arrow keys
 // move by the keyboard step (Ctrl+arrow by one pixel) in both; Esc puts the frame back where it
 // was. Keyboard sizing starts with no edge chosen: the first Left or Right arrow picks the left
@@ -17,6 +19,7 @@
 #include "pm/ctl/frame.h"
 #include "pm/ctl/paint.h"
 #include "pm/ctl/track.h"
+#include "pm/win/host_windows.h"
 
 namespace pm::ctl {
 
@@ -190,6 +193,9 @@ BOOL run_track(HWND frame, ULONG flags) {
     // move only says where the pointer is.
     st.have_pointer = !setup.keyboard;
 
+    const Point press = st.last;
+    bool offered = setup.keyboard || !desktop_is_screen();  // a drag to hand over, not yet offered
+
     WinSetCapture(HWND_DESKTOP, frame);
     show_pointer(st.edges, setup.keyboard);
     while (!st.done) {
@@ -202,6 +208,10 @@ BOOL run_track(HWND frame, ULONG flags) {
         }
         if (!WinIsWindow(hab, frame)) return FALSE;
         const TrackEvent ev = track_event(q);
+        if (!offered && ev.kind == TrackEvent::Kind::PointerMove) {
+            offered = true;
+            if (hand_drag_to_screen(frame, st.edges, press)) break;
+        }
         const TrackStep step = track_frame(setup, st, ev);
         if (step.dispatch) {
             WinDispatchMsg(hab, &q);

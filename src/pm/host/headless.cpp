@@ -76,7 +76,21 @@ bool HeadlessHost::close_on_signals(std::string& error) {
     return true;
 }
 
+bool HeadlessHost::give_drag_release(HostClient& client) {
+    if (!m_drag_release) return false;
+    m_drag_release = false;
+    InputEvent up;
+    up.kind = InputEvent::Kind::ButtonUp;
+    up.button = 1;
+    up.pos = m_drags.back().pos;
+    up.window = m_drags.back().id;
+    up.time = m_clock;
+    client.push_input(up);
+    return true;
+}
+
 void HeadlessHost::wait(HostClient& client) {
+    if (give_drag_release(client)) return;
     if (m_idle) {
         if (!m_idle(client)) client.quit();
         return;

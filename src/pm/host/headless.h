@@ -38,7 +38,7 @@ public:
     }
     Surface* desktop_image() override { return &m_image.image(); }
     void wait(HostClient& client) override;
-    void poll(HostClient&) override {}
+    void poll(HostClient& client) override { give_drag_release(client); }
     uint32_t now() override { return m_clock; }
     void set_pointer(uint32_t key, const PointerImage*) override { m_pointer_key = key; }
     uint32_t shown_pointer() const { return m_pointer_key; }
@@ -64,6 +64,21 @@ public:
     }
     HostMode mode() const override { return m_windows_mode ? HostMode::Windows : HostMode::Desktop; }
     Rect work_area() const override { return m_windows_mode ? m_work_area : Host::work_area(); }
+    // And a window manager that takes pointer drags over: each one handed to it is kept, and its
+    // release comes at the next wait or poll, as from a display host.
+    struct WindowDrag {
+        uint32_t id;
+        uint8_t edges;
+        Point pos;
+    };
+    void set_takes_window_drags(bool takes) { m_takes_drags = takes; }
+    const std::vector<WindowDrag>& window_drags() const { return m_drags; }
+    bool begin_window_drag(uint32_t id, uint8_t edges, Point pos) override {
+        if (!m_windows_mode || !m_takes_drags) return false;
+        m_drags.push_back({id, edges, pos});
+        m_drag_release = true;
+        return true;
+    }
 
     void advance(uint32_t ms) { m_clock += ms; }
     void set_script(Script script) { m_script = std::move(script); }
@@ -86,12 +101,16 @@ public:
 
 private:
     void run_step(HostClient& client, const ScriptCommand& cmd);
+    bool give_drag_release(HostClient& client);
 
     int32_t m_width;
     int32_t m_height;
     int32_t m_scale;
     bool m_windows_mode = false;
     Rect m_work_area;
+    bool m_takes_drags = false;
+    std::vector<WindowDrag> m_drags;
+    bool m_drag_release = false;
     uint32_t m_clock = 1000;
     Point m_pointer;
     int m_presents = 0;

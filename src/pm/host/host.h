@@ -108,6 +108,9 @@ public:
     virtual void window_moved(uint32_t id, Point pos) = 0;
     // A close request for that window alone (WM_CLOSE to it).
     virtual void close_window(uint32_t id) = 0;
+    // The window manager moved and sized the native window to rect (desktop coordinates), in a
+    // drag handed to it with Host::begin_window_drag.
+    virtual void window_sized(uint32_t id, const Rect& rect) = 0;
     // The window manager gave that window the input focus; 0 when it went to another program.
     virtual void window_activated(uint32_t id) = 0;
     // The user minimised, maximised or restored the window from outside (its task-bar entry).
@@ -148,6 +151,20 @@ public:
     // for a host that keeps no such image.
     virtual Surface* desktop_image() { return nullptr; }
     virtual HostMode mode() const { return HostMode::Desktop; }
+    // Windows mode: hands a pointer drag of top-level window id, begun with button 1 pressed at
+    // pos (desktop coordinates), to the user's window manager, which then moves the native
+    // window (edges: all four) or sizes it by the given edges (kDragLeft and the rest) as it
+    // does its own windows, until the button comes up; what it does comes back as window_moved
+    // and window_sized. The button's release goes to the window manager, so the host gives the
+    // window system one of its own at its next wait or poll. False where no window manager
+    // offers this: the window system then tracks the drag itself.
+    static constexpr uint8_t kDragLeft = 1, kDragTop = 2, kDragRight = 4, kDragBottom = 8;
+    virtual bool begin_window_drag(uint32_t id, uint8_t edges, Point pos) {
+        (void)id;
+        (void)edges;
+        (void)pos;
+        return false;
+    }
     // Where maximised windows go, in desktop coordinates: in windows mode the screen less the
     // user's panels and task bars. Desktop mode leaves the window list's strip to the window
     // system, so there it is the whole desktop.

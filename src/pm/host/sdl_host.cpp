@@ -228,6 +228,11 @@ struct NativeWindow {
     bool shown = false;
     bool minimized = false;
     bool wm_maximized = false;       // maximised by the window manager, not yet let go
+    // The window system's own state of the window at the last present: a change of it is the
+    // window system's act, to be passed on; a state the window manager gave the window is left
+    // alone while the window system catches up with it.
+    bool scene_minimized = false;
+    bool scene_maximized = false;
     bool seen = false;               // in the scene being presented
     uint32_t moved_at = 0;           // when we last moved it (SDL ticks)
     unsigned long xid = 0;           // its X window, on X11
@@ -598,7 +603,9 @@ void SdlHost::present_windows(const Scene& scene) {
             if (NativeWindow* o = native(s.owner); o && s.kind == SurfaceKind::Dialog)
                 SDL_SetWindowModalFor(n->window.get(), o->window.get());
         }
-        if (!s.maximized && n->wm_maximized) {
+        const bool pm_unmaximized = !s.maximized && n->scene_maximized;
+        n->scene_maximized = s.maximized;
+        if (pm_unmaximized && n->wm_maximized) {
             // Restored inside: the window manager lets go of its maximised state first.
             n->wm_maximized = false;
             SDL_RestoreWindow(n->window.get());
@@ -630,10 +637,14 @@ void SdlHost::present_windows(const Scene& scene) {
             m_rects.clear();
             shown_any = true;
         }
-        if (s.minimized && !n->minimized) {
+        const bool pm_minimized = s.minimized && !n->scene_minimized;
+        const bool pm_restored = !s.minimized && n->scene_minimized;
+        n->scene_minimized = s.minimized;
+        if (pm_minimized && !n->minimized) {
             SDL_MinimizeWindow(n->window.get());
             n->minimized = true;
-        } else if (!s.minimized) {
+        } else if (pm_restored && n->minimized) {
+            SDL_RestoreWindow(n->window.get());
             n->minimized = false;
         }
         if (!m_rects.empty() && SDL_UpdateWindowSurfaceRects(n->window.get(), m_rects.data(), int(m_rects.size())) != 0) {

@@ -5,7 +5,8 @@
 // Implementation notes
 // - A move by the window manager is a plain WinSetWindowPos(SWP_MOVE): the frame sees WM_MOVE
 //   as after a move by its title bar, and a move to where the window already is does nothing,
-//   so the echo of our own moves costs nothing.
+//   so the echo of our own moves costs nothing. A drag the window manager took over (see
+//   hand_drag_to_screen) sizes the frame the same way, as a drag of its border would.
 // - Only frames take a close request: WinDefWindowProc answers WM_CLOSE by posting WM_QUIT, so
 //   a close request sent to a menu or another bare window would end the program.
 // - Activation by the window manager (Alt+Tab, a click on a task-bar entry) is the same
@@ -33,6 +34,18 @@ void System::window_moved(uint32_t id, Point pos) {
     swp.fl = SWP_MOVE;
     swp.x = pos.x;
     swp.y = pos.y;
+    set_window_pos(*this, w, swp);
+}
+
+void System::window_sized(uint32_t id, const Rect& rect) {
+    Window* w = window(id);
+    if (!w || w->parent != m_desktop || rect.empty() || w->rect == rect) return;
+    SWP swp{};
+    swp.fl = SWP_MOVE | SWP_SIZE;
+    swp.x = rect.x0;
+    swp.y = rect.y0;
+    swp.cx = rect.width();
+    swp.cy = rect.height();
     set_window_pos(*this, w, swp);
 }
 
@@ -68,6 +81,14 @@ void System::window_state(uint32_t id, WindowState state) {
     case WindowState::Restored: cmd = minimized || maximized ? SC_RESTORE : 0; break;
     }
     if (cmd) post(*this, w->hwnd, WM_SYSCOMMAND, MPFROMSHORT(cmd), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+}
+
+bool hand_drag_to_screen(HWND frame, ULONG edges, Point press) {
+    System* sys = System::current();
+    if (!sys || !sys->windows_mode()) return false;
+    Window* w = sys->window(frame);
+    if (!w || w->parent != sys->desktop() || !is_frame(w)) return false;
+    return sys->host().begin_window_drag(w->hwnd, uint8_t(edges & TF_MOVE), press);
 }
 
 bool desktop_is_screen() {

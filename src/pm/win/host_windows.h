@@ -15,6 +15,10 @@ inline constexpr ULONG kProgramIconId = 1;
 // True in windows mode: the PM desktop is the user's screen, the window list's place is taken by
 // the user's own task bar, and the desktop itself is never drawn.
 bool desktop_is_screen();
+// Windows mode: hands a pointer drag of a frame (moving it: edges TF_MOVE; sizing it: the TF_
+// edges), begun with button 1 pressed at press (desktop coordinates), to the user's window
+// manager, where it offers that; false when the window system must track the drag itself.
+bool hand_drag_to_screen(HWND frame, ULONG edges, Point press);
 // Where a maximised frame goes: the screen less the user's panels in windows mode, the whole
 // desktop otherwise (desktop coordinates).
 Rect screen_work_area();

@@ -147,6 +147,7 @@ public:
     void quit() override;
     void resize_desktop(int32_t width, int32_t height) override;
     void window_moved(uint32_t id, Point pos) override;
+    void window_sized(uint32_t id, const Rect& rect) override;
     void close_window(uint32_t id) override;
     void window_activated(uint32_t id) override;
     void window_state(uint32_t id, WindowState state) override;

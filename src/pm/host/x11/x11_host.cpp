@@ -11,8 +11,9 @@
 //   characters and compose sequences come from xkbcommon.
 // - Windows mode: the PM desktop is the X screen, y up from its bottom edge, and the desktop
 //   itself is never drawn. Each visible top-level surface of the scene gets an X window of its
-//   size at its place, with an image of its own that the surface's damaged rectangles are
-//   copied into (the window's only copy of its pixels) and put from. The window manager is
+//   size at its place; the surface's damaged rectangles go to it through one small staging
+//   buffer (x11::Uploader), so no copy of a window's pixels is kept beside its surface, and an
+//   Expose is answered by presenting the exposed windows again. The window manager is
 //   asked for no decoration (the window system draws the frame); menus are override-redirect
 //   pop-ups, and while one is shown the pointer is grabbed, so a press anywhere on the screen
 //   comes to the menu and closes it; a dialog is transient for its owner's window and modal for
@@ -182,6 +183,8 @@ enum Atom : uint8_t {
     NET_ACTIVE_WINDOW,
     NET_SUPPORTING_WM_CHECK,
     MOTIF_WM_HINTS,
+    NET_SUPPORTED,
+    NET_WM_MOVERESIZE,
     ATOM_COUNT
 };
 constexpr const char* k_atom_names[ATOM_COUNT] = {
@@ -191,7 +194,7 @@ constexpr const char* k_atom_names[ATOM_COUNT] = {
     "WM_STATE", "WM_CHANGE_STATE", "WM_CLIENT_LEADER", "_NET_WM_STATE", "_NET_WM_STATE_MODAL",
     "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
     "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_ACTIVE_WINDOW",
-    "_NET_SUPPORTING_WM_CHECK", "_MOTIF_WM_HINTS"};
+    "_NET_SUPPORTING_WM_CHECK", "_MOTIF_WM_HINTS", "_NET_SUPPORTED", "_NET_WM_MOVERESIZE"};
 
 // ICCCM's window states (WM_STATE, WM_CHANGE_STATE).
 constexpr uint32_t k_normal_state = 1;
@@ -216,12 +219,17 @@ struct Native {
     Rect rect;                       // the desktop rectangle it shows
     std::string title;
     uint32_t owner = 0;
-    std::unique_ptr<x11::WindowImage> image;
-    bool painted = false;       // the image holds the window's pixels
+    bool stale = true;          // what the window shows is not its surface: all of it must go
     bool mapped = false;        // we asked for it to be shown
     bool viewable = false;      // it has had an Expose since it was last mapped
     bool minimized = false;
     bool wm_maximized = false;  // the window manager holds it maximised
+    // The window system's own state of the window at the last present: a change of it is the
+    // window system's act, to be passed on; a state the window manager gave the window is left
+    // alone while the window system catches up with it.
+    bool scene_minimized = false;
+    bool scene_maximized = false;
+    bool wm_drag = false;       // the window manager moves or sizes it in a drag we handed over
     bool seen = false;          // in the scene being presented
     // Positions we asked for (X's, top-left) that the server has not yet told us of, and when
     // we last asked.
@@ -246,6 +254,7 @@ public:
     void set_icon(std::span<const PointerImage> sizes) override;
     HostMode mode() const override { return m_windows_mode ? HostMode::Windows : HostMode::Desktop; }
     Rect work_area() const override { return m_windows_mode ? m_work_area : Host::work_area(); }
+    bool begin_window_drag(uint32_t id, uint8_t edges, Point pos) override;
     std::optional<std::string> clipboard_text() override;
     bool set_clipboard_text(const std::string& text) override;
     void alarm() override;
@@ -292,7 +301,7 @@ private:
     void set_native_properties(const Native& n);
     void set_transient(const Native& n);
     void place_native(Native& n, const Rect& rect);
-    void copy_native(Native& n, const SceneSurface& s, const Rect& r);
+    void upload(const Native& n, const SceneSurface& s, const Rect& r);
     void destroy_native(Native& n);
     void activate_native(const Native& n);
     void ask_window_manager(xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data);
@@ -302,7 +311,7 @@ private:
     bool native_property(Native& n, xcb_atom_t atom, HostClient& client);
     bool forget_destroyed(xcb_window_t xid, HostClient& client);
     bool focus(const xcb_generic_event_t* ev, bool in);
-    bool pointer(xcb_window_t event, int16_t root_x, int16_t root_y, InputEvent& e);
+    bool pointer(xcb_window_t event, int16_t root_x, int16_t root_y, uint16_t state, InputEvent& e);
 
     std::unique_ptr<xcb_connection_t, ConnectionDeleter> m_c;
     xcb_screen_t* m_screen = nullptr;
@@ -341,10 +350,13 @@ private:
     Rect m_work_area;                  // desktop coordinates
     xcb_window_t m_leader = XCB_NONE;  // the group's leader and the clipboard's window
     std::vector<std::unique_ptr<Native>> m_natives;
+    std::unique_ptr<x11::Uploader> m_uploader;
+    bool m_repaint = false;            // an Expose asks for the windows to be presented again
     std::vector<xcb_window_t> m_gone;  // windows of ours that no longer exist on the server
     uint32_t m_top = 0;                // the frame we last raised
     bool m_grabbed = false;            // the pointer, for a menu
     bool m_focus_lost = false;         // the focus left a window of ours; decided after a drain
+    uint32_t m_drag_release = 0;       // a window whose drag the window manager took: its release
     Point m_last_pos{INT32_MIN, INT32_MIN};
 };
 
@@ -579,6 +591,7 @@ bool X11Host::open_screen(const Rect& usable, std::string& error) {
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &leader_events);
     set_identity(m_leader);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_leader, m_atoms[WM_CLIENT_LEADER], XCB_ATOM_WINDOW, 32, 1, &m_leader);
+    m_uploader = std::make_unique<x11::Uploader>(c, m_transport, m_swap);
     return finish_start(m_leader, error);
 }
 
@@ -773,7 +786,6 @@ void X11Host::create_native(Native& n, const SceneSurface& s) {
     n.rect = s.rect;
     n.title.assign(s.title);
     n.parent = m_screen->root;
-    n.image = std::make_unique<x11::WindowImage>(c, m_transport, m_swap);
     // As the desktop's window: no background, and the event mask of a window that takes input;
     // a menu is override-redirect (the window manager neither decorates, places nor focuses it).
     const bool popup = s.kind == SurfaceKind::Menu;
@@ -806,12 +818,6 @@ void X11Host::create_native(Native& n, const SceneSurface& s) {
         xcb_create_gc(c, m_gc, n.xid, 0, nullptr);
     }
     set_native_properties(n);
-    if (!n.image->resize(w, h)) {
-        std::fprintf(stderr, "%s: cannot make the pixels of a window of %dx%d on the display%s (%s)\n",
-                     program_name(), int(w), int(h), display_name().c_str(), std::strerror(ENOMEM));
-        std::fflush(stdout);
-        std::_Exit(1);
-    }
 }
 
 void X11Host::set_native_properties(const Native& n) {
@@ -883,32 +889,21 @@ void X11Host::place_native(Native& n, const Rect& rect) {
         mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
         values[k++] = uint32_t(w);
         values[k++] = uint32_t(h);
-        n.image->wait_until_read();
-        if (!n.image->resize(w, h)) {
-            std::fprintf(stderr, "%s: cannot make the pixels of a window of %dx%d on the display%s (%s)\n",
-                         program_name(), int(w), int(h), display_name().c_str(), std::strerror(ENOMEM));
-            std::fflush(stdout);
-            std::_Exit(1);
-        }
-        n.painted = false;
+        n.stale = true;
     }
     xcb_configure_window(m_c.get(), n.xid, mask, values);
     n.rect = rect;
 }
 
-void X11Host::copy_native(Native& n, const SceneSurface& s, const Rect& r) {
-    // Surface pixel (x, y) is window pixel (x - origin.x, y - origin.y); window row y is image
-    // row height-1-y.
-    n.image->copy(*s.surface, r, -s.surface_origin.x, -s.surface_origin.y, n.image->height());
-    const Rect w = r.intersect(s.surface->bounds()).offset(-s.surface_origin.x, -s.surface_origin.y);
-    const int32_t h = n.image->height();
-    const Rect in_image = Rect{w.x0, h - w.y1, w.x1, h - w.y0}.intersect({0, 0, n.image->width(), h});
-    if (!in_image.empty() && n.viewable) m_puts.push_back(in_image);
+void X11Host::upload(const Native& n, const SceneSurface& s, const Rect& r) {
+    // Surface pixel (x, y) is window pixel (x - origin.x, y - origin.y).
+    m_uploader->put(n.xid, m_gc, *s.surface, r, -s.surface_origin.x, -s.surface_origin.y,
+                    std::clamp(n.rect.width(), 1, int32_t(kMaxDesktopExtent)),
+                    std::clamp(n.rect.height(), 1, int32_t(kMaxDesktopExtent)));
 }
 
 void X11Host::destroy_native(Native& n) {
     if (!n.xid) return;
-    n.image.reset();
     xcb_destroy_window(m_c.get(), n.xid);
     m_gone.push_back(n.xid);
     if (m_gone.size() > 256) m_gone.erase(m_gone.begin(), m_gone.begin() + 128);
@@ -968,13 +963,8 @@ void X11Host::grab_for_menus(bool menu_shown) {
 }
 
 void X11Host::sync_images() {
-    // One round trip sees every put of every window run.
-    bool pending = false;
-    for (const auto& n : m_natives) pending |= n->image && n->image->read_pending();
-    if (!pending) return;
-    free(xcb_get_input_focus_reply(m_c.get(), xcb_get_input_focus(m_c.get()), nullptr));
-    for (const auto& n : m_natives)
-        if (n->image) n->image->mark_read();
+    if (m_image) m_image->wait_until_read();
+    if (m_uploader) m_uploader->wait_until_read();
 }
 
 void X11Host::present_windows(const Scene& scene) {
@@ -1006,7 +996,9 @@ void X11Host::present_windows(const Scene& scene) {
             n->owner = s.owner;
             set_transient(*n);
         }
-        if (!s.maximized && n->wm_maximized) {
+        const bool pm_unmaximized = !s.maximized && n->scene_maximized;
+        n->scene_maximized = s.maximized;
+        if (pm_unmaximized && n->wm_maximized) {
             // Restored inside: the window manager lets go of its maximised state first, so that it
             // takes the window's new place and size.
             ask_window_manager(n->xid, m_atoms[NET_WM_STATE],
@@ -1015,24 +1007,30 @@ void X11Host::present_windows(const Scene& scene) {
             n->wm_maximized = false;
         }
         place_native(*n, s.rect);
-        m_puts.clear();
-        if (!n->painted) {
-            copy_native(*n, s, s.surface->bounds());
-            n->painted = true;
+        // A window not yet shown takes its pixels when its Expose asks for them.
+        if (!n->viewable) {
+            n->stale = true;
+        } else if (n->stale) {
+            upload(*n, s, s.surface->bounds());
+            n->stale = false;
+            m_shown_once = true;
         } else {
-            for (const Rect& r : s.damage) copy_native(*n, s, r);
+            for (const Rect& r : s.damage) upload(*n, s, r);
         }
-        for (const Rect& r : m_puts) n->image->put(n->xid, m_gc, r);
-        if (s.visible && (!n->mapped || (n->minimized && !s.minimized))) {
+        const bool pm_minimized = s.minimized && !n->scene_minimized;
+        const bool pm_restored = !s.minimized && n->scene_minimized;
+        n->scene_minimized = s.minimized;
+        if (s.visible && (!n->mapped || (pm_restored && n->minimized))) {
             // Shown, or restored from the icon: ICCCM's way back to the normal state is a map.
             xcb_map_window(c, n->xid);
             n->mapped = true;
+            n->minimized = false;
         }
-        if (s.minimized && !n->minimized) {
+        if (pm_minimized && !n->minimized) {
             // Iconified by the window manager, asked as ICCCM says.
             ask_window_manager(n->xid, m_atoms[WM_CHANGE_STATE], {k_iconic_state});
+            n->minimized = true;
         }
-        n->minimized = s.minimized;
         if (s.visible && (s.kind == SurfaceKind::Frame || s.kind == SurfaceKind::Dialog)) top = s.id;
         if (s.visible && s.kind == SurfaceKind::Menu) menu_shown = true;
     }
@@ -1048,9 +1046,39 @@ void X11Host::present_windows(const Scene& scene) {
     xcb_flush(c);
     sync_images();
     check_connection();
-    for (const auto& n : m_natives)
-        if (n->painted && n->mapped) m_shown_once = true;
     frame_shown();
+}
+
+bool X11Host::begin_window_drag(uint32_t id, uint8_t edges, Point pos) {
+    Native* n = m_windows_mode ? native(id) : nullptr;
+    if (!n || n->kind == SurfaceKind::Menu || !n->mapped || !n->viewable) return false;
+    // Only a window manager that says it does this is asked (EWMH's _NET_SUPPORTED).
+    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        m_c.get(), xcb_get_property(m_c.get(), 0, m_screen->root, m_atoms[NET_SUPPORTED], XCB_ATOM_ATOM, 0, 1024),
+        nullptr));
+    if (!r || r->format != 32) return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get()));
+    const auto count = size_t(xcb_get_property_value_length(r.get())) / 4;
+    if (std::find(atoms, atoms + count, m_atoms[NET_WM_MOVERESIZE]) == atoms + count) return false;
+    // EWMH's directions: the corners and edges clockwise from the top left, then a move.
+    const bool left = edges & kDragLeft, top = edges & kDragTop, right = edges & kDragRight,
+               bottom = edges & kDragBottom;
+    uint32_t direction = 8;
+    if (!(left && right && top && bottom)) {
+        if (top) direction = left ? 0 : right ? 2 : 1;
+        else if (bottom) direction = right ? 4 : left ? 6 : 5;
+        else if (right) direction = 3;
+        else if (left) direction = 7;
+        else return false;
+    }
+    // The window manager takes the pointer: ours (the press's own grab) is let go first.
+    xcb_ungrab_pointer(m_c.get(), m_last_time);
+    ask_window_manager(n->xid, m_atoms[NET_WM_MOVERESIZE],
+                       {uint32_t(pos.x), uint32_t(m_height - 1 - pos.y), direction, 1 /* button */, 1 /* application */});
+    xcb_flush(m_c.get());
+    n->wm_drag = true;
+    m_drag_release = id;
+    return true;
 }
 
 bool X11Host::forget_destroyed(xcb_window_t xid, HostClient& client) {
@@ -1075,7 +1103,8 @@ bool X11Host::native_configure(Native& n, const xcb_configure_notify_event_t& e,
     // own is relative to its frame, so the server is asked.
     // A window the window manager sized as well (maximised it, or let it go) is the window
     // system's to place: the state that comes with it says where.
-    if (e.width != n.rect.width() || e.height != n.rect.height()) return false;
+    const bool sized = e.width != n.rect.width() || e.height != n.rect.height();
+    if (sized && !n.wm_drag) return false;
     int32_t x = e.x, y = e.y;
     if (!(e.response_type & 0x80) && n.parent != m_screen->root) {
         Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
@@ -1093,6 +1122,12 @@ bool X11Host::native_configure(Native& n, const xcb_configure_notify_event_t& e,
     }
     if (!n.moves.empty() && now() - n.moved_at < k_move_settle_ms) return false;
     n.moves.clear();
+    if (sized) {
+        // Sized by the user through the window manager, in a drag we handed over.
+        n.rect = Rect::from_size(x, m_height - (y + e.height), e.width, e.height);
+        client.window_sized(n.id, n.rect);
+        return true;
+    }
     const Point pos{x, m_height - (y + n.rect.height())};
     if (pos.x == n.rect.x0 && pos.y == n.rect.y0) return false;
     n.rect = Rect::from_size(pos.x, pos.y, n.rect.width(), n.rect.height());
@@ -1155,10 +1190,14 @@ bool X11Host::focus(const xcb_generic_event_t* ev, bool in) {
     return native_of(f.event) != nullptr;
 }
 
-bool X11Host::pointer(xcb_window_t event, int16_t root_x, int16_t root_y, InputEvent& e) {
+bool X11Host::pointer(xcb_window_t event, int16_t root_x, int16_t root_y, uint16_t state, InputEvent& e) {
     // The root position needs no window's place, and stays right while the window moves.
     const Native* n = native_of(event);
     if (!n) return false;
+    // Pointer events come to us again with no button held once the window manager has let go
+    // of a drag we handed it.
+    if (!(state & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3)))
+        for (auto& w : m_natives) w->wm_drag = false;
     e.window = n->id;
     e.pos = {root_x, m_height - 1 - root_y};
     return true;
@@ -1221,6 +1260,23 @@ bool X11Host::drain(HostClient& client) {
         client.window_activated(0);
         gave = true;
     }
+    if (m_drag_release) {
+        // The release of a drag the window manager took over goes to it, not to us.
+        InputEvent up;
+        up.kind = InputEvent::Kind::ButtonUp;
+        up.button = 1;
+        up.pos = m_last_pos;
+        up.window = m_drag_release;
+        up.time = now();
+        m_drag_release = 0;
+        client.push_input(up);
+        gave = true;
+    }
+    if (m_repaint) {
+        m_repaint = false;
+        m_viewable = true;
+        client.present_all();
+    }
     return gave || take_pending_quit(client);
 }
 
@@ -1233,9 +1289,10 @@ void X11Host::error(const xcb_generic_error_t& e) {
             m_image->stop_sharing();
             if (m_shown_once) m_image->put(m_window, m_gc, {0, 0, m_width, m_height});
         }
-        for (const auto& n : m_natives) {
-            n->image->stop_sharing();
-            if (n->viewable && n->painted) n->image->put(n->xid, m_gc, {0, 0, n->image->width(), n->image->height()});
+        if (m_uploader) {
+            m_uploader->stop_sharing();
+            for (const auto& n : m_natives) n->stale = true;
+            m_repaint = true;
         }
         return;
     }
@@ -1303,7 +1360,7 @@ bool X11Host::handle(xcb_generic_event_t* ev, HostClient& client) {
         InputEvent e;
         e.kind = InputEvent::Kind::MouseMove;
         if (!m_windows_mode) e.pos = to_desktop(m.event_x, m.event_y);
-        else if (!pointer(m.event, m.root_x, m.root_y, e)) return false;
+        else if (!pointer(m.event, m.root_x, m.root_y, m.state, e)) return false;
         m_last_pos = e.pos;
         e.time = now();
         client.push_input(e);
@@ -1337,9 +1394,14 @@ void X11Host::expose(xcb_window_t window, const Rect& r) {
         // The image still holds the last frame.
         if (m_shown_once) m_image->put(m_window, m_gc, r);
     } else if (Native* n = native_of(window)) {
+        // What we put before the window was shown is gone: all of it goes again, once the
+        // events at hand are handled.
+        (void)r;
         first = !m_viewable;
         n->viewable = true;
-        if (n->painted) n->image->put(n->xid, m_gc, r);
+        n->stale = true;
+        m_repaint = true;
+        return;
     } else {
         return;
     }
@@ -1418,7 +1480,7 @@ bool X11Host::button(const xcb_button_press_event_t& b, bool down, HostClient& c
     if (!m_windows_mode) {
         ev.pos = to_desktop(b.event_x, b.event_y);
     } else {
-        if (!pointer(b.event, b.root_x, b.root_y, ev)) return false;
+        if (!pointer(b.event, b.root_x, b.root_y, down ? 0 : b.state, ev)) return false;
         // The window system sees the pointer arrive where the button goes down or up (a press
         // in a window the pointer entered from outside ours, a release after a fast drag).
         if (ev.pos != m_last_pos) {

@@ -151,3 +151,102 @@ void WindowImage::put(xcb_drawable_t window, xcb_gcontext_t gc, const Rect& r) {
 }
 
 }  // namespace pm::x11
+
+namespace pm::x11 {
+
+// Implementation notes (the uploader):
+// - A rectangle goes in chunks of whole rows from its top down, packed into the staging buffer
+//   (flipped from the surface's bottom-up rows on the way, byte-swapped for a server that wants
+//   it), each chunk one put. Shared, the buffer is written again only once the server has run
+//   the put that reads it (a round trip); over the connection the request carries the pixels,
+//   so the buffer is free as soon as the request is written, and a chunk also stays within the
+//   server's maximum request length.
+// - 256 KiB of staging: a whole 768x614 window is eight puts, at a few tens of microseconds a
+//   round trip, where an image of the window's size would hold 1.8 MiB for the window's life.
+
+Uploader::Uploader(xcb_connection_t* c, Transport transport, bool swap) : m_c(c), m_transport(transport), m_swap(swap) {}
+
+Uploader::~Uploader() {
+    if (m_segment) xcb_shm_detach(m_c, m_segment);
+    if (m_staging) munmap(m_staging, k_capacity * 4);
+}
+
+bool Uploader::share() {
+    const int fd = memfd_create("pm-window-staging", MFD_CLOEXEC);
+    if (fd < 0) return false;
+    void* p = MAP_FAILED;
+    if (ftruncate(fd, off_t(k_capacity * 4)) == 0) p = mmap(nullptr, k_capacity * 4, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) {
+        close(fd);
+        return false;
+    }
+    m_staging = static_cast<uint32_t*>(p);
+    m_segment = xcb_generate_id(m_c);
+    // The connection takes the descriptor and closes it once it is sent.
+    xcb_shm_attach_fd(m_c, m_segment, fd, 0);
+    return true;
+}
+
+void Uploader::stop_sharing() {
+    // The segment was never attached; there is nothing to detach on the server. The mapping
+    // stays, as the buffer for the connection.
+    m_segment = 0;
+    m_transport = Transport::Put;
+    m_read_pending = false;
+}
+
+void Uploader::wait_until_read() {
+    if (!m_read_pending) return;
+    m_read_pending = false;
+    free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+}
+
+void Uploader::put(xcb_window_t window, xcb_gcontext_t gc, const Surface& src, const Rect& r, int32_t dx, int32_t dy,
+                   int32_t width, int32_t height) {
+    // The part of the window (bottom-up) the rectangle covers.
+    const Rect w = r.intersect(src.bounds()).offset(dx, dy).intersect({0, 0, width, height});
+    if (w.empty()) return;
+    if (!m_staging) {
+        if (m_transport == Transport::Shm && !share()) m_transport = Transport::Put;
+        if (!m_staging) {
+            void* p = mmap(nullptr, k_capacity * 4, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED) return;
+            m_staging = static_cast<uint32_t*>(p);
+        }
+    }
+    const size_t n = size_t(w.width());
+    size_t rows_per_put = std::max<size_t>(1, k_capacity / n);
+    if (m_transport == Transport::Put) {
+        // Requests are limited in length (in 4-byte units); a put request has 24 bytes before
+        // its data.
+        const uint64_t max_bytes = uint64_t(xcb_get_maximum_request_length(m_c)) * 4;
+        rows_per_put = std::min<size_t>(rows_per_put, std::max<uint64_t>(1, (max_bytes - 24) / (n * 4)));
+    }
+    // Window rows from the top: window row t is bottom-up row height-1-t, src row that minus dy.
+    const int32_t top = height - w.y1, bottom = height - w.y0;
+    for (int32_t t = top; t < bottom; t += int32_t(rows_per_put)) {
+        const int32_t rows = std::min(int32_t(rows_per_put), bottom - t);
+        if (m_transport == Transport::Shm) wait_until_read();
+        for (int32_t i = 0; i < rows; ++i) {
+            const uint32_t* from = src.row(height - 1 - (t + i) - dy) + (w.x0 - dx);
+            uint32_t* to = m_staging + size_t(i) * n;
+            if (m_swap) {
+                for (size_t x = 0; x < n; ++x) to[x] = swapped(from[x]);
+            } else {
+                std::memcpy(to, from, n * 4);
+            }
+        }
+        if (m_transport == Transport::Shm) {
+            xcb_shm_put_image(m_c, window, gc, uint16_t(n), uint16_t(rows), 0, 0, uint16_t(n), uint16_t(rows),
+                              int16_t(w.x0), int16_t(t), k_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_segment, 0);
+            m_read_pending = true;
+        } else {
+            xcb_put_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, uint16_t(n), uint16_t(rows), int16_t(w.x0),
+                          int16_t(t), 0, k_depth, uint32_t(size_t(rows) * n * 4),
+                          reinterpret_cast<const uint8_t*>(m_staging));
+            m_read_pending = true;
+        }
+    }
+}
+
+}  // namespace pm::x11

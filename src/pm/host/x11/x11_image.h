@@ -41,10 +41,6 @@ public:
     void put(xcb_drawable_t window, xcb_gcontext_t gc, const Rect& r);
     // Waits until the server has run every put so far (one round trip when one is pending).
     void wait_until_read();
-    // For a host with several images: whether a put may be unread, and that a round trip made
-    // for another image has seen this one's puts run too (the server runs requests in order).
-    bool read_pending() const { return m_read_pending; }
-    void mark_read() { m_read_pending = false; }
     // The server refused the shared segment: from now on pixels go over the connection. The
     // image keeps its pixels.
     void stop_sharing();
@@ -62,6 +58,47 @@ private:
     uint32_t m_segment = 0;
     bool m_read_pending = false;  // a put the server may not have run yet
     std::vector<uint32_t> m_packed;  // rows of one rectangle, for the connection
+};
+
+}  // namespace pm::x11
+
+namespace pm::x11 {
+
+// The pixels of top-level windows on their way to their X windows, when nothing on our side
+// keeps a copy of what a window shows: rectangles of the window system's own surfaces go
+// through one small staging buffer, which the server reads from memory it shares with us
+// (MIT-SHM) or which goes over the connection. An Expose is answered by the window system
+// presenting the window again.
+class Uploader {
+public:
+    using Transport = WindowImage::Transport;
+    Uploader(xcb_connection_t* c, Transport transport, bool swap);
+    ~Uploader();
+    Uploader(const Uploader&) = delete;
+    Uploader& operator=(const Uploader&) = delete;
+
+    // Puts the pixels of src inside r (src coordinates, rows bottom-up) into a window of
+    // width x height: src pixel (x, y) is window pixel (x + dx, height-1-(y + dy)). Cut to src
+    // and to the window.
+    void put(xcb_window_t window, xcb_gcontext_t gc, const Surface& src, const Rect& r, int32_t dx, int32_t dy,
+             int32_t width, int32_t height);
+    // Waits until the server has run every put so far (one round trip when one is pending).
+    void wait_until_read();
+    // The server refused the shared segment: from now on pixels go over the connection.
+    void stop_sharing();
+    Transport transport() const { return m_transport; }
+    // Pixels the staging buffer holds: a rectangle larger than this goes in several puts.
+    static constexpr size_t k_capacity = 64 * 1024;
+
+private:
+    bool share();
+
+    xcb_connection_t* m_c;
+    Transport m_transport;
+    bool m_swap;
+    uint32_t* m_staging = nullptr;  // k_capacity pixels: shared, or private for the connection
+    uint32_t m_segment = 0;
+    bool m_read_pending = false;
 };
 
 }  // namespace pm::x11
