@@ -169,16 +169,27 @@ TEST(PartialArc, AnArcDrawnAgainSetsThePixelsOfAFreshOne) {
         ps.partial_arc(centre, 0x10000, fixed(a.start), fixed(a.sweep));
         return ps.position();
     };
-    Canvas reused(64, 48);
+    // Cut by a clip of two rectangles through the arcs, a space sets what it sets under a clip of
+    // the whole surface there and nothing else.
+    Region cut(Rect{0, 0, 64, 20});
+    cut.add(Rect{0, 24, 30, 48});
+    Canvas reused(64, 48), reused_cut(64, 48, cut);
     for (int round = 0; round < 3; ++round)
         for (const Arc& a : arcs) {
             const Point centre{20 + round * 3, 22 - round};
             Canvas fresh(64, 48);
             const Point end = draw(fresh.ps, a, centre);
             reused.surface.fill(reused.surface.bounds(), kGuard);
+            reused_cut.surface.fill(reused_cut.surface.bounds(), kGuard);
             EXPECT_EQ(draw(reused.ps, a, centre), end);
+            EXPECT_EQ(draw(reused_cut.ps, a, centre), end);
             ASSERT_EQ(reused.drawn(), fresh.drawn()) << "radius " << a.radius << " from " << a.start << " round "
                                                      << round << "\n" << reused.picture() << "\n" << fresh.picture();
+            PixelSet inside;
+            for (const auto& [x, y] : fresh.drawn())
+                if (cut.contains(Point{x, y})) inside.insert({x, y});
+            ASSERT_EQ(reused_cut.drawn(), inside) << "radius " << a.radius << " from " << a.start << " round " << round
+                                                  << ", clipped\n" << reused_cut.picture();
         }
 }
 

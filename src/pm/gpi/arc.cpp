@@ -98,20 +98,19 @@ void PresentationSpace::arc_path(Point centre, double mult, double start_deg, do
     const SurfacePoint c = to_surface(centre);
     const ARCPARAMS& ap = m_arc;
     path.clear();
-    const double rho = double(ap.lP) * mult;
-    const bool circle = ap.lP == ap.lQ && ap.lR == 0 && ap.lS == 0 && ap.lP > 0 && rho <= kMaxRasterRadius;
+    const double rho = circle_radius(mult);
+    const bool circle = rho > 0;
     if (whole) sweep_deg = 360.0;
 
     if (circle) {
         // The arcs of a shape come again at every paint of it: one drawn before is moved to this
         // centre instead of being traced anew (its points relative to the centre depend on the
         // radius and the angles alone).
-        for (const ArcMemo& m : m_arcs)
-            if (m.rho == rho && m.start == start_deg && m.sweep == sweep_deg && m.whole == whole) {
-                path.resize(m.points.size());
-                for (size_t i = 0; i < path.size(); ++i) path[i] = {c.x + m.points[i].x, c.y + m.points[i].y};
-                return;
-            }
+        if (const ArcMemo* m = find_arc(rho, start_deg, sweep_deg, whole)) {
+            path.resize(m->points.size());
+            for (size_t i = 0; i < path.size(); ++i) path[i] = {c.x + m->points[i].x, c.y + m->points[i].y};
+            return;
+        }
         auto remember = [&] {
             if (m_arcs.size() < kArcMemos) m_arcs.emplace_back();
             ArcMemo& m = m_arcs[m_next_arc];
@@ -121,7 +120,13 @@ void PresentationSpace::arc_path(Point centre, double mult, double start_deg, do
             m.sweep = sweep_deg;
             m.whole = whole;
             m.points.resize(path.size());
-            for (size_t i = 0; i < path.size(); ++i) m.points[i] = {path[i].x - c.x, path[i].y - c.y};
+            m.bounds = {path[0].x - c.x, path[0].y - c.y, path[0].x - c.x, path[0].y - c.y};
+            for (size_t i = 0; i < path.size(); ++i) {
+                const SurfacePoint p{path[i].x - c.x, path[i].y - c.y};
+                m.points[i] = p;
+                m.bounds.x0 = std::min(m.bounds.x0, p.x), m.bounds.x1 = std::max(m.bounds.x1, p.x);
+                m.bounds.y0 = std::min(m.bounds.y0, p.y), m.bounds.y1 = std::max(m.bounds.y1, p.y);
+            }
         };
         auto end_point = [&](double deg) {
             double co, si;
@@ -210,12 +215,43 @@ int32_t clamp32(int64_t v) {
 
 }  // namespace
 
+double PresentationSpace::circle_radius(double mult) const {
+    const ARCPARAMS& ap = m_arc;
+    const double rho = double(ap.lP) * mult;
+    const bool circle = ap.lP == ap.lQ && ap.lR == 0 && ap.lS == 0 && ap.lP > 0 && rho <= kMaxRasterRadius;
+    return circle ? rho : -1.0;
+}
+
+const PresentationSpace::ArcMemo* PresentationSpace::find_arc(double rho, double start_deg, double sweep_deg,
+                                                                bool whole) const {
+    for (const ArcMemo& m : m_arcs)
+        if (m.rho == rho && m.start == start_deg && m.sweep == sweep_deg && m.whole == whole) return &m;
+    return nullptr;
+}
+
 bool PresentationSpace::partial_arc(Point centre, FIXED multiplier, FIXED start, FIXED sweep) {
     if (multiplier < 0 || sweep < 0) return false;
     const double sweep_deg = sweep / 65536.0;
     const bool whole = sweep_deg >= 360.0;
     std::vector<SurfacePoint>& path = m_path;
-    arc_path(centre, multiplier / 65536.0, start / 65536.0, sweep_deg, whole, path);
+    // A circular arc is stroked from its remembered points, moved to its centre as they go.
+    const double mult = multiplier / 65536.0;
+    const double rho = circle_radius(mult);
+    const ArcMemo* memo = rho > 0 ? find_arc(rho, start / 65536.0, whole ? 360.0 : sweep_deg, whole) : nullptr;
+    if (!memo && rho > 0) {
+        arc_path(centre, mult, start / 65536.0, sweep_deg, whole, path);
+        memo = find_arc(rho, start / 65536.0, whole ? 360.0 : sweep_deg, whole);
+    }
+    if (memo && !memo->points.empty()) {
+        const SurfacePoint c = to_surface(centre);
+        const SurfacePoint first{c.x + memo->points.front().x, c.y + memo->points.front().y};
+        const SurfacePoint last{c.x + memo->points.back().x, c.y + memo->points.back().y};
+        line_surface(to_surface(m_position), first, m_color_rgb);
+        stroke_path(memo->points, m_color_rgb, c, &memo->bounds);
+        m_position = {clamp32(last.x - m_origin.x), clamp32(last.y - m_origin.y)};
+        return true;
+    }
+    arc_path(centre, mult, start / 65536.0, sweep_deg, whole, path);
     line_surface(to_surface(m_position), path.front(), m_color_rgb);
     stroke_path(path, m_color_rgb);
     m_position = {clamp32(path.back().x - m_origin.x), clamp32(path.back().y - m_origin.y)};

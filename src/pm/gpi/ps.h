@@ -170,7 +170,14 @@ private:
     // into path.
     void arc_path(Point centre, double mult, double start_deg, double sweep_deg, bool whole,
                   std::vector<SurfacePoint>& path);
-    void stroke_path(std::span<const SurfacePoint> path, uint32_t rgb);
+    // The smallest and largest x and y of a path's points.
+    struct PathBounds {
+        int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    // The path's points moved by offset, joined 8-connected; bounds, when given, are those of the
+    // points before the move.
+    void stroke_path(std::span<const SurfacePoint> path, uint32_t rgb, SurfacePoint offset, const PathBounds* bounds);
+    void stroke_path(std::span<const SurfacePoint> path, uint32_t rgb) { stroke_path(path, rgb, {0, 0}, nullptr); }
     void fill_polygon(std::span<const SurfacePoint> polygon, uint32_t rgb);
 
     Surface* m_surface = nullptr;
@@ -201,7 +208,12 @@ private:
         double rho = 0, start = 0, sweep = 0;
         bool whole = false;
         std::vector<SurfacePoint> points;
+        PathBounds bounds;
     };
+    // The radius of the circle that the arc parameters times mult make, or -1 for any other
+    // ellipse and for a circle too large for a raster table.
+    double circle_radius(double mult) const;
+    const ArcMemo* find_arc(double rho, double start_deg, double sweep_deg, bool whole) const;
     static constexpr size_t kArcMemos = 8;
     std::vector<ArcMemo> m_arcs;
     size_t m_next_arc = 0;

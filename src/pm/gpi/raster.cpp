@@ -210,39 +210,47 @@ void PresentationSpace::poly_line(std::span<const POINTL> points) {
     for (const POINTL& p : points) line({p.x, p.y});
 }
 
-void PresentationSpace::stroke_path(std::span<const SurfacePoint> path, uint32_t rgb) {
+void PresentationSpace::stroke_path(std::span<const SurfacePoint> path, uint32_t rgb, SurfacePoint offset,
+                                    const PathBounds* bounds) {
     if (path.empty()) return;
+    PathBounds pb;
+    if (bounds) {
+        pb = *bounds;
+    } else {
+        pb = {path[0].x, path[0].y, path[0].x, path[0].y};
+        for (const SurfacePoint& p : path) {
+            pb.x0 = std::min(pb.x0, p.x), pb.x1 = std::max(pb.x1, p.x);
+            pb.y0 = std::min(pb.y0, p.y), pb.y1 = std::max(pb.y1, p.y);
+        }
+    }
+    auto at = [&](const SurfacePoint& p) { return SurfacePoint{p.x + offset.x, p.y + offset.y}; };
     // The usual case, a path wholly inside a clip of one rectangle (an arc of a button painted
     // whole), is set point by point without a test of each point against the clip.
-    int64_t x0 = path[0].x, x1 = x0, y0 = path[0].y, y1 = y0;
-    for (const SurfacePoint& p : path) {
-        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-    }
     const Rect& cb = m_clip_bounds;
-    if (m_clip_single && x0 >= cb.x0 && x1 < cb.x1 && y0 >= cb.y0 && y1 < cb.y1) {
-        uint32_t* const base = m_surface->data();
-        const size_t stride = m_surface->stride();
-        base[size_t(path[0].y) * stride + size_t(path[0].x)] = rgb;
+    if (m_clip_single && pb.x0 + offset.x >= cb.x0 && pb.x1 + offset.x < cb.x1 && pb.y0 + offset.y >= cb.y0 &&
+        pb.y1 + offset.y < cb.y1) {
+        const int64_t stride = int64_t(m_surface->stride());
+        uint32_t* const origin = m_surface->data() + offset.y * stride + offset.x;
+        origin[path[0].y * stride + path[0].x] = rgb;
         for (size_t i = 1; i < path.size(); ++i) {
             const SurfacePoint& p = path[i - 1];
             const SurfacePoint& q = path[i];
             if (std::llabs(q.x - p.x) <= 1 && std::llabs(q.y - p.y) <= 1)
-                base[size_t(q.y) * stride + size_t(q.x)] = rgb;
+                origin[q.y * stride + q.x] = rgb;
             else
-                line_surface(p, q, rgb);
+                line_surface(at(p), at(q), rgb);
         }
         return;
     }
-    plot(path[0], rgb);
+    plot(at(path[0]), rgb);
     for (size_t i = 1; i < path.size(); ++i) {
         const SurfacePoint& p = path[i - 1];
         const SurfacePoint& q = path[i];
         if (p == q) continue;
         if (std::llabs(q.x - p.x) <= 1 && std::llabs(q.y - p.y) <= 1)
-            plot(q, rgb);
+            plot(at(q), rgb);
         else
-            line_surface(p, q, rgb);
+            line_surface(at(p), at(q), rgb);
     }
 }
 
