@@ -21,8 +21,10 @@
 //   stay right while a window moves under the pointer. What the window manager does to a
 //   window (moves it, closes it, focuses it, iconifies, maximises or restores it) goes to the
 //   window system as the same act would inside PM; the echoes of our own moves are told from
-//   the user's by the positions we asked for. A window that another client destroys is a close
-//   request for its PM window. All windows are one group, led by an unmapped window of ours
+//   the user's by the positions we asked for. A pointer drag of a frame's title bar or border
+//   is handed to a window manager that offers _NET_WM_MOVERESIZE (begin_window_drag), and what
+//   it then does to the window comes back as moves and sizes. A window that another client
+//   destroys is a close request for its PM window. All windows are one group, led by an unmapped window of ours
 //   that also holds the clipboard.
 // - Desktop mode: the scene is flattened straight into the window's image (each damaged pixel
 //   copied once, from the topmost surface that holds it), so the only desktop-sized memory is
