@@ -87,9 +87,10 @@ public:
     }
 
     // Undoes what an input may have changed, and only that (each undoing repaints): keys and
-    // pointer buttons held, the capture, the focus cue, the frame's place, size and state, the
-    // client's font, the program's colour and size, the colours of the buttons the input sent
-    // messages to, the focus, the clipboard and the time since the last press.
+    // pointer buttons held, top-level windows it opened, the capture, the focus cue, the frame's
+    // place, size and state, the client's font, the program's colour and size, the colours of the
+    // buttons the input sent messages to, the focus, the clipboard and the time since the last
+    // press.
     void reset() {
         World& w = World::get();
         w.release_held(kAway.x, kAway.y);
@@ -99,6 +100,14 @@ public:
             w.button(false, kAway.x, kAway.y);
         }
         w.pump();
+        // Top-level windows the input opened and left open (the window system's palettes,
+        // opened from the system menu) go, and the palette's colours with them.
+        std::vector<HWND> opened;
+        for (HWND t = WinQueryWindow(HWND_DESKTOP, QW_TOP); t; t = WinQueryWindow(t, QW_NEXT))
+            if (std::find(m_home_tops.begin(), m_home_tops.end(), t) == m_home_tops.end()) opened.push_back(t);
+        for (HWND t : opened) WinDestroyWindow(t);
+        if (!opened.empty()) w.pump();
+        w.forget_settings();
         if (WinQueryCapture(HWND_DESKTOP)) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
         SWP swp{};
         WinQueryWindowPos(m_frame, &swp);
@@ -183,6 +192,8 @@ private:
         WinQueryWindowPos(m_frame, &m_home);
         m_home_focus = WinQueryFocus(HWND_DESKTOP);
         m_home_line = cyLine;
+        m_home_tops.clear();
+        for (HWND t = WinQueryWindow(HWND_DESKTOP, QW_TOP); t; t = WinQueryWindow(t, QW_NEXT)) m_home_tops.push_back(t);
         FormatStatus(kStartColor, m_home_status);
         m_touched = ~0u;
         if (m_state.empty()) {
@@ -258,6 +269,7 @@ private:
     SWP m_home{};
     HWND m_home_focus = NULLHANDLE;
     LONG m_home_line = 0;
+    std::vector<HWND> m_home_tops;   // the top-level windows there are when it is as made
     CHAR m_home_status[CCHSTATUS] = "";
     uint32_t m_touched = 0;   // bit id for each button the input sent a message to
     size_t m_windows_without = 0;

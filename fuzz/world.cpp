@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include "pm/host/headless.h"
 #include "pm/init.h"
 #include "pm/win/testing.h"
@@ -28,6 +30,15 @@ World& World::get() {
 }
 
 World::World() {
+    // The colour palette keeps its colours in the user's configuration: a run keeps them in a
+    // directory of its own, which goes when the run ends.
+    char dir[] = "/tmp/pm-fuzz-XXXXXX";
+    if (!mkdtemp(dir)) {
+        std::perror("fuzz: cannot make a configuration directory");
+        std::exit(1);
+    }
+    m_config = dir;
+    setenv("XDG_CONFIG_HOME", dir, 1);
     std::string error;
     m_hab = initialize(make_headless_host(800, 600, 1), error);
     if (!m_hab) {
@@ -38,6 +49,14 @@ World::World() {
     headless().set_idle([this](HostClient&) { return on_idle(); });
 }
 
+
+World::~World() {
+    forget_settings();
+    rmdir((m_config + "/pm").c_str());
+    rmdir(m_config.c_str());
+}
+
+void World::forget_settings() { unlink((m_config + "/pm/palette.ini").c_str()); }
 
 size_t World::window_count() const { return pm::testing::window_count(); }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <pm/pm.h>
@@ -31,6 +32,8 @@ public:
     void advance(uint32_t ms);
     // Releases, at (x, y), every key and pointer button that input pressed and did not release.
     void release_held(int32_t x, int32_t y);
+    // Forgets what the window system keeps between runs of a program (the palette's colours).
+    void forget_settings();
 
     // While a modal loop waits for input, `step` is called to give it some; it returns false
     // when the input is used up, and the world then works its way out of the loop: a release of
@@ -41,8 +44,10 @@ public:
 
 private:
     World();
+    ~World();
     bool on_idle();
 
+    std::string m_config;   // XDG_CONFIG_HOME for the run
     HAB m_hab = NULLHANDLE;
     HMQ m_hmq = NULLHANDLE;
     std::function<bool()> m_step;
