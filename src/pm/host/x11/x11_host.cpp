@@ -1100,13 +1100,14 @@ bool X11Host::forget_destroyed(xcb_window_t xid, HostClient& client) {
 }
 
 bool X11Host::native_configure(Native& n, const xcb_configure_notify_event_t& e, HostClient& client) {
+    // A window the window manager sized (maximised it, or let it go) is the window system's to
+    // place: the state that comes with it says where. Only in a drag we handed over is a size
+    // the user's.
+    const bool sized = e.width != n.rect.width() || e.height != n.rect.height();
+    if (sized && !n.wm_drag) return false;
     // Where the window is on the screen: a synthetic event (the window manager's, as ICCCM
     // asks) and one for a window that is still the root's child say it; a reparented window's
     // own is relative to its frame, so the server is asked.
-    // A window the window manager sized as well (maximised it, or let it go) is the window
-    // system's to place: the state that comes with it says where.
-    const bool sized = e.width != n.rect.width() || e.height != n.rect.height();
-    if (sized && !n.wm_drag) return false;
     int32_t x = e.x, y = e.y;
     if (!(e.response_type & 0x80) && n.parent != m_screen->root) {
         Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
