@@ -212,6 +212,12 @@ struct HeldKey {
     bool down = false;
 };
 
+// The size of the X window that shows a desktop rectangle: at least a pixel, at most the
+// desktop's limit.
+int32_t native_extent(int32_t e) {
+    return std::clamp(e, 1, int32_t(kMaxDesktopExtent));
+}
+
 // Windows mode: the X window of one top-level PM window.
 struct Native {
     uint32_t id = 0;  // the scene surface's
@@ -810,8 +816,7 @@ void X11Host::create_native(Native& n, const SceneSurface& s) {
         values.push_back(m_cursor);
     }
     n.xid = xcb_generate_id(c);
-    const int32_t w = std::clamp(s.rect.width(), 1, int32_t(kMaxDesktopExtent));
-    const int32_t h = std::clamp(s.rect.height(), 1, int32_t(kMaxDesktopExtent));
+    const int32_t w = native_extent(s.rect.width()), h = native_extent(s.rect.height());
     xcb_create_window(c, 24, n.xid, m_screen->root, int16_t(std::clamp(s.rect.x0, -32768, 32767)),
                       int16_t(std::clamp(m_height - s.rect.y1, -32768, 32767)), uint16_t(w), uint16_t(h), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, m_visual, mask, values.data());
@@ -885,8 +890,7 @@ void X11Host::place_native(Native& n, const Rect& rect) {
         if (n.moves.size() > 64) n.moves.pop_front();
         n.moved_at = now();
     }
-    const int32_t w = std::clamp(rect.width(), 1, int32_t(kMaxDesktopExtent));
-    const int32_t h = std::clamp(rect.height(), 1, int32_t(kMaxDesktopExtent));
+    const int32_t w = native_extent(rect.width()), h = native_extent(rect.height());
     if (sized) {
         mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
         values[k++] = uint32_t(w);
@@ -900,8 +904,7 @@ void X11Host::place_native(Native& n, const Rect& rect) {
 void X11Host::upload(const Native& n, const SceneSurface& s, const Rect& r) {
     // Surface pixel (x, y) is window pixel (x - origin.x, y - origin.y).
     m_uploader->put(n.xid, m_gc, *s.surface, r, -s.surface_origin.x, -s.surface_origin.y,
-                    std::clamp(n.rect.width(), 1, int32_t(kMaxDesktopExtent)),
-                    std::clamp(n.rect.height(), 1, int32_t(kMaxDesktopExtent)));
+                    native_extent(n.rect.width()), native_extent(n.rect.height()));
 }
 
 void X11Host::destroy_native(Native& n) {

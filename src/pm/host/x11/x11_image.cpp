@@ -30,8 +30,37 @@ namespace {
 
 constexpr uint8_t k_depth = 24;
 
-uint32_t swapped(uint32_t v) {
-    return __builtin_bswap32(v);
+// Memory of bytes shared with the server: a memfd mapped here and attached there as segment.
+// Null when it cannot be had (the caller sends its pixels over the connection instead).
+uint32_t* share_memory(xcb_connection_t* c, size_t bytes, const char* name, uint32_t& segment) {
+    const int fd = memfd_create(name, MFD_CLOEXEC);
+    if (fd < 0) return nullptr;
+    void* p = MAP_FAILED;
+    if (ftruncate(fd, off_t(bytes)) == 0) p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) {
+        close(fd);
+        return nullptr;
+    }
+    segment = xcb_generate_id(c);
+    // The connection takes the descriptor and closes it once it is sent.
+    xcb_shm_attach_fd(c, segment, fd, 0);
+    return static_cast<uint32_t*>(p);
+}
+
+// n pixels, byte-swapped for a server that wants the most significant byte first.
+void store_row(uint32_t* to, const uint32_t* from, size_t n, bool swap) {
+    if (!swap) {
+        std::memcpy(to, from, n * 4);
+        return;
+    }
+    for (size_t x = 0; x < n; ++x) to[x] = __builtin_bswap32(from[x]);
+}
+
+// How many rows of row_bytes one put request over the connection may carry: requests are
+// limited in length (in 4-byte units), and a put request has 24 bytes before its data.
+uint64_t rows_per_request(xcb_connection_t* c, uint64_t row_bytes) {
+    const uint64_t max_bytes = uint64_t(xcb_get_maximum_request_length(c)) * 4;
+    return std::max<uint64_t>(1, (max_bytes - 24) / row_bytes);
 }
 
 }  // namespace
@@ -61,20 +90,7 @@ bool WindowImage::resize(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return true;
     const size_t bytes = size_t(width) * size_t(height) * 4;
     if (m_transport == Transport::Shm) {
-        const int fd = memfd_create("pm-window-image", MFD_CLOEXEC);
-        if (fd >= 0 && ftruncate(fd, off_t(bytes)) == 0) {
-            void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-            if (p != MAP_FAILED) {
-                m_pixels = static_cast<uint32_t*>(p);
-                m_segment = xcb_generate_id(m_c);
-                // The connection takes the descriptor and closes it once it is sent.
-                xcb_shm_attach_fd(m_c, m_segment, fd, 0);
-            } else {
-                close(fd);
-            }
-        } else if (fd >= 0) {
-            close(fd);
-        }
+        m_pixels = share_memory(m_c, bytes, "pm-window-image", m_segment);
         if (!m_pixels) m_transport = Transport::Put;
     }
     if (!m_pixels) {
@@ -111,11 +127,7 @@ void WindowImage::copy(const Surface& src, const Rect& r, int32_t dx, int32_t dy
     for (int32_t y = d.y0; y < d.y1; ++y) {
         const uint32_t* from = src.row(y - dy) + (d.x0 - dx);
         uint32_t* to = m_pixels + size_t(desktop_height - 1 - y) * size_t(m_width) + size_t(d.x0);
-        if (m_swap) {
-            for (size_t x = 0; x < n; ++x) to[x] = swapped(from[x]);
-        } else {
-            std::memcpy(to, from, n * 4);
-        }
+        store_row(to, from, n, m_swap);
     }
 }
 
@@ -129,10 +141,8 @@ void WindowImage::put(xcb_drawable_t window, xcb_gcontext_t gc, const Rect& r) {
         m_read_pending = true;
         return;
     }
-    // Requests are limited in length (in 4-byte units); a put request has 24 bytes before its data.
-    const uint64_t max_bytes = uint64_t(xcb_get_maximum_request_length(m_c)) * 4;
     const uint64_t row_bytes = uint64_t(c.width()) * 4;
-    const int32_t rows_per_put = int32_t(std::clamp<uint64_t>((max_bytes - 24) / row_bytes, 1, uint64_t(c.height())));
+    const int32_t rows_per_put = int32_t(std::min<uint64_t>(rows_per_request(m_c, row_bytes), uint64_t(c.height())));
     const bool whole_rows = c.x0 == 0 && c.x1 == m_width;
     for (int32_t y = c.y0; y < c.y1; y += rows_per_put) {
         const int32_t rows = std::min(rows_per_put, c.y1 - y);
@@ -171,22 +181,6 @@ Uploader::~Uploader() {
     if (m_staging) munmap(m_staging, k_capacity * 4);
 }
 
-bool Uploader::share() {
-    const int fd = memfd_create("pm-window-staging", MFD_CLOEXEC);
-    if (fd < 0) return false;
-    void* p = MAP_FAILED;
-    if (ftruncate(fd, off_t(k_capacity * 4)) == 0) p = mmap(nullptr, k_capacity * 4, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (p == MAP_FAILED) {
-        close(fd);
-        return false;
-    }
-    m_staging = static_cast<uint32_t*>(p);
-    m_segment = xcb_generate_id(m_c);
-    // The connection takes the descriptor and closes it once it is sent.
-    xcb_shm_attach_fd(m_c, m_segment, fd, 0);
-    return true;
-}
-
 void Uploader::stop_sharing() {
     // The segment was never attached; there is nothing to detach on the server. The mapping
     // stays, as the buffer for the connection.
@@ -207,7 +201,8 @@ void Uploader::put(xcb_window_t window, xcb_gcontext_t gc, const Surface& src, c
     const Rect w = r.intersect(src.bounds()).offset(dx, dy).intersect({0, 0, width, height});
     if (w.empty()) return;
     if (!m_staging) {
-        if (m_transport == Transport::Shm && !share()) m_transport = Transport::Put;
+        if (m_transport == Transport::Shm) m_staging = share_memory(m_c, k_capacity * 4, "pm-window-staging", m_segment);
+        if (!m_staging) m_transport = Transport::Put;
         if (!m_staging) {
             void* p = mmap(nullptr, k_capacity * 4, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (p == MAP_FAILED) return;
@@ -216,12 +211,7 @@ void Uploader::put(xcb_window_t window, xcb_gcontext_t gc, const Surface& src, c
     }
     const size_t n = size_t(w.width());
     size_t rows_per_put = std::max<size_t>(1, k_capacity / n);
-    if (m_transport == Transport::Put) {
-        // Requests are limited in length (in 4-byte units); a put request has 24 bytes before
-        // its data.
-        const uint64_t max_bytes = uint64_t(xcb_get_maximum_request_length(m_c)) * 4;
-        rows_per_put = std::min<size_t>(rows_per_put, std::max<uint64_t>(1, (max_bytes - 24) / (n * 4)));
-    }
+    if (m_transport == Transport::Put) rows_per_put = std::min<size_t>(rows_per_put, rows_per_request(m_c, n * 4));
     // Window rows from the top: window row t is bottom-up row height-1-t, src row that minus dy.
     const int32_t top = height - w.y1, bottom = height - w.y0;
     for (int32_t t = top; t < bottom; t += int32_t(rows_per_put)) {
@@ -230,11 +220,7 @@ void Uploader::put(xcb_window_t window, xcb_gcontext_t gc, const Surface& src, c
         for (int32_t i = 0; i < rows; ++i) {
             const uint32_t* from = src.row(height - 1 - (t + i) - dy) + (w.x0 - dx);
             uint32_t* to = m_staging + size_t(i) * n;
-            if (m_swap) {
-                for (size_t x = 0; x < n; ++x) to[x] = swapped(from[x]);
-            } else {
-                std::memcpy(to, from, n * 4);
-            }
+            store_row(to, from, n, m_swap);
         }
         if (m_transport == Transport::Shm) {
             xcb_shm_put_image(m_c, window, gc, uint16_t(n), uint16_t(rows), 0, 0, uint16_t(n), uint16_t(rows),

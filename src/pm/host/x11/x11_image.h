@@ -91,8 +91,6 @@ public:
     static constexpr size_t k_capacity = 64 * 1024;
 
 private:
-    bool share();
-
     xcb_connection_t* m_c;
     Transport m_transport;
     bool m_swap;
