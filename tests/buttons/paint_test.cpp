@@ -366,6 +366,38 @@ TEST_F(Label, TextCentre) {
     }
 }
 
+// Every load of an icon is the caller's own pointer, drawn the same as the first: destroying one
+// (the window system keeps the resource decoded once) leaves the next loads whole.
+TEST_F(Label, EveryLoadOfAnIconIsTheCallersOwnAndDrawsTheSame) {
+    HWND hwndFirst = Make(0, "", 40, 40, 0xFFCCCC, 0, 20, 20);
+    HWND hwndLater = Make(0, "", 40, 40, 0xFFCCCC, 0, 80, 20);
+    HWND hwndAfter = Make(0, "", 40, 40, 0xFFCCCC, 0, 140, 20);
+    const HPOINTER first = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, 101);
+    const HPOINTER later = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, 101);
+    ASSERT_NE(first, NULLHANDLE);
+    ASSERT_NE(later, NULLHANDLE);
+    EXPECT_NE(first, later);
+    auto draw = [](HWND hwnd, HPOINTER hptr) {
+        HPS hps = WinGetPS(hwnd);
+        EXPECT_TRUE(WinDrawPointer(hps, 4, 4, hptr, DP_NORMAL));
+        WinReleasePS(hps);
+    };
+    draw(hwndFirst, first);
+    EXPECT_TRUE(WinDestroyPointer(first));
+    EXPECT_FALSE(WinDestroyPointer(first));
+    draw(hwndLater, later);
+    EXPECT_TRUE(WinDestroyPointer(later));
+    const HPOINTER after = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, 101);
+    ASSERT_NE(after, NULLHANDLE);
+    draw(hwndAfter, after);
+    EXPECT_TRUE(WinDestroyPointer(after));
+    desk.pump();
+    EXPECT_GT(CountColour(hwndFirst, 40, 40, 0x0000FF) + CountColour(hwndFirst, 40, 40, 0xFF0000), 0)
+        << "the icon shows";
+    ExpectSame(hwndFirst, hwndLater, 40, 40);
+    ExpectSame(hwndFirst, hwndAfter, 40, 40);
+}
+
 TEST_F(Label, DisabledTextIsGrey) {
     HWND hwnd = Make(0, "Off", 100, 36, 0xFFCCCC, 0, 20, 20);
     HWND hwndRef = Make(0, "", 100, 36, 0xFFCCCC, 0, 20, 80);

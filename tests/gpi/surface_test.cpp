@@ -22,11 +22,13 @@ TEST(Surface, EveryResizeLeavesOnlyTheFillWhateverWasThere) {
         int32_t width, height;
         uint32_t fill;
     };
-    // From 40x30: smaller within the block, smaller than half of it, larger, empty, negative,
-    // back from empty; black and a colour each way.
-    const Step steps[] = {{40, 30, 0},      {30, 30, 0x123456}, {30, 25, 0},      {4, 3, 0},
-                          {4, 3, 0x00FF00}, {64, 48, 0},        {64, 48, 0xFFFFFF}, {0, 48, 0},
-                          {-5, 7, 0x0000FF}, {9, 9, 0},         {9, 9, 0xABCDEF}};
+    // From 40x30: smaller within the block, smaller than half of it, larger, larger again (a new
+    // block with room to grow) and into that room, empty, negative, back from empty; black and a
+    // colour each way.
+    const Step steps[] = {{40, 30, 0},      {30, 30, 0x123456}, {30, 25, 0},        {4, 3, 0},
+                          {4, 3, 0x00FF00}, {64, 48, 0},        {64, 48, 0xFFFFFF}, {70, 50, 0x0000FF},
+                          {72, 60, 0},      {72, 60, 0x00FF00}, {0, 48, 0},         {-5, 7, 0x0000FF},
+                          {9, 9, 0},        {9, 9, 0xABCDEF}};
     Surface s(40, 30);
     EXPECT_EQ(first_other(s, 0), "");
     for (const Step& step : steps) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,23 @@ TEST(Fonts, FindTakesPointsDotFaceAndFallsBackToTheSystemFace) {
 
     for (const char* bad : {"", "Helv", "10", "10.", ".Helv", "0.Helv", "201.Helv", "x10.Helv", "99999.Helv"})
         EXPECT_EQ(fc.find(bad), nullptr) << '"' << bad << '"';
+}
+
+// A program that makes up face names as it goes: each still falls back to the system face, and
+// the names it looked up before resolve as they did.
+TEST(Fonts, ManyMadeUpFaceNamesLeaveTheRealOnesAsTheyWere) {
+    FontCache& fc = test_fonts();
+    const Font* nine = fc.find("9.WarpSans");
+    const Font* bold = fc.find("9.WarpSans Bold");
+    ASSERT_TRUE(nine);
+    ASSERT_TRUE(bold);
+    for (int i = 0; i < 300; ++i) {
+        const Font* made_up = fc.find("9.No Such Face " + std::to_string(i));
+        ASSERT_TRUE(made_up) << i;
+        ASSERT_EQ(made_up->family(), sys_font().family()) << i;
+    }
+    EXPECT_EQ(fc.find("9.WarpSans"), nine);
+    EXPECT_EQ(fc.find("9.WarpSans Bold"), bold);
 }
 
 TEST(Fonts, GlyphsAreRenderedOnceAndControlBytesHaveNoInk) {

@@ -73,18 +73,26 @@ public:
         const size_t n = size_t(w) * size_t(h);
         bool filled = false;
         if (n > m_capacity || n < m_capacity / 2) {
+            // A surface that grows is likely to grow again (a border dragged, a window grown step
+            // by step): the new block has room for half as much again. Fresh pages cost nothing
+            // until they are written, so the room is only address space until it is used.
+            const size_t capacity = n > m_capacity && m_capacity ? std::max(n, m_capacity + m_capacity / 2) : n;
             m_pixels.reset();  // before the new block, so that the two are never held at once
             m_width = m_height = 0;
             m_capacity = 0;
             m_base = nullptr;
-            m_pixels = allocate(n, fill == 0);
-            m_capacity = n;
+            m_pixels = allocate(capacity, fill == 0);
+            m_capacity = capacity;
             filled = fill == 0;
         }
         m_width = w;
         m_height = h;
         own_storage();
-        if (!filled) std::fill_n(m_pixels.get(), n, fill);
+        if (filled || n == 0) return;
+        if (fill == 0)
+            std::memset(m_pixels.get(), 0, n * sizeof(uint32_t));
+        else
+            std::fill_n(m_pixels.get(), n, fill);
     }
 
     // Makes this surface a view of the part r of image (cut to it): from now on its pixels are

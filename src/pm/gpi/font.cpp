@@ -35,6 +35,10 @@ constexpr const char* kSystemFamily = "DejaVu Sans";
 constexpr int32_t kSystemBaselineExtent = 16;  // at scale 1
 constexpr int32_t kMinPoints = 1;
 constexpr int32_t kMaxPoints = 200;
+// Face names remembered with the file they resolved to. A program names a handful; one that
+// makes up names as it goes (or a hostile presentation parameter) would grow the list without
+// end, so past this many it is started afresh and names are looked up again as they come.
+constexpr size_t kMaxFaceNames = 128;
 constexpr int32_t kDpi = 96;
 
 int32_t ceil_pixels(FT_Pos v) { return int32_t((v + 63) >> 6); }
@@ -226,6 +230,7 @@ const Font* FontCache::font(std::string_view face, int32_t points) {
             file = m_system_file;
             index = m_system_index;
         }
+        if (m_faces.size() >= kMaxFaceNames) m_faces.clear();
         it = m_faces.emplace(key, std::make_pair(file, index)).first;
     }
     // points * 96 / 72 pixels, times the scale, rounded.

@@ -5,6 +5,8 @@
 // - WinQuerySysPointer without fLoad hands out one shared pointer per SPTR_ id and anchor block,
 //   made on first use and marked shared, so WinDestroyPointer refuses it; with fLoad it makes a
 //   private copy that the caller destroys.
+// - WinLoadPointer decodes a resource once per anchor block and hands out a copy of that
+//   pointer on every load, each the caller's to destroy.
 // - WinDrawPointer honours DP_HALFTONED; DP_INVERTED draws as DP_NORMAL.
 #include <algorithm>
 #include <map>
@@ -26,12 +28,15 @@ bool is_desktop(System& sys, HWND hwnd) { return hwnd && sys.window(hwnd) == sys
 HPOINTER APIENTRY WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres) {
     System* sys = System::current();
     if (!sys || !is_desktop(*sys, hwndDesktop) || hmod != NULLHANDLE) return NULLHANDLE;
-    const std::optional<std::span<const uint8_t>> data = pm::res::find_resource(RT_POINTER, idres);
-    if (!data) return NULLHANDLE;
-    const std::optional<pm::res::ColorPointer> image = pm::res::decode_color_pointer(*data);
-    if (!image) return NULLHANDLE;
-    std::unique_ptr<Pointer> ptr = Pointer::from_image(*image, sys->scale());
-    return ptr ? sys->add_pointer(std::move(ptr)) : NULLHANDLE;
+    const std::unique_ptr<Pointer>* decoded = sys->resource_pointer(idres);
+    if (!decoded) {
+        const std::optional<std::span<const uint8_t>> data = pm::res::find_resource(RT_POINTER, idres);
+        if (!data) return NULLHANDLE;
+        const std::optional<pm::res::ColorPointer> image = pm::res::decode_color_pointer(*data);
+        sys->set_resource_pointer(idres, image ? Pointer::from_image(*image, sys->scale()) : nullptr);
+        decoded = sys->resource_pointer(idres);
+    }
+    return *decoded ? sys->add_pointer(std::make_unique<Pointer>(**decoded)) : NULLHANDLE;
 }
 
 BOOL APIENTRY WinDestroyPointer(HPOINTER hptr) {

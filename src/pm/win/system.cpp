@@ -263,6 +263,15 @@ HPOINTER System::shared_system_pointer(LONG sptr) const {
     return it == m_system_pointers.end() ? NULLHANDLE : it->second;
 }
 HPOINTER System::add_pointer(std::unique_ptr<gpi::Pointer> ptr) { return m_pointers.add(std::move(ptr)); }
+
+const std::unique_ptr<gpi::Pointer>* System::resource_pointer(ULONG id) const {
+    auto it = m_resource_pointers.find(id);
+    return it == m_resource_pointers.end() ? nullptr : &it->second;
+}
+
+void System::set_resource_pointer(ULONG id, std::unique_ptr<gpi::Pointer> ptr) {
+    m_resource_pointers[id] = std::move(ptr);
+}
 bool System::destroy_pointer(HPOINTER hptr) {
     if (hptr == m_input.pointer_shape) m_input.pointer_shape = NULLHANDLE;
     return m_pointers.remove(hptr) != nullptr;

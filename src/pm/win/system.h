@@ -99,6 +99,11 @@ public:
     gpi::Pointer* pointer(HPOINTER hptr) const;
     HPOINTER add_pointer(std::unique_ptr<gpi::Pointer> ptr);
     bool destroy_pointer(HPOINTER hptr);
+    // The pointer of the program's RT_POINTER resource id as its first load decoded it (null
+    // when its data is not a pointer), or nothing before the first load. The resources are the
+    // program's own and do not change while it runs: every later load copies this one.
+    const std::unique_ptr<gpi::Pointer>* resource_pointer(ULONG id) const;
+    void set_resource_pointer(ULONG id, std::unique_ptr<gpi::Pointer> ptr);
 
     gpi::FontCache& fonts() { return *m_fonts; }
 
@@ -179,6 +184,7 @@ private:
     MessageQueue m_queue;
     InputState m_input;
     std::map<LONG, HPOINTER> m_system_pointers;  // the shared SPTR_* pointers
+    std::map<ULONG, std::unique_ptr<gpi::Pointer>> m_resource_pointers;  // decoded, by resource id
     MessageSpy m_spy;
     ClipboardState m_clipboard;
 
