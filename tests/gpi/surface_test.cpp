@@ -91,6 +91,23 @@ TEST(Surface, AViewDrawsOnItsImageUntilItTakesItsPixelsBack) {
     EXPECT_EQ(moved.pixel(1, 1), 0x7u);
     EXPECT_EQ(moved.pixel(3, 2), 0xDu);
     EXPECT_EQ(image.pixel(3, 2), 0x5u);
+    // A view again, then its own again in the block it kept: the pixels are the image's; a view
+    // sized within that block is the fill only, and leaves the image alone.
+    moved.view_of(image, {4, 2, 8, 5});
+    image.set_pixel(5, 3, 0x8);
+    moved.own();
+    EXPECT_FALSE(moved.is_view());
+    EXPECT_EQ(moved.pixel(1, 1), 0x8u);
+    EXPECT_EQ(moved.pixel(0, 0), image.pixel(4, 2));
+    moved.set_pixel(1, 1, 0x4);
+    EXPECT_EQ(image.pixel(5, 3), 0x8u);
+    moved.view_of(image, {4, 2, 8, 5});
+    const uint32_t corner = image.pixel(4, 2);
+    moved.resize(4, 2, 0x3);
+    EXPECT_FALSE(moved.is_view());
+    EXPECT_EQ(first_other(moved, 0x3), "");
+    EXPECT_EQ(image.pixel(5, 3), 0x8u);
+    EXPECT_EQ(image.pixel(4, 2), corner);
     // Sized again, a view takes a block of its own.
     Surface w;
     w.view_of(image, {0, 0, 2, 2});

@@ -8,8 +8,10 @@
 // than new ones to fault in, as a window being sized by the user is, step after step.
 //
 // A surface may instead be a view of a rectangle of another surface (a top-level window drawing
-// straight into the host's image of the desktop): then its rows lie that surface's stride apart,
-// and it has no block of its own until it is sized again or takes its pixels back (own()).
+// straight into the host's image of the desktop): then its rows lie that surface's stride apart.
+// It keeps the block it had, unused, for when it is sized again or takes its pixels back (own()):
+// a window moved, sized or covered goes from view to block and back many times, and a block
+// taken and freed each time is pages faulted in and given back each time.
 #pragma once
 
 #include <algorithm>
@@ -97,12 +99,10 @@ public:
 
     // Makes this surface a view of the part r of image (cut to it): from now on its pixels are
     // those of the image there, and drawing on it draws on the image. What the surface held is
-    // dropped, with its block: the caller makes sure the image already shows it there. The image
-    // must outlive the view, or the view take its pixels back first (own()).
+    // dropped (its block stays for later): the caller makes sure the image already shows it
+    // there. The image must outlive the view, or the view take its pixels back first (own()).
     void view_of(Surface& image, const Rect& r) {
         const Rect v = r.intersect(image.bounds());
-        m_pixels.reset();
-        m_capacity = 0;
         m_width = v.width();
         m_height = v.height();
         m_stride = image.m_stride;
@@ -114,11 +114,15 @@ public:
     // has its own already.
     void own() {
         if (!m_view) return;
-        Pixels pixels = allocate(pixel_count(), false);
+        const size_t n = pixel_count();
+        if (n > m_capacity || n < m_capacity / 2) {
+            m_pixels.reset();
+            m_capacity = 0;
+            m_pixels = allocate(n, false);
+            m_capacity = n;
+        }
         for (int32_t y = 0; y < m_height; ++y)
-            std::memcpy(pixels.get() + size_t(y) * size_t(m_width), row(y), size_t(m_width) * 4);
-        m_pixels = std::move(pixels);
-        m_capacity = pixel_count();
+            std::memcpy(m_pixels.get() + size_t(y) * size_t(m_width), row(y), size_t(m_width) * 4);
         own_storage();
     }
 

@@ -9,6 +9,8 @@
 //   the siblings above it and above each of its ancestors, minus its own children.
 // - An update region holds only visible pixels: a part that is covered when it is invalidated is
 //   invalidated again, by the move that uncovers it.
+#include <algorithm>
+
 #include "pm/win/internal.h"
 
 #include "pm/gpi/font.h"
@@ -62,9 +64,11 @@ void invalidate(System& sys, Window* w, const Rect* r, bool descendants) {
     const Rect area = r ? r->intersect(w->local_rect()) : w->local_rect();
     if (area.empty()) return;
     Point o;
-    if (surface_of(w, &o)) {
+    const std::span<const Rect> held = w->update.rects();
+    if (std::none_of(held.begin(), held.end(), [&](const Rect& u) { return u.contains(area); }) && surface_of(w, &o)) {
         // Only the windows over the area take pixels from it: the region is worked out for the
-        // area alone, not for the whole window and then cut.
+        // area alone, not for the whole window and then cut. An area the update region holds
+        // whole already adds nothing (a window invalidated whole and then moved, or told twice).
         Region vis = visible_region(w, &area);
         vis.offset(-o.x, -o.y);
         w->update.add(vis);
