@@ -213,6 +213,40 @@ TEST_F(CompositorTest, AWindowNothingCoversIsDrawnWhereItShowsAndKeepsItsPixels)
     EXPECT_EQ(at(p.x, p.y), desktop_colour);
 }
 
+// A window that paints nothing at all.
+MRESULT EXPENTRY BlankProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_PAINT) {
+        WinEndPaint(WinBeginPaint(hwnd, NULLHANDLE, nullptr));
+        return 0;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// The pixels of a window that went are never seen again: a window made after it (which may be
+// given the block the other one had) is black wherever it has not drawn.
+TEST_F(CompositorTest, ANewWindowShowsNothingOfOneThatWent) {
+    WinRegisterClass(desk.hab(), "Tint", TintProc, 0, 4);
+    WinRegisterClass(desk.hab(), "Blank", BlankProc, 0, 0);
+    auto at = [&](int32_t x, int32_t y) { return Rgb(desk.frame().pixel(x, y)); };
+    for (const SIZEL size : {SIZEL{100, 80}, SIZEL{90, 70}, SIZEL{120, 90}}) {
+        SCOPED_TRACE(std::to_string(size.cx) + "x" + std::to_string(size.cy));
+        const HWND red = WinCreateWindow(HWND_DESKTOP, "Tint", "", 0, 10, 10, 100, 80, NULLHANDLE, HWND_TOP, 1,
+                                         nullptr, nullptr);
+        WinSetWindowULong(red, 0, 0xEE0000);
+        WinShowWindow(red, TRUE);
+        desk.pump();
+        ASSERT_EQ(at(20, 20), 0xEE0000u);
+        WinDestroyWindow(red);
+        const HWND blank = WinCreateWindow(HWND_DESKTOP, "Blank", "", WS_VISIBLE, 10, 10, size.cx, size.cy,
+                                           NULLHANDLE, HWND_TOP, 2, nullptr, nullptr);
+        desk.pump();
+        for (const POINTL p : {POINTL{10, 10}, POINTL{20, 20}, POINTL{60, 50}, POINTL{10 + size.cx - 1, 10 + size.cy - 1}})
+            EXPECT_EQ(at(p.x, p.y), 0x000000u) << p.x << "," << p.y;
+        WinDestroyWindow(blank);
+        desk.pump();
+    }
+}
+
 // Flattening: a hand-made scene of a desktop and three windows.
 TEST(DesktopImageTest, EachPixelComesFromTheTopmostVisibleSurface) {
     Surface desktop(8, 6, 0xD);

@@ -61,6 +61,8 @@ public:
 
     int32_t width() const { return m_width; }
     int32_t height() const { return m_height; }
+    // Pixels the block holds (a view keeps the block it had).
+    size_t capacity() const { return m_capacity; }
     Rect bounds() const { return {0, 0, m_width, m_height}; }
     bool empty() const { return m_width <= 0 || m_height <= 0; }
     // Pixels from one row to the next: the width, or the width of the surface a view lies in.
@@ -95,6 +97,12 @@ public:
             std::memset(m_pixels.get(), 0, n * sizeof(uint32_t));
         else
             std::fill_n(m_pixels.get(), n, fill);
+    }
+
+    // Makes the surface 0 x 0, its own and no view, and keeps its block for the next resize.
+    void clear_keeping_block() {
+        m_width = m_height = 0;
+        own_storage();
     }
 
     // Makes this surface a view of the part r of image (cut to it): from now on its pixels are

@@ -262,6 +262,18 @@ HPOINTER System::shared_system_pointer(LONG sptr) const {
     auto it = m_system_pointers.find(sptr);
     return it == m_system_pointers.end() ? NULLHANDLE : it->second;
 }
+std::unique_ptr<Surface> System::take_spare_surface() {
+    return m_spare_surface ? std::move(m_spare_surface) : std::make_unique<Surface>();
+}
+
+void System::keep_spare_surface(std::unique_ptr<Surface> surface) {
+    // The larger block stays (a surface that is a view may still keep one); the pixels go.
+    if (surface && surface->capacity() > (m_spare_surface ? m_spare_surface->capacity() : 0)) {
+        surface->clear_keeping_block();
+        m_spare_surface = std::move(surface);
+    }
+}
+
 HPOINTER System::add_pointer(std::unique_ptr<gpi::Pointer> ptr) { return m_pointers.add(std::move(ptr)); }
 
 const std::unique_ptr<gpi::Pointer>* System::resource_pointer(ULONG id) const {

@@ -96,6 +96,11 @@ public:
     void damage_open_ps();               // what open PSs drew shows at the next present
     void clip_open_ps(Window* top);      // open PSs on top's surface draw nothing more
 
+    // The surface of a top-level window that went, kept for the next one made (a dialog or a menu
+    // opened again is the same size): its block, not its pixels. A new surface when there is none.
+    std::unique_ptr<Surface> take_spare_surface();
+    void keep_spare_surface(std::unique_ptr<Surface> surface);
+
     gpi::Pointer* pointer(HPOINTER hptr) const;
     HPOINTER add_pointer(std::unique_ptr<gpi::Pointer> ptr);
     bool destroy_pointer(HPOINTER hptr);
@@ -176,6 +181,7 @@ private:
     HandleTable<Window, HandleKind::Window> m_windows;
     HandleTable<PsRecord, HandleKind::PresentationSpace> m_ps;
     std::vector<std::unique_ptr<PsRecord>> m_spare_ps;  // closed, kept for the next open_ps
+    std::unique_ptr<Surface> m_spare_surface;            // see take_spare_surface
     HandleTable<gpi::Pointer, HandleKind::Pointer> m_pointers;
     std::vector<std::unique_ptr<WindowClass>> m_classes;
     Window* m_desktop = nullptr;

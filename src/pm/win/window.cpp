@@ -98,6 +98,7 @@ void free_tree(System& sys, Window* w) {
         free_tree(sys, c);
     }
     sys.release_window_ps(w->hwnd);
+    if (w->surface) sys.keep_spare_surface(std::move(w->surface));
     sys.remove_window(w->hwnd);
 }
 
