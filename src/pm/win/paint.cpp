@@ -26,30 +26,33 @@ Surface* surface_of(Window* w, Point* origin) {
     return top->surface.get();
 }
 
-Region visible_region(Window* w, const Rect* within) {
-    System* sys = System::current();
-    if (!sys || !w || !is_showing(w)) return {};
-    Window* top = top_level_of(w);
-    if (!top || !top->surface || top->surface->empty()) return {};
-    const Point o = origin_in(w, top);
+namespace {
+
+// The visible region of w, a showing window at origin o in top, its top-level window (or the
+// desktop), cut to within (window coordinates) when given; surface coordinates.
+Region visible_in(const System& sys, Window* w, Window* top, Point o, const Rect* within) {
+    if (!top->surface || top->surface->empty()) return {};
     Rect area = Rect::from_size(o.x, o.y, w->width(), w->height());
     if (within) area = area.intersect(within->offset(o.x, o.y));
-    for (Window* a = w->parent; a && a != top->parent; a = a->parent) {
-        const Point ao = origin_in(a, top);
-        area = area.intersect(Rect::from_size(ao.x, ao.y, a->width(), a->height()));
+    // Each ancestor's origin in top is its child's less the child's place.
+    Point ao = o;
+    for (Window* x = w; x != top && x->parent; x = x->parent) {
+        ao = {ao.x - x->rect.x0, ao.y - x->rect.y0};
+        area = area.intersect(Rect::from_size(ao.x, ao.y, x->parent->width(), x->parent->height()));
     }
     if (area.empty()) return {};
     Region r(area);
     // Only windows that overlap the area can take pixels from it; most siblings do not.
+    Point po = o;
     for (Window* x = w; x != top && x->parent; x = x->parent) {
-        const Point po = origin_in(x->parent, top);
+        po = {po.x - x->rect.x0, po.y - x->rect.y0};
         for (Window* s : x->parent->children) {
             if (s == x) break;
             const Rect sr = s->rect.offset(po.x, po.y);
             if (s->visible_style() && sr.intersects(area)) r.subtract(sr);
         }
     }
-    if (w != sys->desktop())
+    if (w != sys.desktop())
         for (Window* c : w->children) {
             const Rect cr = c->rect.offset(o.x, o.y);
             if (c->visible_style() && cr.intersects(area)) r.subtract(cr);
@@ -59,25 +62,42 @@ Region visible_region(Window* w, const Rect* within) {
     return r;
 }
 
-void invalidate(System& sys, Window* w, const Rect* r, bool descendants) {
-    if (!w || !is_showing(w)) return;
-    const Rect area = r ? r->intersect(w->local_rect()) : w->local_rect();
+// invalidate for a showing window at origin o in top: what it works out once for the window it
+// starts at (showing, its top-level window, its origin) goes down to the descendants with it.
+void invalidate_in(const System& sys, Window* w, Window* top, Point o, const Rect& r, bool descendants) {
+    const Rect area = r.intersect(w->local_rect());
     if (area.empty()) return;
-    Point o;
     const std::span<const Rect> held = w->update.rects();
-    if (std::none_of(held.begin(), held.end(), [&](const Rect& u) { return u.contains(area); }) && surface_of(w, &o)) {
+    if (std::none_of(held.begin(), held.end(), [&](const Rect& u) { return u.contains(area); })) {
         // Only the windows over the area take pixels from it: the region is worked out for the
         // area alone, not for the whole window and then cut. An area the update region holds
         // whole already adds nothing (a window invalidated whole and then moved, or told twice).
-        Region vis = visible_region(w, &area);
-        vis.offset(-o.x, -o.y);
+        Region vis = visible_in(sys, w, top, o, &area);
+        vis.offset(-(o.x + top->surface_origin.x), -(o.y + top->surface_origin.y));
         w->update.add(vis);
     }
     if (!descendants) return;
-    for (Window* c : w->children) {
-        Rect rc = area.offset(-c->rect.x0, -c->rect.y0);
-        invalidate(sys, c, &rc, true);
-    }
+    for (Window* c : w->children)
+        if (c->visible_style())
+            invalidate_in(sys, c, top, {o.x + c->rect.x0, o.y + c->rect.y0}, area.offset(-c->rect.x0, -c->rect.y0),
+                          true);
+}
+
+}  // namespace
+
+Region visible_region(Window* w, const Rect* within) {
+    System* sys = System::current();
+    if (!sys || !w || !is_showing(w)) return {};
+    Window* top = top_level_of(w);
+    if (!top) return {};
+    return visible_in(*sys, w, top, origin_in(w, top), within);
+}
+
+void invalidate(System& sys, Window* w, const Rect* r, bool descendants) {
+    if (!w || !is_showing(w)) return;
+    Window* top = top_level_of(w);
+    if (!top) return;
+    invalidate_in(sys, w, top, origin_in(w, top), r ? *r : w->local_rect(), descendants);
 }
 
 void invalidate_area(System& sys, Window* parent, const Rect& r) {
