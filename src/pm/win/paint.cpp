@@ -11,6 +11,8 @@
 //   invalidated again, by the move that uncovers it.
 #include "pm/win/internal.h"
 
+#include <algorithm>
+
 #include "pm/gpi/font.h"
 #include "pm/gpi/ps.h"
 
@@ -62,7 +64,11 @@ void invalidate(System& sys, Window* w, const Rect* r, bool descendants) {
     const Rect area = r ? r->intersect(w->local_rect()) : w->local_rect();
     if (area.empty()) return;
     Point o;
-    if (surface_of(w, &o)) {
+    // Owed already (a button pressed, released and focused by one click asks three times): the
+    // visible part of the area is inside the update region, which it cannot grow.
+    const bool owed = std::any_of(w->update.rects().begin(), w->update.rects().end(),
+                                  [&](const Rect& u) { return u.contains(area); });
+    if (!owed && surface_of(w, &o)) {
         // Only the windows over the area take pixels from it: the region is worked out for the
         // area alone, not for the whole window and then cut.
         Region vis = visible_region(w, &area);
