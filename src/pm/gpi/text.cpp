@@ -122,7 +122,8 @@ __attribute__((target("avx2"))) inline __m256i blend8(__m256i fg16, uint64_t c8,
 // both read before either is written, so where they overlap they write the same values. From 8
 // on, groups of eight, and a ragged end in a group of the last eight, worked out first and
 // stored last as blend_row does with four.
-__attribute__((target("avx2"))) void blend_row_avx2(uint32_t* row, const uint8_t* cov, size_t n, uint32_t fg) {
+__attribute__((target("avx2"), always_inline)) inline void blend_row_avx2(uint32_t* row, const uint8_t* cov, size_t n,
+                                                                         uint32_t fg) {
     const __m256i full = _mm256_set1_epi32(int(fg));
     const __m256i fg16 = _mm256_unpacklo_epi8(full, _mm256_setzero_si256());
     if (n < 8) {
@@ -156,6 +157,13 @@ __attribute__((target("avx2"))) void blend_row_avx2(uint32_t* row, const uint8_t
     if (ragged && c_last != 0) _mm256_storeu_si256(last, tail);
 }
 
+// count rows of a glyph, row_step pixels and cov_step coverage bytes apart, in one call: the
+// switch between 32-byte and 16-byte code is paid once a glyph, not once a row.
+__attribute__((target("avx2"))) void blend_rows_avx2(uint32_t* row, ptrdiff_t row_step, const uint8_t* cov,
+                                                     ptrdiff_t cov_step, size_t n, size_t count, uint32_t fg) {
+    for (size_t k = 0; k < count; ++k, row += row_step, cov += cov_step) blend_row_avx2(row, cov, n, fg);
+}
+
 #endif
 
 }  // namespace
@@ -184,17 +192,19 @@ int32_t PresentationSpace::draw_string(Point ref, std::string_view bytes, uint32
                 const int64_t y0 = std::max<int64_t>(gy0, c.y0), y1 = std::min<int64_t>(gy0 + g.rows, c.y1);
                 if (x0 >= x1) continue;
                 const size_t n = size_t(x1 - x0);
+#if defined(__x86_64__)
+                if (wide && !halftone && n >= 4 && y0 < y1) {
+                    const uint8_t* cov = g.coverage.data() + size_t(gy_top - y0) * size_t(g.width) + size_t(x0 - gx0);
+                    blend_rows_avx2(m_surface->row(int32_t(y0)) + x0, ptrdiff_t(m_surface->stride()), cov,
+                                    -ptrdiff_t(g.width), n, size_t(y1 - y0), fg);
+                    continue;
+                }
+#endif
                 for (int64_t y = y0; y < y1; ++y) {
                     // The glyph's row from column x0 on, and the surface's.
                     const uint8_t* cov = g.coverage.data() + size_t(gy_top - y) * size_t(g.width) + size_t(x0 - gx0);
                     uint32_t* row = m_surface->row(int32_t(y)) + x0;
                     if (!halftone) {
-#if defined(__x86_64__)
-                        if (wide && n >= 4) {
-                            blend_row_avx2(row, cov, n, fg);
-                            continue;
-                        }
-#endif
                         blend_row(row, cov, n, fg);
                         continue;
                     }
