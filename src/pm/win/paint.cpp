@@ -41,19 +41,20 @@ Region visible_region(Window* w, const Rect* within) {
     if (area.empty()) return {};
     Region r(area);
     // Only windows that overlap the area can take pixels from it; most siblings do not.
+    // Each sibling is tested in its parent's coordinates, where its rectangle is kept.
     for (Window* x = w; x != top && x->parent; x = x->parent) {
         const Point po = origin_in(x->parent, top);
+        const Rect in_parent = area.offset(-po.x, -po.y);
         for (Window* s : x->parent->children) {
             if (s == x) break;
-            const Rect sr = s->rect.offset(po.x, po.y);
-            if (s->visible_style() && sr.intersects(area)) r.subtract(sr);
+            if (s->rect.intersects(in_parent) && s->visible_style()) r.subtract(s->rect.offset(po.x, po.y));
         }
     }
-    if (w != sys->desktop())
-        for (Window* c : w->children) {
-            const Rect cr = c->rect.offset(o.x, o.y);
-            if (c->visible_style() && cr.intersects(area)) r.subtract(cr);
-        }
+    if (w != sys->desktop()) {
+        const Rect in_window = area.offset(-o.x, -o.y);
+        for (Window* c : w->children)
+            if (c->rect.intersects(in_window) && c->visible_style()) r.subtract(c->rect.offset(o.x, o.y));
+    }
     r.offset(top->surface_origin.x, top->surface_origin.y);
     r.intersect(top->surface->bounds());
     return r;
