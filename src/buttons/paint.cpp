@@ -3,11 +3,11 @@
  * computed from the unclipped window rectangle, so a paint of part of the button gives the same
  * pixels there as a paint of all of it. The paint allocates nothing and keeps nothing.
  *
- * The background is filled only where the rows and the bottom edge leave it showing (beside
- * the rounded ends), not under the whole window: the pixels come out the same as from a fill of
- * the whole rectangle followed by the rows, but almost every pixel is written once, and the
- * background of a run of rows is filled right after those rows, so that the two touch each row
- * of the surface together.
+ * The background is filled only beside the rounded ends, not under the whole window, a band of
+ * rows at a time just before those rows: the pixels come out the same as from a fill of the
+ * whole rectangle followed by the rows (whatever background falls under a row is drawn over by
+ * it), but almost every pixel is written once, and the background and the rows of a band touch
+ * the same rows of the surface together.
  */
 #include "buttonp.h"
 
@@ -27,24 +27,93 @@ static void FillBand(HPS hps, LONG xLeft, LONG xRight, LONG yBottom, LONG yTop, 
     }
 }
 
-/* The gradient rows and the pale grey beside them, in one pass up the button. The background
- * of a run of rows that leave it the same columns is filled as one rectangle on each side when
- * the run ends, a row or so after its pixels were drawn, while they are still in the cache.
- * Row 0 is left to the bottom edge of the outline. clrBackground is an RGB word, or -1 for a
- * background that cannot be drawn. */
+/* A band of rows whose background is filled as one rectangle on each side before its rows are
+ * drawn: at most BAND_ROWS rows, and on each side at most BAND_SLACK pixels of the rectangle
+ * fall where the band's rows then draw over them. Near the middle of a rounded end the rows'
+ * ends move a column or less a row, so a band takes some ten rows; near the top and bottom,
+ * where they move faster, a few. A pixel is written twice only where the slack allows. */
+#define BAND_ROWS 32
+#define BAND_SLACK 64
+
+typedef struct _BAND {
+    LONG yFirst;                /* the band's first row */
+    LONG cRows;                 /* rows in the band, row 0 counted */
+    LONG cDraw;                 /* of those, rows to draw (all but row 0) */
+    LONG xLeft, xRight;         /* the background: [0, xLeft) and [xRight, cx) */
+    LONG lSumLeft, lSumRight;   /* the sums of the rows' own xLeft and xRight */
+    LONG axStart[BAND_ROWS];
+    LONG axEnd[BAND_ROWS];
+    LONG aclr[BAND_ROWS];
+} BAND;
+
+static void BandStart(BAND *pband, LONG y, LONG xLeft, LONG xRight)
+{
+    pband->yFirst = y;
+    pband->cRows = 1;
+    pband->cDraw = 0;
+    pband->xLeft = pband->lSumLeft = xLeft;
+    pband->xRight = pband->lSumRight = xRight;
+}
+
+/* Whether a row with this background joins the band within its slack; if so it is counted in. */
+static BOOL BandTake(BAND *pband, LONG xLeft, LONG xRight)
+{
+    LONG c = pband->cRows + 1;
+    LONG xLeftBand = xLeft > pband->xLeft ? xLeft : pband->xLeft;
+    LONG xRightBand = xRight < pband->xRight ? xRight : pband->xRight;
+
+    if (pband->cDraw == BAND_ROWS || xLeftBand * c - (pband->lSumLeft + xLeft) > BAND_SLACK ||
+        (pband->lSumRight + xRight) - xRightBand * c > BAND_SLACK)
+        return FALSE;
+    pband->cRows = c;
+    pband->xLeft = xLeftBand;
+    pband->xRight = xRightBand;
+    pband->lSumLeft += xLeft;
+    pband->lSumRight += xRight;
+    return TRUE;
+}
+
+static void DrawRow(HPS hps, LONG y, LONG xStart, LONG xEnd, LONG clr)
+{
+    POINTL ptl;
+
+    GpiSetColor(hps, clr);
+    ptl.x = xStart;
+    ptl.y = y;
+    GpiMove(hps, &ptl);
+    ptl.x = xEnd;
+    GpiLine(hps, &ptl);
+}
+
+/* The band's background, then its rows over it. */
+static void BandDraw(HPS hps, const BAND *pband, LONG cx, LONG clrBackground)
+{
+    LONG yTop = pband->yFirst + pband->cRows;
+    LONG yRow = yTop - pband->cDraw;
+    LONG i;
+
+    FillBand(hps, 0, pband->xLeft, pband->yFirst, yTop, clrBackground);
+    FillBand(hps, pband->xRight, cx, pband->yFirst, yTop, clrBackground);
+    for (i = 0; i < pband->cDraw; i++)
+        DrawRow(hps, yRow + i, pband->axStart[i], pband->axEnd[i], pband->aclr[i]);
+}
+
+/* The gradient rows and the pale grey beside them, in one pass up the button, a band at a time.
+ * Row 0 is left to the bottom edge of the outline; its background starts the first band.
+ * clrBackground is an RGB word, or -1 for a background that cannot be drawn. */
 static void DrawBody(HPS hps, LONG cx, LONG cy, ULONG flStyle, ULONG clrBase, BOOL fPressed, LONG clrBackground)
 {
     /* Without a rounded end the rows and the bottom edge cover everything. */
     BOOL fRound = (flStyle & (GBS_ROUNDLEFT | GBS_ROUNDRIGHT)) != 0;
     BOOL fBackground = fRound && clrBackground >= 0;
     ROWCOLORWALK walk;
-    LONG y, s = 0;
-    LONG yRun = 0, xLeftRun, xRightRun;
+    BAND band;
+    LONG y, s = 0, xLeft, xRight;
 
-    ButtonRowBackground(cx, cy, 0, flStyle, &xLeftRun, &xRightRun);
+    ButtonRowBackground(cx, cy, 0, flStyle, &xLeft, &xRight);
+    BandStart(&band, 0, xLeft, xRight);
     ButtonRowColorStart(&walk, clrBase, cy, 1, fPressed);
     for (y = 1; y < cy; y++) {
-        POINTL ptl;
         LONG xStart, xEnd;
         LONG clr = (LONG)ButtonRowColorNext(&walk);
 
@@ -52,29 +121,22 @@ static void DrawBody(HPS hps, LONG cx, LONG cy, ULONG flStyle, ULONG clrBase, BO
         if (fRound)
             s = ButtonHalfChordFrom(cy, y, s);
         ButtonRowSpanOf(cx, cy, s, flStyle, &xStart, &xEnd);
-        if (fBackground) {
-            LONG xLeft, xRight;
-
-            ButtonSpanBackground(cx, xStart, xEnd, &xLeft, &xRight);
-            if (xLeft != xLeftRun || xRight != xRightRun) {
-                FillBand(hps, 0, xLeftRun, yRun, y, clrBackground);
-                FillBand(hps, xRightRun, cx, yRun, y, clrBackground);
-                yRun = y;
-                xLeftRun = xLeft;
-                xRightRun = xRight;
-            }
+        if (!fBackground) {
+            DrawRow(hps, y, xStart, xEnd, clr);
+            continue;
         }
-        GpiSetColor(hps, clr);
-        ptl.x = xStart;
-        ptl.y = y;
-        GpiMove(hps, &ptl);
-        ptl.x = xEnd;
-        GpiLine(hps, &ptl);
+        ButtonSpanBackground(cx, xStart, xEnd, &xLeft, &xRight);
+        if (!BandTake(&band, xLeft, xRight)) {
+            BandDraw(hps, &band, cx, clrBackground);
+            BandStart(&band, y, xLeft, xRight);
+        }
+        band.axStart[band.cDraw] = xStart;
+        band.axEnd[band.cDraw] = xEnd;
+        band.aclr[band.cDraw] = clr;
+        band.cDraw++;
     }
-    if (fBackground) {
-        FillBand(hps, 0, xLeftRun, yRun, cy, clrBackground);
-        FillBand(hps, xRightRun, cx, yRun, cy, clrBackground);
-    }
+    if (fBackground)
+        BandDraw(hps, &band, cx, clrBackground);
 }
 
 static void DrawOutline(HPS hps, LONG cx, LONG cy, ULONG flStyle, BOOL fPressed)

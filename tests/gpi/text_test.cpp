@@ -198,35 +198,56 @@ TEST(Text, DrawingIsDeterministicAndBlendsCoverageOverTheBackground) {
     EXPECT_GT(partial, 20);  // anti-aliased
 }
 
+// The coverage each pixel of a string drawn at ref gets from the glyphs' own bitmaps, in the
+// surface's rows (y up): what white over black shows, worked out without drawing.
+std::vector<uint8_t> coverage_of(const Font& f, std::string_view text, Point ref, int32_t w, int32_t h) {
+    std::vector<uint8_t> k(size_t(w) * size_t(h), 0);
+    int32_t pen = ref.x;
+    for (char ch : text) {
+        const Glyph& g = f.glyph(uint8_t(ch));
+        for (int32_t row = 0; row < g.rows; ++row)
+            for (int32_t col = 0; col < g.width; ++col) {
+                const int32_t x = pen + g.left + col, y = ref.y + g.top - 1 - row;
+                if (x >= 0 && x < w && y >= 0 && y < h) k[size_t(y) * size_t(w) + size_t(x)] = g.coverage[size_t(row * g.width + col)];
+            }
+        pen += g.advance;
+    }
+    return k;
+}
+
 // Over a background of every colour, each pixel is exactly (fg * c + under * (255 - c) + 127) / 255
-// per channel for the coverage c that white over black shows; the text runs off the surface's
+// per channel for the coverage c of the glyph's bitmap there; the text runs off the surface's
 // right edge at each offset, so glyph rows end after any count of pixels (the vector groups and
-// the pixels after them).
+// the pixels after them), with 32-byte vectors and without.
 TEST(Text, EveryPixelBlendsExactlyOverAnyBackground) {
     constexpr int32_t kW = 64, kH = 20;
     const char* const kText = "Sample @gW 42";
     auto under_at = [](int32_t x, int32_t y) { return uint32_t(x * 2654435761u ^ y * 40503u) & 0xFFFFFF; };
-    for (int32_t x0 = 30; x0 < 38; ++x0) {
-        Canvas cov(kW, kH, Point{}, &sys_font());
-        cov.ps.fill_rect({0, 0, kW, kH}, 0x000000);
-        cov.ps.create_log_color_table(LCOL_RESET, LCOLF_RGB, 0, {});
-        cov.ps.set_color(0xFFFFFF);
-        cov.ps.char_string_at({x0, 6}, kText);
-        for (const uint32_t fg : {0x000000u, 0xFFFFFFu, 0x3C9AE1u}) {
-            Canvas c(kW, kH, Point{}, &sys_font());
-            for (int32_t y = 0; y < kH; ++y)
-                for (int32_t x = 0; x < kW; ++x) c.surface.set_pixel(x, y, under_at(x, y));
-            c.ps.create_log_color_table(LCOL_RESET, LCOLF_RGB, 0, {});
-            c.ps.set_color(LONG(fg));
-            c.ps.char_string_at({x0, 6}, kText);
-            for (int32_t y = 0; y < kH; ++y)
-                for (int32_t x = 0; x < kW; ++x) {
-                    const uint32_t k = cov.surface.pixel(x, y) & 0xFF, u = under_at(x, y);
-                    uint32_t want = 0;
-                    for (int shift : {0, 8, 16})
-                        want |= ((((fg >> shift) & 0xFF) * k + ((u >> shift) & 0xFF) * (255 - k) + 127) / 255) << shift;
-                    ASSERT_EQ(c.at(x, y), pm::test::Rgb(want)) << x << "," << y << " from " << x0;
-                }
+    struct WideAgain {
+        ~WideAgain() { pm::gpi::use_wide_stores(true); }
+    } wide_again;
+    for (bool wide : {true, false}) {
+        pm::gpi::use_wide_stores(wide);
+        for (int32_t x0 = 30; x0 < 46; ++x0) {
+            const std::vector<uint8_t> cov = coverage_of(sys_font(), kText, {x0, 6}, kW, kH);
+            for (const uint32_t fg : {0x000000u, 0xFFFFFFu, 0x3C9AE1u}) {
+                Canvas c(kW, kH, Point{}, &sys_font());
+                for (int32_t y = 0; y < kH; ++y)
+                    for (int32_t x = 0; x < kW; ++x) c.surface.set_pixel(x, y, under_at(x, y));
+                c.ps.create_log_color_table(LCOL_RESET, LCOLF_RGB, 0, {});
+                c.ps.set_color(LONG(fg));
+                c.ps.char_string_at({x0, 6}, kText);
+                for (int32_t y = 0; y < kH; ++y)
+                    for (int32_t x = 0; x < kW; ++x) {
+                        const uint32_t k = cov[size_t(y * kW + x)], u = under_at(x, y);
+                        uint32_t want = 0;
+                        for (int shift : {0, 8, 16})
+                            want |= ((((fg >> shift) & 0xFF) * k + ((u >> shift) & 0xFF) * (255 - k) + 127) / 255)
+                                    << shift;
+                        ASSERT_EQ(c.at(x, y), pm::test::Rgb(want))
+                            << x << "," << y << " from " << x0 << (wide ? "" : ", 16-byte vectors");
+                    }
+            }
         }
     }
 }

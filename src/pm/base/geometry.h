@@ -34,7 +34,12 @@ struct Rect {
     bool empty() const { return x1 <= x0 || y1 <= y0; }
     bool contains(Point p) const { return p.x >= x0 && p.x < x1 && p.y >= y0 && p.y < y1; }
     bool contains(const Rect& r) const { return r.empty() || (r.x0 >= x0 && r.x1 <= x1 && r.y0 >= y0 && r.y1 <= y1); }
-    bool intersects(const Rect& r) const { return !intersect(r).empty(); }
+    // Four comparisons, no rectangle made: visible_region asks it of every sibling above a
+    // window. Always inlined: under link-time optimisation GCC 12 left it a call there, a tenth
+    // of a paint of a hundred siblings.
+    [[gnu::always_inline]] bool intersects(const Rect& r) const {
+        return std::max(x0, r.x0) < std::min(x1, r.x1) && std::max(y0, r.y0) < std::min(y1, r.y1);
+    }
 
     Rect intersect(const Rect& r) const {
         Rect o{std::max(x0, r.x0), std::max(y0, r.y0), std::min(x1, r.x1), std::min(y1, r.y1)};

@@ -54,9 +54,10 @@ using SystemColorLookup = std::optional<uint32_t> (*)(LONG index);
 // 15 (CLR_PALEGRAY, 0xCCCCCC): the same standard colours the pointer format uses.
 inline std::span<const uint32_t, 16> default_color_table() { return standard_colors(); }
 
-// Span fills use 32-byte stores where the processor has them. Tests turn them off to check the
-// 16-byte path as well; returns whether they are now used.
+// Span fills and text blending use 32-byte vectors where the processor has them. Tests turn
+// them off to check the 16-byte path as well; returns whether they are now used.
 bool use_wide_stores(bool on);
+bool wide_stores();  // whether they are used now
 
 class PresentationSpace {
 public:

@@ -105,6 +105,14 @@ inline int64_t floor_div(__int128 num, int64_t den) {
 
 }  // namespace
 
+bool wide_stores() {
+#if defined(__x86_64__)
+    return g_have_avx2;
+#else
+    return false;
+#endif
+}
+
 bool use_wide_stores(bool on) {
 #if defined(__x86_64__)
     g_have_avx2 = on && has_avx2();

@@ -9,9 +9,9 @@
 //   the siblings above it and above each of its ancestors, minus its own children.
 // - An update region holds only visible pixels: a part that is covered when it is invalidated is
 //   invalidated again, by the move that uncovers it.
-#include <algorithm>
-
 #include "pm/win/internal.h"
+
+#include <algorithm>
 
 #include "pm/gpi/font.h"
 #include "pm/gpi/ps.h"
@@ -43,20 +43,21 @@ Region visible_in(const System& sys, Window* w, Window* top, Point o, const Rect
     if (area.empty()) return {};
     Region r(area);
     // Only windows that overlap the area can take pixels from it; most siblings do not.
+    // Each sibling is tested in its parent's coordinates, where its rectangle is kept.
     Point po = o;
     for (Window* x = w; x != top && x->parent; x = x->parent) {
         po = {po.x - x->rect.x0, po.y - x->rect.y0};
+        const Rect in_parent = area.offset(-po.x, -po.y);
         for (Window* s : x->parent->children) {
             if (s == x) break;
-            const Rect sr = s->rect.offset(po.x, po.y);
-            if (s->visible_style() && sr.intersects(area)) r.subtract(sr);
+            if (s->rect.intersects(in_parent) && s->visible_style()) r.subtract(s->rect.offset(po.x, po.y));
         }
     }
-    if (w != sys.desktop())
-        for (Window* c : w->children) {
-            const Rect cr = c->rect.offset(o.x, o.y);
-            if (c->visible_style() && cr.intersects(area)) r.subtract(cr);
-        }
+    if (w != sys.desktop()) {
+        const Rect in_window = area.offset(-o.x, -o.y);
+        for (Window* c : w->children)
+            if (c->rect.intersects(in_window) && c->visible_style()) r.subtract(c->rect.offset(o.x, o.y));
+    }
     r.offset(top->surface_origin.x, top->surface_origin.y);
     r.intersect(top->surface->bounds());
     return r;
@@ -67,11 +68,14 @@ Region visible_in(const System& sys, Window* w, Window* top, Point o, const Rect
 void invalidate_in(const System& sys, Window* w, Window* top, Point o, const Rect& r, bool descendants) {
     const Rect area = r.intersect(w->local_rect());
     if (area.empty()) return;
-    const std::span<const Rect> held = w->update.rects();
-    if (std::none_of(held.begin(), held.end(), [&](const Rect& u) { return u.contains(area); })) {
+    // Owed already (a button pressed, released and focused by one click asks three times, a
+    // window invalidated whole and then moved): the visible part of the area is inside the
+    // update region, which it cannot grow.
+    const bool owed = std::any_of(w->update.rects().begin(), w->update.rects().end(),
+                                  [&](const Rect& u) { return u.contains(area); });
+    if (!owed) {
         // Only the windows over the area take pixels from it: the region is worked out for the
-        // area alone, not for the whole window and then cut. An area the update region holds
-        // whole already adds nothing (a window invalidated whole and then moved, or told twice).
+        // area alone, not for the whole window and then cut.
         Region vis = visible_in(sys, w, top, o, &area);
         vis.offset(-(o.x + top->surface_origin.x), -(o.y + top->surface_origin.y));
         w->update.add(vis);
