@@ -29,15 +29,20 @@ TEST(Surface, EveryResizeLeavesOnlyTheFillWhateverWasThere) {
                           {4, 3, 0x00FF00}, {64, 48, 0},        {64, 48, 0xFFFFFF}, {70, 50, 0x0000FF},
                           {72, 60, 0},      {72, 60, 0x00FF00}, {0, 48, 0},         {-5, 7, 0x0000FF},
                           {9, 9, 0},        {9, 9, 0xABCDEF}};
-    Surface s(40, 30);
-    EXPECT_EQ(first_other(s, 0), "");
-    for (const Step& step : steps) {
-        s.fill(s.bounds(), kScribble);
-        s.resize(step.width, step.height, step.fill);
-        EXPECT_EQ(s.width(), std::max(step.width, 0));
-        EXPECT_EQ(s.height(), std::max(step.height, 0));
-        EXPECT_EQ(s.empty(), step.width <= 0 || step.height <= 0);
-        EXPECT_EQ(first_other(s, step.fill), "") << step.width << "x" << step.height << " fill " << step.fill;
+    // Once as most surfaces do, once keeping the block however small the surface gets.
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "keeping its block" : "giving back its block");
+        Surface s(40, 30);
+        s.set_keep_block(keep);
+        EXPECT_EQ(first_other(s, 0), "");
+        for (const Step& step : steps) {
+            s.fill(s.bounds(), kScribble);
+            s.resize(step.width, step.height, step.fill);
+            EXPECT_EQ(s.width(), std::max(step.width, 0));
+            EXPECT_EQ(s.height(), std::max(step.height, 0));
+            EXPECT_EQ(s.empty(), step.width <= 0 || step.height <= 0);
+            EXPECT_EQ(first_other(s, step.fill), "") << step.width << "x" << step.height << " fill " << step.fill;
+        }
     }
 }
 

@@ -53,6 +53,7 @@ public:
         m_width = std::exchange(other.m_width, 0);
         m_height = std::exchange(other.m_height, 0);
         m_view = std::exchange(other.m_view, false);
+        m_keep_block = std::exchange(other.m_keep_block, false);
         m_stride = std::exchange(other.m_stride, 0);
         m_base = m_view ? other.m_base : m_pixels.get();
         other.m_base = nullptr;
@@ -63,6 +64,10 @@ public:
     int32_t height() const { return m_height; }
     // Pixels the block holds (a view keeps the block it had).
     size_t capacity() const { return m_capacity; }
+    // A surface that keeps its block when it is sized smaller, however much smaller (a top-level
+    // window's, which is never larger than the desktop, and is sized up and down as the user
+    // pleases); otherwise a surface sized below half its block takes a smaller one.
+    void set_keep_block(bool keep) { m_keep_block = keep; }
     Rect bounds() const { return {0, 0, m_width, m_height}; }
     bool empty() const { return m_width <= 0 || m_height <= 0; }
     // Pixels from one row to the next: the width, or the width of the surface a view lies in.
@@ -76,7 +81,7 @@ public:
         const int32_t h = height > 0 ? height : 0;
         const size_t n = size_t(w) * size_t(h);
         bool filled = false;
-        if (n > m_capacity || n < m_capacity / 2) {
+        if (n > m_capacity || (n < m_capacity / 2 && !m_keep_block)) {
             // A surface that grows is likely to grow again (a border dragged, a window grown step
             // by step): the new block has room for half as much again. Fresh pages cost nothing
             // until they are written, so the room is only address space until it is used.
@@ -123,7 +128,7 @@ public:
     void own() {
         if (!m_view) return;
         const size_t n = pixel_count();
-        if (n > m_capacity || n < m_capacity / 2) {
+        if (n > m_capacity || (n < m_capacity / 2 && !m_keep_block)) {
             m_pixels.reset();
             m_capacity = 0;
             m_pixels = allocate(n, false);
@@ -192,6 +197,7 @@ private:
     uint32_t* m_base = nullptr;  // row 0: the block, or where a view lies in its image
     size_t m_stride = 0;
     bool m_view = false;
+    bool m_keep_block = false;
 };
 
 }  // namespace pm

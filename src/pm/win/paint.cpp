@@ -170,7 +170,10 @@ void damage_surface_region(System& sys, Window* w, const Region& region) {
 }
 
 bool update_surface(System& sys, Window* top) {
-    if (!top->surface) top->surface = sys.take_spare_surface();
+    if (!top->surface) {
+        top->surface = sys.take_spare_surface();
+        top->surface->set_keep_block(true);
+    }
     const Rect desk = sys.desktop()->rect;
     // The part of the window inside the desktop, in window coordinates.
     const Rect keep = top->local_rect().intersect(desk.offset(-top->rect.x0, -top->rect.y0));
