@@ -59,6 +59,22 @@ TEST_F(PaintTest, ChildrenAndSiblingsClipEachOther) {
     EXPECT_EQ(desk.pixel(lower, 25, 25), 0x00FFFFu);
 }
 
+// Each top-level window keeps its own pixels, covered ones too: invalidating the desktop and
+// everything on it (as a change of the system colours does) repaints the parts other windows
+// cover, which then show when those windows go.
+TEST_F(PaintTest, InvalidatingTheDesktopRepaintsWhatOtherWindowsCover) {
+    HWND under = make(HWND_DESKTOP, 0x112233, 10, 10, 80, 80);
+    HWND over = make(HWND_DESKTOP, 0x445566, 50, 50, 80, 80);
+    desk.pump();
+    WinSetWindowULong(under, 0, 0x778899);
+    WinInvalidateRect(HWND_DESKTOP, nullptr, TRUE);
+    desk.pump();
+    EXPECT_EQ(desk.pixel(under, 10, 10), 0x778899u);
+    WinShowWindow(over, FALSE);
+    desk.pump();
+    EXPECT_EQ(desk.pixel(under, 60, 60), 0x778899u) << "the part the other window covered";
+}
+
 TEST_F(PaintTest, TheDesktopPaintsItsBackground) {
     desk.pump();
     const uint32_t bg = uint32_t(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BACKGROUND, 0));

@@ -81,10 +81,16 @@ void invalidate_in(const System& sys, Window* w, Window* top, Point o, const Rec
         w->update.add(vis);
     }
     if (!descendants) return;
-    for (Window* c : w->children)
-        if (c->visible_style())
-            invalidate_in(sys, c, top, {o.x + c->rect.x0, o.y + c->rect.y0}, area.offset(-c->rect.x0, -c->rect.y0),
-                          true);
+    for (Window* c : w->children) {
+        if (!c->visible_style()) continue;
+        const Rect rc = area.offset(-c->rect.x0, -c->rect.y0);
+        // The desktop's children are top-level windows, each drawing on a surface of its own,
+        // covered parts too: their own top-level window and origin.
+        if (w == sys.desktop())
+            invalidate_in(sys, c, c, {}, rc, true);
+        else
+            invalidate_in(sys, c, top, {o.x + c->rect.x0, o.y + c->rect.y0}, rc, true);
+    }
 }
 
 }  // namespace
