@@ -30,6 +30,14 @@ namespace {
 
 constexpr uint8_t k_depth = 24;
 
+// When a put may not have run yet: one round trip, after which the server has run every request
+// before it (it runs them in order).
+void wait_for_puts(xcb_connection_t* c, bool& pending) {
+    if (!pending) return;
+    pending = false;
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 // Memory of bytes shared with the server: a memfd mapped here and attached there as segment.
 // Null when it cannot be had (the caller sends its pixels over the connection instead).
 uint32_t* share_memory(xcb_connection_t* c, size_t bytes, const char* name, uint32_t& segment) {
@@ -111,11 +119,7 @@ void WindowImage::stop_sharing() {
     m_read_pending = false;
 }
 
-void WindowImage::wait_until_read() {
-    if (!m_read_pending) return;
-    m_read_pending = false;
-    free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-}
+void WindowImage::wait_until_read() { wait_for_puts(m_c, m_read_pending); }
 
 void WindowImage::copy(const Surface& src, const Rect& r, int32_t dx, int32_t dy, int32_t desktop_height) {
     // Desktop rectangle d holds image rows desktop_height-d.y1 to desktop_height-1-d.y0.
@@ -189,11 +193,7 @@ void Uploader::stop_sharing() {
     m_read_pending = false;
 }
 
-void Uploader::wait_until_read() {
-    if (!m_read_pending) return;
-    m_read_pending = false;
-    free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-}
+void Uploader::wait_until_read() { wait_for_puts(m_c, m_read_pending); }
 
 void Uploader::put(xcb_window_t window, xcb_gcontext_t gc, const Surface& src, const Rect& r, int32_t dx, int32_t dy,
                    int32_t width, int32_t height) {
