@@ -10,10 +10,10 @@
 //
 // Besides what the sanitizers see: after every command but About the status bar reads exactly
 // the components of the current colour; whenever the main window is destroyed, every button
-// block and every window goes with it; and at the end of every input, once what it changed is
-// reset, no window or button block it made is left and the main window is as it was made (its
-// window tree, focus, activation and the program's own state), so that an input does the same
-// whatever ran before it.
+// block and every window of it goes with it (a palette the input opened stays); and at the end
+// of every input, once what it changed is reset, no window or button block it made is left and
+// the main window is as it was made (its window tree, focus, activation and the program's own
+// state), so that an input does the same whatever ran before it.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -74,15 +74,23 @@ public:
     HWND client() const { return m_client; }
 
     // Destroys the main window, as main does at the end, and checks that every button block and
-    // every window went with it; then makes it again.
+    // every window went with it; then makes it again. Top-level windows the input opened that are
+    // not the main window's (a palette, owned by no window, and its menus) stay, as they should.
     void remake() {
         World& w = World::get();
+        std::vector<HWND> others;
+        for (HWND t = WinQueryWindow(HWND_DESKTOP, QW_TOP); t; t = WinQueryWindow(t, QW_NEXT))
+            if (std::find(m_home_tops.begin(), m_home_tops.end(), t) == m_home_tops.end() && !owned_by_main(t))
+                others.push_back(t);
         WinDestroyWindow(m_frame);
         w.pump();
         if (cButtonBlocksLive != m_blocks_without)
             fail("button blocks left behind:", std::to_string(cButtonBlocksLive - m_blocks_without));
-        if (w.window_count() != m_windows_without)
-            fail("windows left behind:", std::to_string(w.window_count()) + " for " + std::to_string(m_windows_without));
+        size_t expected = m_windows_without;
+        for (HWND t : others)
+            if (WinIsWindow(w.hab(), t)) expected += tree_size(t);
+        if (w.window_count() != expected)
+            fail("windows left behind:", std::to_string(w.window_count()) + " for " + std::to_string(expected));
         make();
     }
 
@@ -179,6 +187,8 @@ private:
         w.pump();
         m_windows_without = w.window_count();
         m_blocks_without = cButtonBlocksLive;
+        for (HWND t = WinQueryWindow(HWND_DESKTOP, QW_TOP); t; t = WinQueryWindow(t, QW_NEXT))
+            m_desktop_tops.push_back(t);
         make();
     }
 
@@ -192,8 +202,11 @@ private:
         WinQueryWindowPos(m_frame, &m_home);
         m_home_focus = WinQueryFocus(HWND_DESKTOP);
         m_home_line = cyLine;
-        m_home_tops.clear();
-        for (HWND t = WinQueryWindow(HWND_DESKTOP, QW_TOP); t; t = WinQueryWindow(t, QW_NEXT)) m_home_tops.push_back(t);
+        // The desktop's own and the main window's: not what an input left open before the main
+        // window was made again (a palette).
+        m_home_tops = m_desktop_tops;
+        for (HWND t = WinQueryWindow(HWND_DESKTOP, QW_TOP); t; t = WinQueryWindow(t, QW_NEXT))
+            if (t == m_frame || owned_by_main(t)) m_home_tops.push_back(t);
         FormatStatus(kStartColor, m_home_status);
         m_touched = ~0u;
         if (m_state.empty()) {
@@ -204,6 +217,21 @@ private:
             m_blocks = cButtonBlocksLive;
             m_state = state();
         }
+    }
+
+    // Whether the main frame is t's owner, or its owner's owner, and so on.
+    bool owned_by_main(HWND t) const {
+        HWND o = WinQueryWindow(t, QW_OWNER);
+        for (int depth = 0; o && depth < 64; ++depth, o = WinQueryWindow(o, QW_OWNER))
+            if (o == m_frame) return true;
+        return false;
+    }
+
+    // The number of windows in the tree under hwnd, hwnd itself included.
+    static size_t tree_size(HWND hwnd) {
+        size_t n = 1;
+        for (HWND c = WinQueryWindow(hwnd, QW_TOP); c; c = WinQueryWindow(c, QW_NEXT)) n += tree_size(c);
+        return n;
     }
 
     // The window tree, focus, activation, capture, focus cue and the program's own state. Windows
@@ -269,7 +297,8 @@ private:
     SWP m_home{};
     HWND m_home_focus = NULLHANDLE;
     LONG m_home_line = 0;
-    std::vector<HWND> m_home_tops;   // the top-level windows there are when it is as made
+    std::vector<HWND> m_desktop_tops;   // the top-level windows there are without a main window
+    std::vector<HWND> m_home_tops;      // the top-level windows there are when it is as made
     CHAR m_home_status[CCHSTATUS] = "";
     uint32_t m_touched = 0;   // bit id for each button the input sent a message to
     size_t m_windows_without = 0;
@@ -359,10 +388,15 @@ private:
                             m_in.between(-10, 1200), m_in.between(-10, 900), m_in.below(4));
             break;
         case 14:
-            // The main window destroyed and made again, outside every modal loop.
+            // The main window destroyed and made again, outside every modal loop. A modal loop that
+            // starts while it is gone (a palette moved from its system menu, when the pump gets to
+            // the command) gets no steps, which would go to the main window that went, and is
+            // left as the end of an input leaves one.
             if (m_in.below(32) == 0 && w.modal_depth() == 0 && g_about_depth == 0) {
                 MainWindow& main = MainWindow::get();
+                w.set_step(nullptr);
                 main.remake();
+                w.set_step([this] { return step(); });
                 m_frame = main.frame();
                 m_client = main.client();
             }

@@ -1,6 +1,12 @@
 // The standard frame: WinCreateStdWindow, its controls and client, WinCalcFrameRect, activation.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "pm/ctl/stdwindow.h"
 #include "pm/win/testing.h"
 #include "world.h"
@@ -129,6 +135,24 @@ TEST(UntitledFrameTest, TakesTheProgramsNameSpeltAsTheClientClass) {
     EXPECT_EQ(untitled_frame_title("test_ctl", "CtlTestClient"), "test_ctl");
     EXPECT_EQ(untitled_frame_title("", "HueSampler"), "HueSampler");
     EXPECT_EQ(untitled_frame_title("huesampler2", "HueSampler"), "huesampler2");
+}
+
+TEST(UntitledFrameTest, TheProgramsNameSurvivesItsFileBeingReplaced) {
+    using pm::ctl::executable_file_name;
+    EXPECT_EQ(executable_file_name("/usr/bin/huesampler"), "huesampler");
+    // Upgraded while it runs: /proc/self/exe names the old file, gone.
+    EXPECT_EQ(executable_file_name("/usr/bin/huesampler (deleted)"), "huesampler");
+    EXPECT_EQ(executable_file_name("/"), "");
+    // A program whose file really has that name keeps it.
+    char dir[] = "/tmp/pm-exe-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/tool (deleted)";
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(executable_file_name(file), "tool (deleted)");
+    std::remove(file.c_str());
+    rmdir(dir);
 }
 
 TEST_F(FrameTest, AnUntitledTaskListFrameShowsTheProgramsName) {

@@ -41,15 +41,22 @@ std::string untitled_frame_title(std::string_view exe_name, std::string_view cli
     return std::string(client_class);
 }
 
+std::string executable_file_name(std::string_view link) {
+    // Once the program's file is removed or replaced (an upgrade while it runs), the kernel
+    // adds " (deleted)" to the path; a file that really has that name is still there.
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (link.ends_with(kDeleted) && access(std::string(link).c_str(), F_OK) != 0) link.remove_suffix(kDeleted.size());
+    return std::string(link.substr(link.rfind('/') + 1));
+}
+
 std::string executable_name() {
     // readlink, not std::filesystem: that alone would bring the C++ runtime's locales into the
     // program, a megabyte of code.
     char exe[4096];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe);
     if (n > 0 && size_t(n) < sizeof exe) {
-        const std::string_view path(exe, size_t(n));
-        const std::string_view file = path.substr(path.rfind('/') + 1);
-        if (!file.empty()) return std::string(file);
+        std::string file = executable_file_name(std::string_view(exe, size_t(n)));
+        if (!file.empty()) return file;
     }
     return program_invocation_short_name ? program_invocation_short_name : "";
 }
