@@ -86,9 +86,10 @@ public:
         w.pump();
         if (cButtonBlocksLive != m_blocks_without)
             fail("button blocks left behind:", std::to_string(cButtonBlocksLive - m_blocks_without));
-        size_t expected = m_windows_without;
+        std::vector<HWND> staying;
         for (HWND t : others)
-            if (WinIsWindow(w.hab(), t)) expected += tree_size(t);
+            if (WinIsWindow(w.hab(), t)) add_tree(t, staying);
+        const size_t expected = m_windows_without + staying.size();
         if (w.window_count() != expected)
             fail("windows left behind:", std::to_string(w.window_count()) + " for " + std::to_string(expected));
         make();
@@ -96,9 +97,9 @@ public:
 
     // Undoes what an input may have changed, and only that (each undoing repaints): keys and
     // pointer buttons held, top-level windows it opened, the capture, the focus cue, the frame's
-    // place, size and state, the client's font, the program's colour and size, the colours of the
-    // buttons the input sent messages to, the focus, the clipboard and the time since the last
-    // press.
+    // place, size and state, the fonts and colours of the desktop's and the main window's
+    // windows, the program's colour and size, the colours of the buttons the input sent messages
+    // to (or dropped a colour on), the focus, the clipboard and the time since the last press.
     void reset() {
         World& w = World::get();
         w.release_held(kAway.x, kAway.y);
@@ -127,9 +128,9 @@ public:
             !(swp.fl & SWP_SHOW) || WinQueryActiveWindow(HWND_DESKTOP) != m_frame)
             WinSetWindowPos(m_frame, HWND_TOP, m_home.x, m_home.y, m_home.cx, m_home.cy,
                             SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
-        char font[64];
-        if (WinQueryPresParam(m_client, PP_FONTNAMESIZE, 0, nullptr, sizeof font, font, QPF_NOINHERIT))
-            WinRemovePresParam(m_client, PP_FONTNAMESIZE);
+        // Fonts and colours set by the input (the client's font, a colour or font dropped from a
+        // palette, also on the desktop or the window list, also by the releases above) go.
+        if (restore_params()) m_touched = ~0u;
         // The client lays itself out again for its real size when a WM_SIZE sent by hand told it
         // another, or a font another line height.
         WinQueryWindowPos(m_client, &swp);
@@ -189,6 +190,7 @@ private:
         m_blocks_without = cButtonBlocksLive;
         for (HWND t = WinQueryWindow(HWND_DESKTOP, QW_TOP); t; t = WinQueryWindow(t, QW_NEXT))
             m_desktop_tops.push_back(t);
+        m_desktop_params = own_params(m_desktop_tops);
         make();
     }
 
@@ -204,11 +206,16 @@ private:
         m_home_line = cyLine;
         // The desktop's own and the main window's: not what an input left open before the main
         // window was made again (a palette).
-        m_home_tops = m_desktop_tops;
+        std::vector<HWND> main_tops;
         for (HWND t = WinQueryWindow(HWND_DESKTOP, QW_TOP); t; t = WinQueryWindow(t, QW_NEXT))
-            if (t == m_frame || owned_by_main(t)) m_home_tops.push_back(t);
+            if (t == m_frame || owned_by_main(t)) main_tops.push_back(t);
+        m_home_tops = m_desktop_tops;
+        m_home_tops.insert(m_home_tops.end(), main_tops.begin(), main_tops.end());
         FormatStatus(kStartColor, m_home_status);
         m_touched = ~0u;
+        // The desktop's as they were before any input, the main window's as it is made.
+        m_home_params = m_desktop_params;
+        for (OwnParam& p : own_params(main_tops, false)) m_home_params.push_back(std::move(p));
         if (m_state.empty()) {
             // What it is like once reset: the first reset may tidy what creation left (the
             // pointer's place, the time).
@@ -219,19 +226,57 @@ private:
         }
     }
 
+    // The presentation parameters a drop from a palette sets (and the fuzzer's own font), as the
+    // desktop and the windows of the home top-level windows have them of their own.
+    struct OwnParam {
+        HWND hwnd;
+        ULONG id;
+        std::string value;
+        bool operator==(const OwnParam&) const = default;
+    };
+    static constexpr ULONG kDroppedParams[] = {PP_FONTNAMESIZE, PP_BACKGROUNDCOLOR, PP_FOREGROUNDCOLOR};
+
+    // Those of the windows of the top-level windows tops, and of the desktop.
+    static std::vector<OwnParam> own_params(const std::vector<HWND>& tops, bool desktop = true) {
+        std::vector<HWND> windows;
+        if (desktop) windows.push_back(HWND_DESKTOP);
+        for (HWND t : tops) add_tree(t, windows);
+        std::vector<OwnParam> params;
+        for (HWND h : windows)
+            for (ULONG id : kDroppedParams) {
+                char value[512];
+                const ULONG n = WinQueryPresParam(h, id, 0, nullptr, sizeof value, value, QPF_NOINHERIT);
+                if (n) params.push_back({h, id, std::string(value, n)});
+            }
+        return params;
+    }
+
+    // Sets back what the input changed of those; true when it changed any.
+    bool restore_params() {
+        const std::vector<OwnParam> now = own_params(m_home_tops);
+        if (now == m_home_params) return false;
+        auto has = [](const std::vector<OwnParam>& list, const OwnParam& p) {
+            return std::find(list.begin(), list.end(), p) != list.end();
+        };
+        for (const OwnParam& p : now)
+            if (!has(m_home_params, p)) WinRemovePresParam(p.hwnd, p.id);
+        for (const OwnParam& p : m_home_params)
+            if (!has(now, p)) WinSetPresParam(p.hwnd, p.id, ULONG(p.value.size()), const_cast<char*>(p.value.data()));
+        return true;
+    }
+
+    // hwnd and every window under it.
+    static void add_tree(HWND hwnd, std::vector<HWND>& out) {
+        out.push_back(hwnd);
+        for (HWND c = WinQueryWindow(hwnd, QW_TOP); c; c = WinQueryWindow(c, QW_NEXT)) add_tree(c, out);
+    }
+
     // Whether the main frame is t's owner, or its owner's owner, and so on.
     bool owned_by_main(HWND t) const {
         HWND o = WinQueryWindow(t, QW_OWNER);
         for (int depth = 0; o && depth < 64; ++depth, o = WinQueryWindow(o, QW_OWNER))
             if (o == m_frame) return true;
         return false;
-    }
-
-    // The number of windows in the tree under hwnd, hwnd itself included.
-    static size_t tree_size(HWND hwnd) {
-        size_t n = 1;
-        for (HWND c = WinQueryWindow(hwnd, QW_TOP); c; c = WinQueryWindow(c, QW_NEXT)) n += tree_size(c);
-        return n;
     }
 
     // The window tree, focus, activation, capture, focus cue and the program's own state. Windows
@@ -299,6 +344,8 @@ private:
     LONG m_home_line = 0;
     std::vector<HWND> m_desktop_tops;   // the top-level windows there are without a main window
     std::vector<HWND> m_home_tops;      // the top-level windows there are when it is as made
+    std::vector<OwnParam> m_desktop_params;   // the desktop's own, and its top-level windows'
+    std::vector<OwnParam> m_home_params;      // those and the main window's, as it is made
     CHAR m_home_status[CCHSTATUS] = "";
     uint32_t m_touched = 0;   // bit id for each button the input sent a message to
     size_t m_windows_without = 0;
