@@ -74,21 +74,23 @@ public:
     HWND client() const { return m_client; }
 
     // Destroys the main window, as main does at the end, and checks that every button block and
-    // every window went with it; then makes it again. Top-level windows the input opened that are
-    // not the main window's (a palette, owned by no window, and its menus) stay, as they should.
+    // every window went with it; then makes it again. Top-level windows that are not the main
+    // window's stay, as they should: a palette the input opened (owned by no window) and its
+    // menus, also one that a command still in the queue opens while the main window goes.
     void remake() {
         World& w = World::get();
-        std::vector<HWND> others;
+        auto home = [&](HWND t) { return std::find(m_home_tops.begin(), m_home_tops.end(), t) != m_home_tops.end(); };
+        std::vector<HWND> mains;   // the main window's own top-level windows, opened since it was made
         for (HWND t = WinQueryWindow(HWND_DESKTOP, QW_TOP); t; t = WinQueryWindow(t, QW_NEXT))
-            if (std::find(m_home_tops.begin(), m_home_tops.end(), t) == m_home_tops.end() && !owned_by_main(t))
-                others.push_back(t);
+            if (!home(t) && owned_by_main(t)) mains.push_back(t);
         WinDestroyWindow(m_frame);
         w.pump();
         if (cButtonBlocksLive != m_blocks_without)
             fail("button blocks left behind:", std::to_string(cButtonBlocksLive - m_blocks_without));
         std::vector<HWND> staying;
-        for (HWND t : others)
-            if (WinIsWindow(w.hab(), t)) add_tree(t, staying);
+        for (HWND t = WinQueryWindow(HWND_DESKTOP, QW_TOP); t; t = WinQueryWindow(t, QW_NEXT))
+            if (!home(t) && std::find(mains.begin(), mains.end(), t) == mains.end() && owned_by_live_windows(t))
+                add_tree(t, staying);
         const size_t expected = m_windows_without + staying.size();
         if (w.window_count() != expected)
             fail("windows left behind:", std::to_string(w.window_count()) + " for " + std::to_string(expected));
@@ -277,6 +279,15 @@ private:
         for (int depth = 0; o && depth < 64; ++depth, o = WinQueryWindow(o, QW_OWNER))
             if (o == m_frame) return true;
         return false;
+    }
+
+    // Whether every window in t's chain of owners is still there (none is the main frame that
+    // went).
+    static bool owned_by_live_windows(HWND t) {
+        HWND o = WinQueryWindow(t, QW_OWNER);
+        for (int depth = 0; o && depth < 64; ++depth, o = WinQueryWindow(o, QW_OWNER))
+            if (!WinIsWindow(World::get().hab(), o)) return false;
+        return true;
     }
 
     // The window tree, focus, activation, capture, focus cue and the program's own state. Windows
