@@ -54,6 +54,8 @@
 //   no CPU. PM_EXIT_AFTER_FIRST_FRAME=1 posts a quit once the first present has reached the
 //   screen (SDL's X11 update ends with XSync), for start-up measurements.
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <SDL.h>
 
@@ -167,10 +169,59 @@ void install_x_handlers() {
     if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "XSetErrorHandler"))) set(&on_x_error);
 }
 
+// The lines libdecor writes when it has no plugin to draw decorations with.
+bool libdecor_line(std::string_view line) {
+    return line.starts_with("Couldn't open plugin directory") || line.starts_with("No plugins found, falling back");
+}
+
+// libdecor, which SDL's Wayland driver uses to draw window decorations, tells stderr when it
+// finds no plugin to draw them with; that is no news to a user. Runs start with stderr sent to
+// a file of its own, then hands on what was written there except libdecor's lines.
+template <class F>
+auto without_libdecor_lines(F&& start) {
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int capture = memfd_create("stderr", MFD_CLOEXEC);
+    const bool redirected = saved >= 0 && capture >= 0 && dup2(capture, STDERR_FILENO) >= 0;
+    auto result = start();
+    if (!redirected) {
+        if (saved >= 0) close(saved);
+        if (capture >= 0) close(capture);
+        return result;
+    }
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::string text;
+    char buf[4096];
+    for (off_t at = 0;;) {
+        const ssize_t n = pread(capture, buf, sizeof buf, at);
+        if (n <= 0) break;
+        text.append(buf, size_t(n));
+        at += n;
+    }
+    close(capture);
+    std::string kept;
+    for (size_t begin = 0; begin < text.size();) {
+        size_t end = text.find('\n', begin);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line(text.data() + begin, end - begin);
+        if (!libdecor_line(line)) kept.append(line);
+        begin = end;
+    }
+    if (!kept.empty()) {
+        std::fwrite(kept.data(), 1, kept.size(), stderr);
+        std::fflush(stderr);
+    }
+    return result;
+}
+
 // The owner of SDL's video subsystem for one host; SDL counts the users.
 class SdlVideo {
 public:
-    SdlVideo() {
+    // decorated: the host's windows want the desktop's decorations (desktop mode); windows mode
+    // draws its own frames on undecorated windows.
+    explicit SdlVideo(bool decorated) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -192,7 +243,9 @@ public:
             SDL_SetHint(SDL_HINT_VIDEODRIVER, have_x == have_wayland ? "x11,wayland" : have_x ? "x11" : "wayland");
         }
         if (const char* x = std::getenv("DISPLAY"); x && *x) install_x_handlers();
-        m_ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        // Undecorated windows need no decoration library: SDL then loads none.
+        if (!decorated) SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
+        m_ok = without_libdecor_lines([] { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; });
     }
     ~SdlVideo() {
         if (!m_ok) return;
@@ -279,7 +332,7 @@ struct HeldKey {
 
 class SdlHost final : public Host {
 public:
-    SdlHost() = default;
+    explicit SdlHost(bool windows_mode) : m_video(!windows_mode), m_windows_mode(windows_mode) {}
     static std::unique_ptr<Host> open(const HostSettings& settings, std::string& error);
 
     int32_t width() const override { return m_width; }
@@ -340,6 +393,9 @@ private:
     void probe_window(const NativeWindow& n);
     Point to_desktop_from(const SDL_Window* window, int32_t x, int32_t y) const;
     Point pointer_on_screen() const;
+    // A pointer event at (x, y) in n's window, in desktop coordinates; held: a button was
+    // already down before it.
+    Point pointer_in(const NativeWindow& n, int32_t x, int32_t y, bool held) const;
 
     SdlVideo m_video;
     DesktopImage m_image;  // the scene, flattened, when the window surface cannot take it as it is
@@ -365,11 +421,14 @@ private:
     std::map<uint32_t, std::unique_ptr<SDL_Cursor, CursorDeleter>> m_cursors;  // by pointer handle
 
     bool m_windows_mode = false;
+    bool m_wayland = false;                         // SDL's Wayland driver
     Rect m_work_area;                               // desktop coordinates
     std::vector<NativeWindow> m_natives;
     uint32_t m_top = 0;                             // the frame we last raised
     bool m_focus_lost = false;                      // a window of ours lost the keyboard
     Point m_last_pos;                               // the pointer as last reported
+    uint32_t m_press_window = 0;                    // where the first held button went down
+    Rect m_press_rect;                              // and that window's rectangle then
     std::unique_ptr<SDL_Surface, SurfaceDeleter> m_icon;
 };
 
@@ -425,7 +484,7 @@ std::unique_ptr<Host> SdlHost::open(const HostSettings& settings, std::string& e
     const int32_t desktop_w = settings.width.value_or(0);  // 0: the default size at the device scale
     const int32_t desktop_h = settings.height.value_or(0);
 
-    auto host = std::make_unique<SdlHost>();
+    auto host = std::make_unique<SdlHost>(!settings.desktop_mode);
     if (!host->m_video.ok()) {
         error = std::string(program_name()) + ": cannot open the display" + display_name() + " (" +
                 SDL_GetError() + ")";
@@ -434,8 +493,8 @@ std::unique_ptr<Host> SdlHost::open(const HostSettings& settings, std::string& e
     const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     // Wayland has no window framebuffer of its own; there SDL's texture framebuffer is the only
     // way to the screen. SDL reads the hint when the first window surface is made.
-    if (driver == "wayland") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
-    host->m_windows_mode = !settings.desktop_mode;
+    host->m_wayland = driver == "wayland";
+    if (host->m_wayland) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     if (host->m_windows_mode ? !host->open_screen(scale, error)
                              : !host->open_window(scale, scale != 0, desktop_w, desktop_h, error))
         return nullptr;
@@ -501,9 +560,12 @@ bool SdlHost::create_native(NativeWindow& n, const SceneSurface& s) {
     // A frame can be maximised from outside (a task bar's menu), which a window of one fixed
     // size cannot.
     if (s.kind == SurfaceKind::Frame) flags |= SDL_WINDOW_RESIZABLE;
-    // A menu is a pop-up: the window manager neither decorates, places nor focuses it.
-    if (s.kind == SurfaceKind::Menu) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
-    else if (s.kind == SurfaceKind::Other) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    // A menu is a pop-up: the window manager neither decorates, places nor focuses it. SDL's
+    // Wayland driver makes such a window an xdg popup that the compositor refuses (a protocol
+    // error that takes every window with it) or that crashes SDL itself, so there a menu is a
+    // plain undecorated window, kept above its frame as a dialog is.
+    if (s.kind == SurfaceKind::Menu && !m_wayland) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+    else if (s.kind == SurfaceKind::Menu || s.kind == SurfaceKind::Other) flags |= SDL_WINDOW_SKIP_TASKBAR;
     const int w = std::max(1, s.rect.width()), h = std::max(1, s.rect.height());
     n.title.assign(s.title);
     n.window.reset(SDL_CreateWindow(n.title.c_str(), s.rect.x0, m_height - s.rect.y1, w, h, flags));
@@ -589,6 +651,13 @@ void SdlHost::present_windows(const Scene& scene) {
             if (!create_native(*n, s)) display_lost(SDL_GetError());
         }
         n->seen = true;
+        if (!wanted && m_wayland) {
+            // A compositor hands the keyboard on from a window that goes away, but not from one
+            // that SDL merely unmaps (a hidden window keeps its Wayland surface): a window hidden
+            // there is destroyed, and made again when it shows.
+            n->seen = false;
+            continue;
+        }
         if (!wanted) {
             if (n->shown) SDL_HideWindow(n->window.get());
             n->shown = false;
@@ -600,7 +669,8 @@ void SdlHost::present_windows(const Scene& scene) {
         }
         if (s.owner != n->owner) {
             n->owner = s.owner;
-            if (NativeWindow* o = native(s.owner); o && s.kind == SurfaceKind::Dialog)
+            const bool child = s.kind == SurfaceKind::Dialog || (m_wayland && s.kind == SurfaceKind::Menu);
+            if (NativeWindow* o = native(s.owner); o && child)
                 SDL_SetWindowModalFor(n->window.get(), o->window.get());
         }
         const bool pm_unmaximized = !s.maximized && n->scene_maximized;
@@ -874,6 +944,19 @@ Point SdlHost::to_desktop_from(const SDL_Window* window, int32_t x, int32_t y) c
     return {wx + x, m_height - 1 - (wy + y)};
 }
 
+Point SdlHost::pointer_in(const NativeWindow& n, int32_t x, int32_t y, bool held) const {
+    if (!m_wayland) return held ? pointer_on_screen() : to_desktop_from(n.window.get(), x, y);
+    // Wayland tells a client neither where its windows are nor where the pointer is on the
+    // screen, and SDL answers both with made-up places. A window shows the pixels the window
+    // system drew for its rectangle, so a point in the window is that point of the rectangle.
+    // While a button is held the pointer stays with the window it was pressed in; its
+    // rectangle then is the one it had at the press, for the window itself never moves
+    // (Wayland does not let a client place it), even when the window system moves the
+    // rectangle under the drag.
+    const Rect& r = held && n.id == m_press_window ? m_press_rect : n.rect;
+    return {r.x0 + x, r.y1 - 1 - y};
+}
+
 Point SdlHost::pointer_on_screen() const {
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
@@ -898,6 +981,8 @@ bool SdlHost::native_window_event(const SDL_WindowEvent& w, HostClient& client) 
         if (n->shown && !n->minimized) probe_window(*n);
         return false;
     case SDL_WINDOWEVENT_MOVED: {
+        // A Wayland compositor never tells where a window is: what SDL reports is made up.
+        if (m_wayland) return false;
         // Our own moves come back as events too; only a move that the window manager made after
         // ours had settled is the user's.
         if (SDL_GetTicks() - n->moved_at < 250) return false;
@@ -985,7 +1070,7 @@ bool SdlHost::handle(const SDL_Event& e, HostClient& client) {
             const NativeWindow* n = native_of(e.motion.windowID);
             if (!n) return false;
             ev.window = n->id;
-            ev.pos = m_buttons ? pointer_on_screen() : to_desktop_from(n->window.get(), e.motion.x, e.motion.y);
+            ev.pos = pointer_in(*n, e.motion.x, e.motion.y, m_buttons != 0);
             m_last_pos = ev.pos;
         }
         client.push_input(ev);
@@ -1054,8 +1139,13 @@ bool SdlHost::mouse_button(const SDL_MouseButtonEvent& b, HostClient& client) {
     // While a button is held the window under the pointer may be moving (a frame dragged by its
     // title bar): its place on the screen is then no guide, the pointer's own is.
     const bool held = m_buttons != 0;
+    const NativeWindow* in = m_windows_mode ? native_of(b.windowID) : nullptr;
     if (b.type == SDL_MOUSEBUTTONDOWN) {
         if (m_buttons == 0) SDL_CaptureMouse(SDL_TRUE);
+        if (m_buttons == 0 && in) {
+            m_press_window = in->id;
+            m_press_rect = in->rect;
+        }
         m_buttons |= bit;
     } else {
         m_buttons &= ~bit;
@@ -1065,9 +1155,9 @@ bool SdlHost::mouse_button(const SDL_MouseButtonEvent& b, HostClient& client) {
     ev.kind = b.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
     if (!m_windows_mode) {
         ev.pos = to_desktop(b.x, b.y);
-    } else if (const NativeWindow* n = native_of(b.windowID)) {
-        ev.window = n->id;
-        ev.pos = held ? pointer_on_screen() : to_desktop_from(n->window.get(), b.x, b.y);
+    } else if (in) {
+        ev.window = in->id;
+        ev.pos = pointer_in(*in, b.x, b.y, held);
     } else {
         ev.pos = pointer_on_screen();
     }

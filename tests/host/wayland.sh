@@ -1,0 +1,260 @@
+#!/usr/bin/env bash
+# HueSampler on a real Wayland compositor: Debian's weston with its X11 backend and the pixman
+# renderer, nested in a private Xvfb, which gives a seat that xdotool drives (through weston's X
+# window) and a screen that ImageMagick's import reads back. The program sees only
+# WAYLAND_DISPLAY, as it would in a Wayland session without Xwayland.
+#
+#   wayland.sh PROGRAM CASE HOST      HOST: the display host, as PM_HOST (sdl or wayland)
+#
+# The compositor places the windows itself (a client cannot), so a window is found on the screen
+# by its title bar: the active window's is the only long run of the active title colour there.
+# Its pixels must then be exactly those of the same top-level window on the headless desktop,
+# which also says where its buttons are. Every wait is a bounded poll, never a bare sleep.
+# On failure the pictures and logs are left in ./wayland-output/HOST-CASE/.
+set -euo pipefail
+
+prog=$1
+case=$2
+host=$3
+screen_w=1024 screen_h=768
+
+IMPORT=/usr/bin/import
+CONVERT=/usr/bin/convert
+COMPARE=/usr/bin/compare
+for tool in "$IMPORT" "$CONVERT" "$COMPARE"; do
+  [[ -x $tool ]] || { echo "FAIL: $tool is missing (Debian package imagemagick)" >&2; exit 1; }
+done
+for tool in Xvfb xdotool weston; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (Debian packages xvfb, xdotool, weston)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+out="$PWD/wayland-output/$host-$case"
+pids=()
+app_pid=
+status=1
+
+cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  if [[ $status -ne 0 ]]; then
+    rm -rf "$out" && mkdir -p "$out" && cp -r "$work"/. "$out"/ 2>/dev/null && echo "artifacts in $out" >&2
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL [wayland $host $case]: $*" | tee "$work/failure.txt" >&2
+  if [[ -s $work/app.err ]]; then echo "--- program's stderr:" >&2; cat "$work/app.err" >&2; fi
+  exit 1
+}
+
+# poll SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; fails after SECONDS.
+poll() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    [[ -z $app_pid ]] || kill -0 "$app_pid" 2>/dev/null || fail "the program ended early"
+    sleep 0.05
+  done
+}
+
+# The palettes keep their colours under XDG_CONFIG_HOME: both runs start from none.
+export XDG_CONFIG_HOME=$work/config
+mkdir -p "$XDG_CONFIG_HOME"
+
+# ---- the headless desktop at the screen's size: what each window shows ----
+# It keeps the window list's strip along its bottom, which the screen does not have: one strip
+# taller, it lays the windows out as on the screen.
+head_h=$((screen_h + 24))
+
+headless() {
+  local script="$work/script.$RANDOM"
+  printf '%s\n' "$@" >"$script"
+  env -u DISPLAY -u WAYLAND_DISPLAY PM_HOST=headless PM_DESKTOP=${screen_w}x${head_h} PM_SCALE=1 \
+    PM_SCRIPT="$script" "$prog" >"$work/headless.out" 2>"$work/headless.err" ||
+    fail "the headless run ($*) ended with status $?: $(cat "$work/headless.err")"
+}
+
+# rect FILE PATTERN: "x0 y0 x1 y1" (desktop coordinates) of the first dump line with PATTERN.
+rect() {
+  local line
+  line=$(grep -m1 -F -- "$2" "$1") || fail "no window with $2 in $(basename "$1")"
+  sed -E 's/.* rect=(-?[0-9]+),(-?[0-9]+),(-?[0-9]+),(-?[0-9]+) .*/\1 \2 \3 \4/' <<<"$line"
+}
+top_rect() { local line; line=$(grep -v '^ ' "$1" | grep -m1 -F -- "$2") || fail "no top-level window with $2"; rect <(echo "$line") "$2"; }
+centre() { local r=($1); echo "$(((r[0] + r[2]) / 2)) $(((r[1] + r[3]) / 2))"; }
+# crop SHOT RECT OUT: the part of a headless shot that a top-level window covers.
+crop() {
+  local r=($2)
+  "$CONVERT" "$1" -crop "$((r[2] - r[0]))x$((r[3] - r[1]))+${r[0]}+$((head_h - r[3]))" +repage "$3"
+}
+same() { [[ $("$COMPARE" -metric AE "$1" "$2" null: 2>&1) == 0 ]]; }
+
+# bar IMAGE: "x y w h" of the active title bar in IMAGE: the bounds of the runs of the active
+# title colour at least 41 pixels long and 3 high (nothing else the window system draws has
+# them; the font and colour palettes' swatches are smaller). Nothing when there is none.
+bar() {
+  local g
+  g=$("$CONVERT" "$1" -fill white +opaque '#000080' -fill black -opaque '#000080' -negate \
+    -morphology Open Rectangle:41x3 -negate -format '%@' info: 2>/dev/null) || return 1
+  [[ $g =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  ((BASH_REMATCH[1] > 0 && BASH_REMATCH[1] < $(identify_w "$1"))) || return 1
+  echo "${BASH_REMATCH[3]} ${BASH_REMATCH[4]} ${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
+}
+identify_w() { "$CONVERT" "$1" -format '%w' info:; }
+
+# ---- the compositor and the program ----
+
+start_weston() {
+  # Weston's window at the top left of a slightly larger X screen: its X11 backend follows the
+  # pointer only once it has entered the window, which it must do from outside.
+  Xvfb -displayfd 3 -screen 0 $((screen_w + 16))x$((screen_h + 16))x24 -noreset -nolisten tcp 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  poll 20 test -s "$work/display" || fail "Xvfb gave no display number: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -1 "$work/display")"
+  xdotool mousemove $((screen_w + 8)) $((screen_h + 8))
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  socket=wayland-test-$$
+  # A plain background and no panel: every pixel that is not the background is a window's.
+  cat >"$work/weston.ini" <<EOF
+[core]
+idle-time=0
+[shell]
+background-color=0xff203040
+background-image=$work/no-background
+panel-position=none
+locking=false
+animation=none
+startup-animation=none
+focus-animation=none
+EOF
+  weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman --socket="$socket" \
+    --width=$screen_w --height=$screen_h >"$work/weston.log" 2>&1 &
+  pids+=($!)
+  poll 20 test -S "$XDG_RUNTIME_DIR/$socket" || fail "weston did not start: $(tail -5 "$work/weston.log")"
+  # The pointer waits in the bottom-right corner, where weston draws nothing of it on the screen
+  # that screen() reads.
+  poll 20 bare || fail "weston shows no bare background"
+}
+
+# A move to where the X pointer already is tells weston nothing: it comes from one pixel away.
+park() { xdotool mousemove $((screen_w - 2)) $((screen_h - 2)) mousemove $((screen_w - 1)) $((screen_h - 1)); }
+# The screen, less the last rows and columns (the parked pointer).
+screen() { "$IMPORT" -window root -crop $((screen_w - 4))x$((screen_h - 4))+0+0 +repage "$work/$1" 2>/dev/null; }
+bare() {
+  park
+  screen bare.png && [[ $("$CONVERT" "$work/bare.png" -format '%k %[hex:u.p{0,0}]' info:) == "1 203040" ]]
+}
+
+start_app() {
+  # Only the compositor: the program must not find the X server weston runs in.
+  env -u DISPLAY WAYLAND_DISPLAY="$socket" PM_HOST="$host" "$prog" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+}
+
+# shows REF.png: an active window on the screen has exactly REF's pixels; sets at="X Y", its
+# top-left corner on the screen.
+shows() {
+  screen now.png || return 1
+  local s r
+  s=($(bar "$work/now.png")) || return 1
+  r=($(bar "$1")) || return 1
+  ((s[2] == r[2] && s[3] == r[3])) || return 1
+  at="$((s[0] - r[0])) $((s[1] - r[1]))"
+  local a=($at) w h
+  w=$("$CONVERT" "$1" -format '%w' info:) h=$("$CONVERT" "$1" -format '%h' info:)
+  ((a[0] >= 0 && a[1] >= 0)) || return 1
+  "$CONVERT" "$work/now.png" -crop "${w}x${h}+${a[0]}+${a[1]}" +repage "$work/window.png" && same "$work/window.png" "$1"
+}
+expect_shows() {
+  poll 20 shows "$1" || fail "no window on the screen showed $2 (see now.png, window.png)"
+}
+# click_in RECT WINDOW_RECT: a click on the centre of desktop rectangle RECT of the top-level
+# window at WINDOW_RECT, which shows at $at on the screen.
+click_in() {
+  local p=($(centre "$1")) w=($2) a=($at)
+  # Weston gives a surface the pointer only after the motion onto it has been handled: a press
+  # in the same read of its X connection goes to where the pointer was before. Input is paced,
+  # not waited for.
+  xdotool mousemove $((a[0] + p[0] - w[0])) $((a[1] + w[3] - 1 - p[1])) sleep 0.1 click 1 sleep 0.1
+  park
+}
+unchanged() { screen now.png && same "$work/now.png" "$1"; }
+changed() { screen now.png && ! same "$work/now.png" "$1"; }
+
+wait_exit() {
+  local pid=$app_pid
+  app_pid=
+  poll "$1" bash -c "! kill -0 $pid 2>/dev/null" || { app_pid=$pid; fail "the program did not end within $1 s"; }
+  app_status=0
+  wait "$pid" || app_status=$?
+}
+
+# The program's stderr holds nothing: no warnings of libraries, no protocol errors.
+quiet() { [[ ! -s $work/app.err ]] || fail "the program wrote to stderr"; }
+
+# ---- the cases ----
+
+headless "dump $work/layout.txt" "shot $work/start.png"
+frame=($(top_rect "$work/layout.txt" 'class="WC_FRAME" id=0 text="HueSampler"'))
+crop "$work/start.png" "${frame[*]}" "$work/frame.png"
+
+case $case in
+menus)
+  # The system menu opens with a click and closes with Esc; from it each palette opens; closing
+  # every window ends the program with status 0.
+  headless "key alt+space" "key p" "idle" "dump $work/colour.txt" "shot $work/colour.png" \
+    "key alt+space" "key f" "idle" "dump $work/font.txt" "shot $work/font.png"
+  colour=($(top_rect "$work/colour.txt" 'class="WC_FRAME" id=0 text="Colour palette"'))
+  font=($(top_rect "$work/font.txt" 'class="WC_FRAME" id=0 text="Font palette"'))
+  crop "$work/colour.png" "${colour[*]}" "$work/colour-window.png"
+  crop "$work/font.png" "${font[*]}" "$work/font-window.png"
+  sysmenu=$(rect "$work/layout.txt" 'class="WC_MENU"')
+
+  start_weston
+  start_app
+  expect_shows "$work/frame.png" "the frame"
+  cp "$work/now.png" "$work/base.png"
+  click_in "$sysmenu" "${frame[*]}"
+  poll 10 changed "$work/base.png" || fail "nothing new showed after a click on the system menu button"
+  xdotool key Escape
+  poll 10 unchanged "$work/base.png" || fail "Esc did not close the system menu (see now.png)"
+  xdotool key alt+space
+  poll 10 changed "$work/base.png" || fail "Alt+Space opened nothing"
+  xdotool key p
+  expect_shows "$work/colour-window.png" "the colour palette"
+  cp "$work/now.png" "$work/palette.png"
+  xdotool key alt+space
+  poll 10 changed "$work/palette.png" || fail "Alt+Space opened nothing on the colour palette"
+  xdotool key f
+  expect_shows "$work/font-window.png" "the font palette"
+  # Alt+F4 closes the active window: the two palettes and the frame, in the order in which the
+  # compositor hands the keyboard on.
+  pid=$app_pid
+  app_pid=
+  gone_or_changed() { ! kill -0 "$pid" 2>/dev/null || changed "$work/before.png"; }
+  for _ in 1 2 3; do
+    kill -0 "$pid" 2>/dev/null || break
+    screen before.png
+    xdotool key alt+F4
+    poll 10 gone_or_changed || fail "Alt+F4 closed nothing"
+  done
+  app_pid=$pid
+  wait_exit 10
+  [[ $app_status -eq 0 ]] || fail "the program ended with status $app_status"
+  quiet
+  ;;
+
+*)
+  fail "no case $case"
+  ;;
+esac
+
+status=0
+echo "ok [wayland $host $case]"
