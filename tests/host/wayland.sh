@@ -7,8 +7,9 @@
 #   wayland.sh PROGRAM CASE HOST      HOST: the display host, as PM_HOST (sdl or wayland)
 #
 # The compositor places the windows itself (a client cannot), so a window is found on the screen
-# by its title bar: the active window's is the only long run of the active title colour there.
-# Its pixels must then be exactly those of the same top-level window on the headless desktop,
+# by its title bar (the active window's is the only long run of the active title colour there)
+# or, for a desktop in one window, as all there is on the bare background. Its pixels must then
+# be exactly those of the same top-level window, or the same desktop, on the headless desktop,
 # which also says where its buttons are. Every wait is a bounded poll, never a bare sleep.
 # On failure the pictures and logs are left in ./wayland-output/HOST-CASE/.
 set -euo pipefail
@@ -143,8 +144,9 @@ EOF
   poll 20 bare || fail "weston shows no bare background"
 }
 
-# A move to where the X pointer already is tells weston nothing: it comes from one pixel away.
-park() { xdotool mousemove $((screen_w - 2)) $((screen_h - 2)) mousemove $((screen_w - 1)) $((screen_h - 1)); }
+# Weston's X11 backend follows the pointer from the moment it enters its window: it comes in from
+# outside each time.
+park() { xdotool mousemove $((screen_w + 8)) $((screen_h + 8)) mousemove $((screen_w - 1)) $((screen_h - 1)); }
 # The screen, less the last rows and columns (the parked pointer).
 screen() { "$IMPORT" -window root -crop $((screen_w - 4))x$((screen_h - 4))+0+0 +repage "$work/$1" 2>/dev/null; }
 bare() {
@@ -199,7 +201,137 @@ wait_exit() {
 # The program's stderr holds nothing: no warnings of libraries, no protocol errors.
 quiet() { [[ ! -s $work/app.err ]] || fail "the program wrote to stderr"; }
 
+# The desktop in one window (PM_MODE=desktop) of desk_w x desk_h, beside the background.
+desk_w=800 desk_h=600
+desk_headless() {
+  local script="$work/script.$RANDOM"
+  printf '%s\n' "$@" >"$script"
+  env -u DISPLAY -u WAYLAND_DISPLAY PM_HOST=headless PM_DESKTOP=${desk_w}x${desk_h} PM_SCALE=1 \
+    PM_SCRIPT="$script" "$prog" >"$work/headless.out" 2>"$work/headless.err" ||
+    fail "the headless run ($*) ended with status $?: $(cat "$work/headless.err")"
+}
+start_desktop() {
+  env -u DISPLAY WAYLAND_DISPLAY="$socket" PM_HOST="$host" PM_MODE=desktop PM_DESKTOP=${desk_w}x${desk_h} \
+    "$prog" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+}
+# desk_shows REF.png: the one window on the screen is exactly REF; sets at="X Y", its top-left
+# corner on the screen.
+desk_shows() {
+  screen now.png || return 1
+  local g
+  g=$("$CONVERT" "$work/now.png" -fill white +opaque '#203040' -fill black -opaque '#203040' -format '%@' info: 2>/dev/null) || return 1
+  [[ $g =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  ((BASH_REMATCH[1] == desk_w && BASH_REMATCH[2] == desk_h)) || return 1
+  at="${BASH_REMATCH[3]} ${BASH_REMATCH[4]}"
+  "$CONVERT" "$work/now.png" -crop "${desk_w}x${desk_h}+${BASH_REMATCH[3]}+${BASH_REMATCH[4]}" +repage "$work/window.png" &&
+    same "$work/window.png" "$1"
+}
+expect_desk() {
+  poll 20 desk_shows "$1" || fail "the window never showed $2 (see now.png, window.png)"
+}
+# desk_click X Y: a click at desktop point (X, Y) of the window at $at.
+desk_click() {
+  local a=($at)
+  xdotool mousemove $((a[0] + $1)) $((a[1] + desk_h - 1 - $2)) sleep 0.1 click 1 sleep 0.1
+  park
+}
+
 # ---- the cases ----
+
+if [[ $host == wayland ]]; then
+  # The Wayland host shows the desktop in one window: its cases run there.
+  desk_headless "dump $work/desk.txt" "shot $work/desk.png"
+  desk_frame=$(top_rect "$work/desk.txt" 'class="WC_FRAME" id=0 text="HueSampler"')
+  desk_button() { rect "$work/desk.txt" "class=\"GradButton\" id=$1 "; }
+  case $case in
+  window)
+    # The desktop, pixel for pixel; the window's close ends the program with status 0 (Alt+F4
+    # closes the frame, which ends it).
+    start_weston
+    start_desktop
+    expect_desk "$work/desk.png" "the desktop"
+    xdotool key alt+F4
+    wait_exit 10
+    [[ $app_status -eq 0 ]] || fail "the program ended with status $app_status"
+    quiet
+    ;;
+  red-steps)
+    # A click on the red ">" steps the colour: the status bar and the About button follow.
+    red=$(centre "$(desk_button 4)")
+    desk_headless "click $red" "idle" "shot $work/red.png"
+    start_weston
+    start_desktop
+    expect_desk "$work/desk.png" "the desktop"
+    desk_click $red
+    expect_desk "$work/red.png" "the colour one step redder"
+    ;;
+  about)
+    about=$(centre "$(desk_button 9)")
+    desk_headless "click $about" "idle" "shot $work/about.png"
+    start_weston
+    start_desktop
+    expect_desk "$work/desk.png" "the desktop"
+    desk_click $about
+    expect_desk "$work/about.png" "the About dialog"
+    xdotool key space
+    expect_desk "$work/desk.png" "the desktop again after the dialog closed"
+    ;;
+  menu)
+    sysmenu=$(centre "$(rect "$work/desk.txt" 'class="WC_MENU"')")
+    desk_headless "click $sysmenu" "idle" "shot $work/menu.png"
+    start_weston
+    start_desktop
+    expect_desk "$work/desk.png" "the desktop"
+    desk_click $sysmenu
+    expect_desk "$work/menu.png" "the system menu"
+    xdotool key Escape
+    expect_desk "$work/desk.png" "the desktop again after Esc"
+    ;;
+  clipboard)
+    # Ctrl+C puts the colour on the compositor's clipboard; a colour another program puts there
+    # comes in with Ctrl+V.
+    command -v wl-copy >/dev/null && command -v wl-paste >/dev/null || fail "wl-clipboard is missing (Debian package wl-clipboard)"
+    desk_headless "clipboard-set #102030" "key ctrl+v" "idle" "shot $work/pasted.png"
+    start_weston
+    start_desktop
+    expect_desk "$work/desk.png" "the desktop"
+    xdotool key ctrl+c
+    pasted() { [[ $(WAYLAND_DISPLAY=$socket timeout 5 wl-paste --no-newline 2>/dev/null) == '#CCCCCC' ]]; }
+    poll 10 pasted || fail "after Ctrl+C the clipboard holds '$(WAYLAND_DISPLAY=$socket timeout 5 wl-paste 2>&1)', not #CCCCCC"
+    # wl-copy serves the text until another program takes the clipboard: in the foreground of a
+    # process of ours, which goes first at the end.
+    printf '#102030' | WAYLAND_DISPLAY=$socket wl-copy --foreground 2>"$work/wl-copy.err" &
+    pids=("$!" "${pids[@]}")
+    copied() { [[ $(WAYLAND_DISPLAY=$socket timeout 5 wl-paste --no-newline 2>/dev/null) == '#102030' ]]; }
+    poll 10 copied || fail "wl-copy did not take the clipboard"
+    # Without a clipboard manager protocol wl-clipboard takes the keyboard for a moment with a
+    # surface of its own; as a user would, we click into the window again before pasting (on the
+    # client's bare top-left corner, where the click does nothing else).
+    client=($(rect "$work/desk.txt" 'class="HueSampler"'))
+    desk_click $((client[0] + 10)) $((client[3] - 10))
+    xdotool key ctrl+v
+    expect_desk "$work/pasted.png" "the pasted colour"
+    ;;
+  lost-display)
+    # The compositor goes away under the program: one line, status 1.
+    start_weston
+    start_desktop
+    expect_desk "$work/desk.png" "the desktop"
+    kill "${pids[1]}"
+    wait_exit 10
+    [[ $app_status -eq 1 ]] || fail "a lost compositor ended the program with status $app_status, not 1"
+    [[ $(wc -l <"$work/app.err") -eq 1 ]] || fail "a lost compositor was told in $(wc -l <"$work/app.err") lines, not one"
+    grep -q 'lost the display' "$work/app.err" || fail "the line does not say the display was lost"
+    ;;
+  *)
+    fail "no case $case"
+    ;;
+  esac
+  status=0
+  echo "ok [wayland $host $case]"
+  exit 0
+fi
 
 headless "dump $work/layout.txt" "shot $work/start.png"
 frame=($(top_rect "$work/layout.txt" 'class="WC_FRAME" id=0 text="HueSampler"'))

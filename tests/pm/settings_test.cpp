@@ -139,7 +139,7 @@ TEST(HostSettingsTest, ScaleFromTheDesktopsDensity) {
 
 TEST(HostSettingsTest, BadValuesNameTheVariable) {
     const std::pair<const char*, const char*> cases[] = {
-        {"PM_HOST", "wayland"},   {"PM_SCALE", "0"},      {"PM_SCALE", "9"},       {"PM_SCALE", "two"},
+        {"PM_HOST", "weston"},    {"PM_SCALE", "0"},      {"PM_SCALE", "9"},       {"PM_SCALE", "two"},
         {"PM_SCALE", "-1"},       {"PM_SCALE", "+2"},     {"PM_DESKTOP", "1024"},  {"PM_DESKTOP", "0x50"},
         {"PM_DESKTOP", "x"},      {"PM_DESKTOP", "800x600x2"}, {"PM_DESKTOP", "8193x10"},
         {"PM_DESKTOP", " 80x60"}, {"PM_DESKTOP", "99999999999x1"},
