@@ -155,6 +155,10 @@ bare() {
 }
 
 start_app() {
+  # SDL2 unloads the Wayland libraries it opened before a sanitizer build reports leaks, and
+  # what they leak then has no module to be told apart by (no suppression can name it): leaks
+  # are not looked for in SDL2 on Wayland, only everything else.
+  [[ $host == sdl ]] && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
   # Only the compositor: the program must not find the X server weston runs in.
   env -u DISPLAY WAYLAND_DISPLAY="$socket" PM_HOST="$host" "$prog" >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
