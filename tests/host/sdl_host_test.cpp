@@ -506,19 +506,21 @@ TEST_P(HostTest, ResizingTheWindowResizesTheDesktop) {
 // A window made taller than the desktop may be (here by another client, as a window manager
 // that ignores the largest size could) is sized back; while it is taller, and after, a position
 // maps to the desktop pixel drawn there, from the window's top.
+// The X11 host keeps the window within the screen (1600 rows here), SDL within the limit.
 TEST_P(HostTest, AWindowBeyondTheDesktopLimitIsSizedBackAndInputMapsAsDrawn) {
+    const int32_t limit = std::string(GetParam().name) == "x11" ? 1600 : 8192;
     open(0x00808080);
     present_all();
     xdotool("windowsize " + wid() + " 1000 9000");
-    ASSERT_TRUE(poll_until([&] { return !m_client.resizes.empty() && m_client.resizes.back().second == 8192; }));
+    ASSERT_TRUE(poll_until([&] { return !m_client.resizes.empty() && m_client.resizes.back().second == limit; }));
     EXPECT_EQ(m_host->width(), 1000);
-    EXPECT_EQ(m_host->height(), 8192);
-    for (const auto& r : m_client.resizes) EXPECT_LE(r.second, 8192);
-    poll_until([&] { return m_x->geometry(m_window).height <= 8192; });
-    EXPECT_LE(m_x->geometry(m_window).height, 8192);
+    EXPECT_EQ(m_host->height(), limit);
+    for (const auto& r : m_client.resizes) EXPECT_LE(r.second, limit);
+    poll_until([&] { return m_x->geometry(m_window).height <= limit; });
+    EXPECT_LE(m_x->geometry(m_window).height, limit);
     // A place no other test leaves the pointer at, so that the move is a move.
     xdotool("mousemove --window " + wid() + " 37 53");
-    ASSERT_TRUE(poll_until([&] { return find_move({37, 8191 - 53}) != nullptr; }));
+    ASSERT_TRUE(poll_until([&] { return find_move({37, limit - 1 - 53}) != nullptr; }));
 }
 
 TEST_P(HostTest, ExitAfterFirstFrameQuitsOnceTheFrameIsShown) {

@@ -41,7 +41,8 @@
 //   area; the window system lays everything out in real pixels. The scale is PM_SCALE when set,
 //   else the desktop's own setting (Xft.dpi in the X resource database, then GDK_SCALE), else the
 //   display's density, each in steps of 96 dpi (rounded, 1 to 4). Resizing the host window
-//   resizes the desktop.
+//   resizes the desktop, never beyond the screen (a larger window is sized back); a
+//   ConfigureNotify that another client sent (SendEvent) says nothing of the size.
 // - Clipboard: the CLIPBOARD selection (x11_clipboard.cpp), taken and asked with the time of
 //   the user's last key or button; the alarm is the server's bell.
 // - The window is a good citizen of the window manager: its name and class are the program's,
@@ -294,6 +295,10 @@ private:
     void key(const xcb_key_press_event_t& k, bool down, HostClient& client);
     bool button(const xcb_button_press_event_t& b, bool down, HostClient& client);
     bool configure(const xcb_configure_notify_event_t& c, HostClient& client);
+    // Desktop mode: the largest the window and its desktop are made, the screen's size (and
+    // never beyond the desktop's limit).
+    int32_t largest_width() const { return std::min<int32_t>(m_screen->width_in_pixels, kMaxDesktopExtent); }
+    int32_t largest_height() const { return std::min<int32_t>(m_screen->height_in_pixels, kMaxDesktopExtent); }
     bool client_message(const xcb_client_message_event_t& m, HostClient& client);
     void expose(xcb_window_t window, const Rect& r);
     void compose(const Scene& scene, const Rect& r);
@@ -650,8 +655,8 @@ void X11Host::set_properties() {
     size_hints[0] = (1u << 2) | (1u << 3) | (1u << 4) | (1u << 5);
     size_hints[5] = uint32_t(k_min_window_width);
     size_hints[6] = uint32_t(k_min_window_height);
-    size_hints[7] = uint32_t(kMaxDesktopExtent);
-    size_hints[8] = uint32_t(kMaxDesktopExtent);
+    size_hints[7] = uint32_t(largest_width());
+    size_hints[8] = uint32_t(largest_height());
     set(XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, size_hints);
 }
 
@@ -1314,17 +1319,19 @@ void X11Host::expose(xcb_window_t window, const Rect& r) {
 
 bool X11Host::configure(const xcb_configure_notify_event_t& e, HostClient& client) {
     if (e.window != m_window) return false;
-    // A window made larger than the desktop may be (by a window manager that ignores the largest
-    // size, or another client) is sized back; until then the desktop, cut to the limit, fills it
+    // One that another client sent (SendEvent) is a claim, not the window's size: a window
+    // manager sends one to say where the window is, and anyone can send one.
+    if (e.response_type & 0x80) return false;
+    // A window made larger than the screen (by a window manager that ignores the largest size,
+    // or by another client) is sized back; until then the desktop, cut to the screen, fills it
     // from the top-left corner, which is where positions are counted from too.
-    if (e.width > kMaxDesktopExtent || e.height > kMaxDesktopExtent) {
-        const uint32_t size[] = {uint32_t(std::min<int>(e.width, kMaxDesktopExtent)),
-                                 uint32_t(std::min<int>(e.height, kMaxDesktopExtent))};
+    const int32_t width = std::min<int32_t>(e.width, largest_width());
+    const int32_t height = std::min<int32_t>(e.height, largest_height());
+    if (e.width > width || e.height > height) {
+        const uint32_t size[] = {uint32_t(width), uint32_t(height)};
         xcb_configure_window(m_c.get(), m_window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
         xcb_flush(m_c.get());
     }
-    const int32_t width = std::min<int32_t>(e.width, kMaxDesktopExtent);
-    const int32_t height = std::min<int32_t>(e.height, kMaxDesktopExtent);
     if (width == m_width && height == m_height) return false;
     m_width = width;
     m_height = height;
