@@ -3,6 +3,7 @@
 // window manager. What both window hosts do is in sdl_host_test.cpp.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -506,6 +507,57 @@ void check_windows_mode(const std::vector<std::string>& server_options) {
     EXPECT_NE(again, w);
     w = again;
     EXPECT_TRUE(shows(0, 0, colour(299))) << "the window made again shows its pixels";
+}
+
+// Windows mode: the hidden leader of the group holds the clipboard. Another client that destroys
+// it takes the clipboard with it, never the program: a copy right after may find no clipboard,
+// and once the host has heard of it a new leader holds the next copy. Run in a child, which a
+// lost display would end.
+TEST(X11HostTest, ALeaderDestroyedFromOutsideIsMadeAgainAndTheClipboardStaysUsable) {
+    XServer server;
+    std::string error;
+    ASSERT_TRUE(server.start(error, "1280x1024x24")) << error;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::unique_ptr<Host> host = open_host(server.display(), error, "windows");
+        if (!host) _exit(10);
+        WindowsClient client;
+        client.host = host.get();
+        client.tops.push_back({7, {50, 60, 250, 160}, pm::SurfaceKind::Frame, "Frame", 0, {}});
+        client.tops[0].surface.resize(200, 100, 0x00808080);
+        client.present();
+        if (!host->set_clipboard_text("#000001")) _exit(11);
+        xcb_connection_t* c = xcb_connect(server.display().c_str(), nullptr);
+        xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 9, "CLIPBOARD"), nullptr);
+        const xcb_atom_t clipboard = a ? a->atom : XCB_NONE;
+        free(a);
+        auto owner = [&] {
+            xcb_get_selection_owner_reply_t* r = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
+            const xcb_window_t w = r ? r->owner : XCB_NONE;
+            free(r);
+            return w;
+        };
+        const xcb_window_t leader = owner();
+        if (leader == XCB_NONE) _exit(12);
+        xcb_destroy_window(c, leader);
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        host->set_clipboard_text("#000002");  // may find the clipboard gone
+        for (int i = 0; i < 50; ++i) {
+            host->poll(client);
+            usleep(10000);
+        }
+        if (!host->set_clipboard_text("#000003")) _exit(13);
+        const xcb_window_t now = owner();
+        if (now == XCB_NONE || now == leader) _exit(14);
+        host->poll(client);
+        xcb_disconnect(c);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the program ended for it; 13: no clipboard after; 14: no new owner";
 }
 
 TEST(X11HostTest, WindowsModeGivesEachTopLevelWindowAnXWindowAtItsPlace) {
