@@ -37,6 +37,20 @@ struct Pixels {
 void fill_memset(uint32_t* p, size_t n, uint32_t c) { std::memset(p, int(c & 0xFF), n * 4); }
 
 #if defined(__x86_64__)
+// Plain 32-byte stores, as a compiler makes of a fill loop for this processor: they go through
+// the caches, which keep what fits for the next fill.
+__attribute__((target("avx2"))) void fill_vector(uint32_t* p, size_t n, uint32_t c) {
+    const __m256i v = _mm256_set1_epi32(int(c));
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + i), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + i + 8), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + i + 16), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p + i + 24), v);
+    }
+    for (; i < n; ++i) p[i] = c;
+}
+
 // Streaming stores of 32 bytes: written around the caches, straight to memory.
 __attribute__((target("avx2"))) void fill_stream(uint32_t* p, size_t n, uint32_t c) {
     const __m256i v = _mm256_set1_epi32(int(c));
@@ -55,6 +69,7 @@ bool have_stream() {
     return __builtin_cpu_supports("avx2") != 0;
 }
 #else
+void fill_vector(uint32_t* p, size_t n, uint32_t c) { std::fill_n(p, n, c); }
 void fill_stream(uint32_t* p, size_t n, uint32_t c) { fill_memset(p, n, c); }
 bool have_stream() { return false; }
 #endif
@@ -70,54 +85,59 @@ double time_fill(Fill f, Pixels& px, uint32_t c) {
 }
 
 // One way of filling, alone: which of them wins at a size is a property of the machine (the
-// caches' sizes above all), so both are shown.
+// caches' sizes above all, and where the C library's memset turns to streaming stores itself), so
+// each is shown.
 template <size_t w, size_t h, int way>
 void BM_Fill(benchmark::State& state) {
-    if (way == 1 && !have_stream()) {
+    if (way != 0 && !have_stream()) {
         state.SkipWithError("no 32-byte streaming stores on this processor");
         return;
     }
     Pixels px(w * h);
     uint32_t c = 0;
     for (auto _ : state) {
-        (way == 0 ? fill_memset : fill_stream)(px.data, px.count, ++c);
+        (way == 0 ? fill_memset : way == 1 ? fill_vector : fill_stream)(px.data, px.count, ++c);
         benchmark::DoNotOptimize(px.data);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(w * h * 4));
 }
 
-// The floor: every iteration fills the buffer both ways, in turn, and counts the faster. Each way
+// The floor: every iteration fills the buffer each way, in turn, and counts the fastest. Each way
 // is timed on its second fill in a row, as a repaint finds the caches after the last one (a
-// streaming fill leaves none of the buffer in the caches, a plain one leaves what fits), and both
+// streaming fill leaves none of the buffer in the caches, a plain one leaves what fits), and all
 // run at the same moment, so a busy machine slows them alike.
 template <size_t w, size_t h>
 void BM_FillBaseline(benchmark::State& state) {
     Pixels px(w * h);
-    const bool stream = have_stream();
+    const Fill ways[] = {fill_memset, fill_vector, fill_stream};
+    const size_t n_ways = have_stream() ? 3 : 1;
     uint32_t c = 0;
-    int64_t stream_won = 0;
+    int64_t won[3] = {};
     for (auto _ : state) {
-        fill_memset(px.data, px.count, ++c);
-        const double a = time_fill(fill_memset, px, ++c);
-        double b = a;
-        if (stream) {
-            fill_stream(px.data, px.count, ++c);
-            b = time_fill(fill_stream, px, ++c);
+        double best = 0;
+        size_t best_way = 0;
+        for (size_t k = 0; k < n_ways; ++k) {
+            ways[k](px.data, px.count, ++c);
+            const double t = time_fill(ways[k], px, ++c);
+            if (k == 0 || t < best) best = t, best_way = k;
         }
-        if (b < a) ++stream_won;
-        state.SetIterationTime(std::min(a, b));
+        ++won[best_way];
+        state.SetIterationTime(best);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(w * h * 4));
-    // The share of iterations in which the streaming stores were the faster.
-    state.counters["stream_won"] =
-        benchmark::Counter(double(stream_won) / double(std::max<int64_t>(1, int64_t(state.iterations()))));
+    // The share of iterations each way was the fastest in.
+    const double n = double(std::max<int64_t>(1, int64_t(state.iterations())));
+    state.counters["memset_won"] = benchmark::Counter(double(won[0]) / n);
+    state.counters["vector_won"] = benchmark::Counter(double(won[1]) / n);
+    state.counters["stream_won"] = benchmark::Counter(double(won[2]) / n);
 }
 
 #define PM_FILL_SIZE(w, h)                                                                                         \
     BENCHMARK(BM_FillBaseline<w, h>)->Name("BM_FillBaseline/" #w "x" #h)->UseManualTime();                        \
     BENCHMARK(BM_Fill<w, h, 0>)->Name("BM_FillMemset/" #w "x" #h);                                                 \
-    BENCHMARK(BM_Fill<w, h, 1>)->Name("BM_FillStream/" #w "x" #h)
+    BENCHMARK(BM_Fill<w, h, 1>)->Name("BM_FillVector/" #w "x" #h);                                                 \
+    BENCHMARK(BM_Fill<w, h, 2>)->Name("BM_FillStream/" #w "x" #h)
 PM_FILL_SIZE(300, 200);
 PM_FILL_SIZE(1000, 500);
 PM_FILL_SIZE(1920, 1080);
