@@ -547,6 +547,11 @@ TEST_P(HostTest, AWindowWhosePixelsCannotBeAllocatedIsReportedAsSuch) {
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string display = m_server->display();
+    // The X11 host sizes a window back to the screen: there the screen's size is what fails, in
+    // less room.
+    const bool x11 = std::string(GetParam().name) == "x11";
+    const std::string size = x11 ? "2560x1600" : "4000x4000";
+    const rlim_t room = x11 ? (8u << 20) : (48u << 20);
     auto body = [&, make = GetParam().make] {
         std::string error;
         setenv("DISPLAY", display.c_str(), 1);
@@ -564,9 +569,11 @@ TEST_P(HostTest, AWindowWhosePixelsCannotBeAllocatedIsReportedAsSuch) {
             if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
             std::fclose(f);
         }
-        const rlimit limit{rlim_t(pages) * 4096 + (48u << 20), RLIM_INFINITY};
+        const rlimit limit{rlim_t(pages) * 4096 + room, RLIM_INFINITY};
         if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(6);
-        pm::test::run_with_display(display, "xdotool windowsize " + std::to_string(window) + " 4000 4000");
+        std::string xy = size;
+        xy[xy.find('x')] = ' ';
+        pm::test::run_with_display(display, "xdotool windowsize " + std::to_string(window) + " " + xy);
         for (int i = 0; i < 500; ++i) {
             host->poll(client);
             usleep(10000);
@@ -574,7 +581,7 @@ TEST_P(HostTest, AWindowWhosePixelsCannotBeAllocatedIsReportedAsSuch) {
         std::_Exit(7);
     };
     EXPECT_EXIT(body(), ::testing::ExitedWithCode(1),
-                "^[^\n]*: cannot make the pixels of a window of 4000x4000 on the display :[0-9]+ \\([^\n]*\\)\n$");
+                "^[^\n]*: cannot make the pixels of a window of " + size + " on the display :[0-9]+ \\([^\n]*\\)\n$");
 #endif
 }
 
