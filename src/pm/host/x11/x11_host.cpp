@@ -41,7 +41,9 @@
 //   area; the window system lays everything out in real pixels. The scale is device_scale's
 //   (settings.h), the rule of every host, from Xft.dpi in the X resource database and the
 //   screen's density; the server is asked for them only when PM_SCALE and GDK_SCALE say
-//   nothing. Resizing the host window resizes the desktop.
+//   nothing. Resizing the host window resizes the desktop, never beyond the screen (a larger
+//   window is sized back); a ConfigureNotify that another client sent (SendEvent) says nothing
+//   of the size.
 // - Clipboard: the CLIPBOARD selection (x11_clipboard.cpp), taken and asked with the time of
 //   the user's last key or button; the alarm is the server's bell.
 // - The window is a good citizen of the window manager: its name and class are the program's,
@@ -55,7 +57,9 @@
 //   a repeat. A key-up carries the virtual key and character of its key-down.
 // - Closing the host window is a close request to every top-level window (in windows mode, to
 //   that window's). A lost connection, an X error on our own requests, or the desktop window
-//   destroyed by another client ends the process with one line on stderr and status 1.
+//   destroyed by another client ends the process with one line on stderr and status 1. In
+//   windows mode the group's hidden leader, which holds the clipboard, is only made again when
+//   another client destroys it: a copy meanwhile finds no clipboard (the alarm), the next works.
 // - wait() blocks in xcb_wait_for_event, which sleeps on the connection: an idle program uses no
 //   CPU. While a clipboard read is pending it sleeps no longer than its owner has to answer. A present returns once the server has run its puts (one round trip).
 //   PM_EXIT_AFTER_FIRST_FRAME=1 posts a quit once the first frame has reached the screen: the
@@ -231,6 +235,10 @@ private:
     bool open_window(const Rect& usable, int32_t desktop_w, int32_t desktop_h, std::string& error);
     bool open_screen(const Rect& usable, std::string& error);
     bool finish_start(xcb_window_t clipboard_window, std::string& error);
+    // Windows mode: the group's leader, made at the start and again when another client
+    // destroys it.
+    void make_leader();
+    void leader_destroyed();
     bool find_visual(std::string& error);
     int32_t scale_from_desktop(const HostSettings& settings, xcb_get_property_cookie_t resources);
     Rect work_area(xcb_get_property_cookie_t cookie) const;
@@ -249,6 +257,10 @@ private:
     void key(const xcb_key_press_event_t& k, bool down, HostClient& client);
     bool button(const xcb_button_press_event_t& b, bool down, HostClient& client);
     bool configure(const xcb_configure_notify_event_t& c, HostClient& client);
+    // Desktop mode: the largest the window and its desktop are made, the screen's size (and
+    // never beyond the desktop's limit).
+    int32_t largest_width() const { return std::min<int32_t>(m_screen->width_in_pixels, kMaxDesktopExtent); }
+    int32_t largest_height() const { return std::min<int32_t>(m_screen->height_in_pixels, kMaxDesktopExtent); }
     bool client_message(const xcb_client_message_event_t& m, HostClient& client);
     void expose(xcb_window_t window, const Rect& r);
     void compose(const Scene& scene, const Rect& r);
@@ -544,16 +556,38 @@ bool X11Host::open_screen(const Rect& usable, std::string& error) {
         m_colormap = xcb_generate_id(c);
         xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, m_colormap, m_screen->root, m_visual);
     }
+    make_leader();
+    m_uploader = std::make_unique<x11::Uploader>(c, m_transport, m_swap);
+    return finish_start(m_leader, error);
+}
+
+void X11Host::make_leader() {
     // The group's leader: never shown, it names the program to the window manager and session
-    // and holds the clipboard.
+    // and holds the clipboard. Its destruction is heard (StructureNotify), so that another one
+    // can take its place.
+    xcb_connection_t* c = m_c.get();
     m_leader = xcb_generate_id(c);
-    const uint32_t leader_events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    const uint32_t leader_events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, m_leader, m_screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &leader_events);
     set_identity(m_leader);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_leader, m_atoms[WM_CLIENT_LEADER], XCB_ATOM_WINDOW, 32, 1, &m_leader);
-    m_uploader = std::make_unique<x11::Uploader>(c, m_transport, m_swap);
-    return finish_start(m_leader, error);
+}
+
+void X11Host::leader_destroyed() {
+    // Another client destroyed it: the clipboard went with it (the server gives up a selection
+    // whose owner is destroyed). A new leader takes its place and the clipboard's; our windows
+    // name the new one as their group.
+    m_gone.push_back(m_leader);
+    make_leader();
+    m_clipboard->set_window(m_leader);
+    for (const auto& w : m_windows.windows()) {
+        const xcb_window_t xid = xid_of(*w);
+        if (!xid) continue;
+        xcb_change_property(m_c.get(), XCB_PROP_MODE_REPLACE, xid, m_atoms[WM_CLIENT_LEADER], XCB_ATOM_WINDOW, 32, 1,
+                            &m_leader);
+    }
+    xcb_flush(m_c.get());
 }
 
 void X11Host::set_identity(xcb_window_t window) {
@@ -602,8 +636,8 @@ void X11Host::set_properties() {
     size_hints[0] = (1u << 2) | (1u << 3) | (1u << 4) | (1u << 5);
     size_hints[5] = uint32_t(k_min_window_width);
     size_hints[6] = uint32_t(k_min_window_height);
-    size_hints[7] = uint32_t(kMaxDesktopExtent);
-    size_hints[8] = uint32_t(kMaxDesktopExtent);
+    size_hints[7] = uint32_t(largest_width());
+    size_hints[8] = uint32_t(largest_height());
     set(XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, size_hints);
 }
 
@@ -1178,6 +1212,10 @@ bool X11Host::handle(xcb_generic_event_t* ev, HostClient& client) {
         return client_message(*reinterpret_cast<const xcb_client_message_event_t*>(ev), client);
     case XCB_DESTROY_NOTIFY: {
         const xcb_window_t w = reinterpret_cast<const xcb_destroy_notify_event_t*>(ev)->window;
+        if (m_windows_mode && w == m_leader) {
+            leader_destroyed();
+            return false;
+        }
         if (m_windows_mode) return forget_destroyed(w, client);
         if (w == m_window) display_lost("another client destroyed the window");
         return false;
@@ -1259,17 +1297,19 @@ void X11Host::expose(xcb_window_t window, const Rect& r) {
 
 bool X11Host::configure(const xcb_configure_notify_event_t& e, HostClient& client) {
     if (e.window != m_window) return false;
-    // A window made larger than the desktop may be (by a window manager that ignores the largest
-    // size, or another client) is sized back; until then the desktop, cut to the limit, fills it
+    // One that another client sent (SendEvent) is a claim, not the window's size: a window
+    // manager sends one to say where the window is, and anyone can send one.
+    if (e.response_type & 0x80) return false;
+    // A window made larger than the screen (by a window manager that ignores the largest size,
+    // or by another client) is sized back; until then the desktop, cut to the screen, fills it
     // from the top-left corner, which is where positions are counted from too.
-    if (e.width > kMaxDesktopExtent || e.height > kMaxDesktopExtent) {
-        const uint32_t size[] = {uint32_t(std::min<int>(e.width, kMaxDesktopExtent)),
-                                 uint32_t(std::min<int>(e.height, kMaxDesktopExtent))};
+    const int32_t width = std::min<int32_t>(e.width, largest_width());
+    const int32_t height = std::min<int32_t>(e.height, largest_height());
+    if (e.width > width || e.height > height) {
+        const uint32_t size[] = {uint32_t(width), uint32_t(height)};
         xcb_configure_window(m_c.get(), m_window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
         xcb_flush(m_c.get());
     }
-    const int32_t width = std::min<int32_t>(e.width, kMaxDesktopExtent);
-    const int32_t height = std::min<int32_t>(e.height, kMaxDesktopExtent);
     if (width == m_width && height == m_height) return false;
     m_width = width;
     m_height = height;
