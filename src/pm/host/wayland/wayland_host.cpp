@@ -73,8 +73,6 @@ namespace pm {
 
 namespace {
 
-constexpr int32_t k_default_width = 1024;
-constexpr int32_t k_default_height = 768;
 constexpr int32_t k_min_width = 160;
 constexpr int32_t k_min_height = 120;
 constexpr const char* k_app_id = "huesampler";
@@ -181,6 +179,7 @@ private:
 
     std::deque<std::function<void(HostClient&)>> m_later;
     bool m_exit_after_first_frame = false;
+    std::string m_locale;  // whose compose sequences the keyboard follows
 
     // Pointer.
     uint32_t m_pointer_serial = 0;  // of the pointer's entry, for set_cursor
@@ -213,6 +212,7 @@ private:
 
 std::unique_ptr<Host> WaylandHost::open(const HostSettings& settings, std::string& error) {
     auto host = std::make_unique<WaylandHost>();
+    host->m_locale = settings.locale;  // before the keymap comes
     if (!host->connect(error) || !host->open_window(settings, error)) return nullptr;
     host->m_exit_after_first_frame = settings.exit_after_first_frame;
     return host;
@@ -411,9 +411,10 @@ void WaylandHost::seat_capabilities(uint32_t caps) {
 
 bool WaylandHost::open_window(const HostSettings& settings, std::string& error) {
     for (const Output& o : m_outputs) m_buffer_scale = std::max(m_buffer_scale, o.scale);
-    m_scale = settings.scale.value_or(m_buffer_scale);
-    int32_t w = settings.width.value_or(k_default_width * m_scale);
-    int32_t h = settings.height.value_or(k_default_height * m_scale);
+    // PM_SCALE, then GDK_SCALE, as for every host; else the compositor's own scale.
+    m_scale = needs_density(settings) ? m_buffer_scale : device_scale(settings, 0, 0);
+    int32_t w = settings.width.value_or(kDefaultDesktopWidth * m_scale);
+    int32_t h = settings.height.value_or(kDefaultDesktopHeight * m_scale);
     int32_t out_w = 0, out_h = 0;
     for (const Output& o : m_outputs) {
         out_w = std::max(out_w, o.width);
@@ -664,10 +665,7 @@ void WaylandHost::keymap(uint32_t format, int32_t fd, uint32_t size) {
     if (km && m_layout.set_keymap(km)) {
         if (m_keymap) xkb_keymap_unref(m_keymap);
         m_keymap = km;
-        const char* locale = std::getenv("LC_ALL");
-        if (!locale || !*locale) locale = std::getenv("LC_CTYPE");
-        if (!locale || !*locale) locale = std::getenv("LANG");
-        m_layout.load_compose(locale);
+        m_layout.load_compose(m_locale.c_str());
     } else if (km) {
         xkb_keymap_unref(km);
     }
