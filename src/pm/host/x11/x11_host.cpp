@@ -237,11 +237,11 @@ struct Native {
     // alone while the window system catches up with it.
     bool scene_minimized = false;
     bool scene_maximized = false;
-    bool wm_drag = false;       // the window manager moves or sizes it in a drag we handed over
     bool seen = false;          // in the scene being presented
-    // Positions we asked for (X's, top-left) that the server has not yet told us of, and when
-    // we last asked.
+    // Positions and sizes we asked for (X's, top-left) that the server has not yet told us of,
+    // and when we last asked.
     std::deque<std::pair<int32_t, int32_t>> moves;
+    std::deque<std::pair<int32_t, int32_t>> sizes;
     uint32_t moved_at = 0;
 };
 
@@ -317,9 +317,11 @@ private:
     void sync_images();
     bool native_configure(Native& n, const xcb_configure_notify_event_t& e, HostClient& client);
     bool native_property(Native& n, xcb_atom_t atom, HostClient& client);
+    // The window manager's _NET_WM_STATE of the window says maximised both ways.
+    bool holds_maximized(const Native& n);
     bool forget_destroyed(xcb_window_t xid, HostClient& client);
     bool focus(const xcb_generic_event_t* ev, bool in);
-    bool pointer(xcb_window_t event, int16_t root_x, int16_t root_y, uint16_t state, InputEvent& e);
+    bool pointer(xcb_window_t event, int16_t root_x, int16_t root_y, InputEvent& e);
 
     std::unique_ptr<xcb_connection_t, ConnectionDeleter> m_c;
     xcb_screen_t* m_screen = nullptr;
@@ -895,6 +897,9 @@ void X11Host::place_native(Native& n, const Rect& rect) {
         mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
         values[k++] = uint32_t(w);
         values[k++] = uint32_t(h);
+        n.sizes.emplace_back(w, h);
+        if (n.sizes.size() > 64) n.sizes.pop_front();
+        n.moved_at = now();
         n.stale = true;
     }
     xcb_configure_window(m_c.get(), n.xid, mask, values);
@@ -1081,7 +1086,6 @@ bool X11Host::begin_window_drag(uint32_t id, uint8_t edges, Point pos) {
     ask_window_manager(n->xid, m_atoms[NET_WM_MOVERESIZE],
                        {uint32_t(pos.x), uint32_t(m_height - 1 - pos.y), direction, 1 /* button */, 1 /* application */});
     xcb_flush(m_c.get());
-    n->wm_drag = true;
     m_drag_release = id;
     return true;
 }
@@ -1103,11 +1107,16 @@ bool X11Host::forget_destroyed(xcb_window_t xid, HostClient& client) {
 }
 
 bool X11Host::native_configure(Native& n, const xcb_configure_notify_event_t& e, HostClient& client) {
-    // A window the window manager sized (maximised it, or let it go) is the window system's to
-    // place: the state that comes with it says where. Only in a drag we handed over is a size
-    // the user's.
-    const bool sized = e.width != n.rect.width() || e.height != n.rect.height();
-    if (sized && !n.wm_drag) return false;
+    // A size is the window manager's (or another client's) unless it is the echo of one of
+    // ours: a tiling window manager, a snap, a task bar's maximise and xdotool all size windows
+    // this way, and the window system makes it the frame's size (or maximises into it).
+    bool sized = e.width != n.rect.width() || e.height != n.rect.height();
+    for (auto it = n.sizes.begin(); sized && it != n.sizes.end(); ++it) {
+        if (it->first == e.width && it->second == e.height) {
+            n.sizes.erase(n.sizes.begin(), it + 1);
+            return false;
+        }
+    }
     // Where the window is on the screen: a synthetic event (the window manager's, as ICCCM
     // asks) and one for a window that is still the root's child say it; a reparented window's
     // own is relative to its frame, so the server is asked.
@@ -1120,17 +1129,25 @@ bool X11Host::native_configure(Native& n, const xcb_configure_notify_event_t& e,
         y = t->dst_y;
     }
     // The echo of a move of ours, or of one still on its way.
-    for (auto it = n.moves.begin(); it != n.moves.end(); ++it) {
+    for (auto it = n.moves.begin(); !sized && it != n.moves.end(); ++it) {
         if (it->first == x && it->second == y) {
             n.moves.erase(n.moves.begin(), it + 1);
             return false;
         }
     }
-    if (!n.moves.empty() && now() - n.moved_at < k_move_settle_ms) return false;
+    if (!sized && !n.moves.empty() && now() - n.moved_at < k_move_settle_ms) return false;
     n.moves.clear();
     if (sized) {
-        // Sized by the user through the window manager, in a drag we handed over.
+        n.sizes.clear();
+        // The window keeps what it showed from its top-left corner; the rest is drawn anew.
         n.rect = Rect::from_size(x, m_height - (y + e.height), e.width, e.height);
+        n.stale = true;
+        // A size that comes with the window manager's maximised state is where the window
+        // maximises to: the state goes first, whichever order the window manager told them in.
+        if (!n.wm_maximized && holds_maximized(n)) {
+            n.wm_maximized = true;
+            client.window_state(n.id, HostClient::WindowState::Maximized);
+        }
         client.window_sized(n.id, n.rect);
         return true;
     }
@@ -1139,6 +1156,20 @@ bool X11Host::native_configure(Native& n, const xcb_configure_notify_event_t& e,
     n.rect = Rect::from_size(pos.x, pos.y, n.rect.width(), n.rect.height());
     client.window_moved(n.id, pos);
     return true;
+}
+
+bool X11Host::holds_maximized(const Native& n) {
+    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        m_c.get(), xcb_get_property(m_c.get(), 0, n.xid, m_atoms[NET_WM_STATE], XCB_ATOM_ATOM, 0, 64), nullptr));
+    if (!r || r->format != 32) return false;
+    const auto* v = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get()));
+    const auto count = size_t(xcb_get_property_value_length(r.get())) / 4;
+    bool vert = false, horz = false;
+    for (size_t i = 0; i < count; ++i) {
+        vert |= v[i] == m_atoms[NET_WM_STATE_MAXIMIZED_VERT];
+        horz |= v[i] == m_atoms[NET_WM_STATE_MAXIMIZED_HORZ];
+    }
+    return vert && horz;
 }
 
 bool X11Host::native_property(Native& n, xcb_atom_t atom, HostClient& client) {
@@ -1196,14 +1227,10 @@ bool X11Host::focus(const xcb_generic_event_t* ev, bool in) {
     return native_of(f.event) != nullptr;
 }
 
-bool X11Host::pointer(xcb_window_t event, int16_t root_x, int16_t root_y, uint16_t state, InputEvent& e) {
+bool X11Host::pointer(xcb_window_t event, int16_t root_x, int16_t root_y, InputEvent& e) {
     // The root position needs no window's place, and stays right while the window moves.
     const Native* n = native_of(event);
     if (!n) return false;
-    // Pointer events come to us again with no button held once the window manager has let go
-    // of a drag we handed it.
-    if (!(state & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3)))
-        for (auto& w : m_natives) w->wm_drag = false;
     e.window = n->id;
     e.pos = {root_x, m_height - 1 - root_y};
     return true;
@@ -1366,7 +1393,7 @@ bool X11Host::handle(xcb_generic_event_t* ev, HostClient& client) {
         InputEvent e;
         e.kind = InputEvent::Kind::MouseMove;
         if (!m_windows_mode) e.pos = to_desktop(m.event_x, m.event_y);
-        else if (!pointer(m.event, m.root_x, m.root_y, m.state, e)) return false;
+        else if (!pointer(m.event, m.root_x, m.root_y, e)) return false;
         m_last_pos = e.pos;
         e.time = now();
         client.push_input(e);
@@ -1486,7 +1513,7 @@ bool X11Host::button(const xcb_button_press_event_t& b, bool down, HostClient& c
     if (!m_windows_mode) {
         ev.pos = to_desktop(b.event_x, b.event_y);
     } else {
-        if (!pointer(b.event, b.root_x, b.root_y, down ? 0 : b.state, ev)) return false;
+        if (!pointer(b.event, b.root_x, b.root_y, ev)) return false;
         // The window system sees the pointer arrive where the button goes down or up (a press
         // in a window the pointer entered from outside ours, a release after a fast drag).
         if (ev.pos != m_last_pos) {
