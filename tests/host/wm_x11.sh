@@ -197,6 +197,50 @@ resize)
   done
   ;;
 
+maximise)
+  # Maximised by the window manager (a task bar's menu, a key of its own): the frame is
+  # maximised into exactly what the window manager gives, here the whole screen with no panel,
+  # Restore in place of Maximize; a click lands on what is drawn; a restore from outside
+  # brings back the frame as it was.
+  [[ $wm == openbox ]] || fail "maximising from outside needs a window manager"
+  f=($(frame_rect start))
+  title="$((f[0] + 100 * scale)) $((f[3] - 6 * scale))"
+  # The headless frame of the screen's size at the screen's top-left corner...
+  full=("down $title" "move $((100 * scale)) $((head_h - 6 * scale))" "up $((100 * scale)) $((head_h - 6 * scale))"
+    "down $((f[2] - f[0] - 2)) $((head_h - (f[3] - f[1]) + 1))" "move $((screen_w - 2)) $((strip + 1))"
+    "up $((screen_w - 2)) $((strip + 1))")
+  headless full "${full[@]}"
+  g=($(frame_rect full))
+  [[ "${g[*]}" == "0 $strip $screen_w $head_h" ]] || fail "the headless frame did not reach the screen's size: ${g[*]}"
+  red=$(centre "$(button_rect full 4)")
+  headless full-red "${full[@]}" "click $red"
+  # ... with the min/max buttons of a maximised frame.
+  mm=($(rect "$work/start.txt" 'class="WC_MINMAX"'))
+  headless maxed "click $((mm[2] - 10 * scale)) $(((mm[1] + mm[3]) / 2))"
+  crop maxed "$(rect "$work/maxed.txt" 'class="WC_MINMAX"')" "$work/minmax-maxed.png"
+  m=($(rect "$work/full.txt" 'class="WC_MINMAX"'))
+  for name in full full-red; do
+    crop $name "${g[*]}" "$work/$name-frame.png"
+    "$CONVERT" "$work/$name-frame.png" "$work/minmax-maxed.png" -geometry "+$((m[0] - g[0]))+$((g[3] - m[3]))" \
+      -composite "$work/$name-maximised.png"
+  done
+  start_x
+  start_app
+  before=($(geometry "$wid"))
+  wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
+  poll 10 bash -c "[[ \$(xdotool getwindowgeometry --shell $wid | tr '\n' ' ') == *'X=0 Y=0 WIDTH=$screen_w HEIGHT=$screen_h '* ]]" ||
+    fail "maximised by the window manager, the window is $(geometry "$wid"), not the whole screen"
+  expect_shows "$wid" "$work/full-maximised.png" "the frame maximised into the whole screen"
+  click "$red"
+  expect_shows "$wid" "$work/full-red-maximised.png" "the red step of a click on red >"
+  wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
+  restored() { local g=($(geometry "$wid")); [[ "${g[*]}" == "${before[*]}" ]]; }
+  poll 10 restored || fail "restored by the window manager, the window is $(geometry "$wid"), not ${before[*]}"
+  headless start-red "click $red_up"
+  crop start-red "$(frame_rect start-red)" "$work/frame-start-red.png"
+  expect_shows "$wid" "$work/frame-start-red.png" "the restored frame with the red step"
+  ;;
+
 *)
   fail "no case $case"
   ;;

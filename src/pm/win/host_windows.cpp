@@ -109,6 +109,8 @@ void System::window_state(uint32_t id, WindowState state) {
     switch (state) {
     case WindowState::Minimized: cmd = minimized ? 0 : SC_MINIMIZE; break;
     case WindowState::Maximized:
+        // Until the window manager says otherwise, it holds the native window where it is.
+        if (!w->screen_maximized) w->screen_maximized_rect = w->rect;
         w->screen_maximized = true;
         cmd = maximized ? 0 : SC_MAXIMIZE;
         break;
