@@ -145,8 +145,11 @@ TEST_F(WindowsModeTest, AWindowManagerMaximiseIsPmsMaximiseIntoWhatItGives) {
         if (size_first) d.client().window_sized(f, kWorkArea);
         d.client().window_state(f, pm::HostClient::WindowState::Maximized);
         if (!size_first) {
+            // As openbox tells it: the size first with the place the frame had, then the place.
             d.pump();
-            d.client().window_sized(f, kWorkArea);
+            d.client().window_sized(f, kWorkArea.offset(24, -24));
+            d.pump();
+            d.client().window_moved(f, {kWorkArea.x0, kWorkArea.y0});
         }
         d.pump();
         EXPECT_TRUE(style_of(f) & WS_MAXIMIZED) << size_first;

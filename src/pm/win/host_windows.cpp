@@ -41,11 +41,28 @@ bool is_menu(const Window* w) { return w && w->cls && w->cls->name == WC_MENU; }
 void System::window_moved(uint32_t id, Point pos) {
     Window* w = window(id);
     if (!w || w->parent != m_desktop || (w->rect.x0 == pos.x && w->rect.y0 == pos.y)) return;
+    if (is_frame(w) && (w->screen_maximized || (w->style & WS_MAXIMIZED))) {
+        // A maximised frame the window manager moves (its place settling after the size) stays
+        // maximised where it is put.
+        const Rect r = w->screen_maximized && !w->screen_maximized_rect.empty() ? w->screen_maximized_rect : w->rect;
+        maximize_into(w, Rect::from_size(pos.x, pos.y, r.width(), r.height()));
+        return;
+    }
     SWP swp{};
     swp.fl = SWP_MOVE;
     swp.x = pos.x;
     swp.y = pos.y;
     set_window_pos(*this, w, swp);
+}
+
+void System::maximize_into(Window* w, const Rect& rect) {
+    w->screen_maximized = true;
+    w->screen_maximized_rect = rect;
+    if ((w->style & WS_MAXIMIZED) && w->rect != rect) {
+        SWP swp{};
+        swp.fl = SWP_MAXIMIZE;
+        set_window_pos(*this, w, swp);
+    }
 }
 
 void System::window_sized(uint32_t id, const Rect& given) {
@@ -61,13 +78,7 @@ void System::window_sized(uint32_t id, const Rect& given) {
     const Rect rect = Rect::from_size(given.x0, given.y1 - cy, cx, cy);
     if (is_frame(w) && (w->screen_maximized || (w->style & WS_MAXIMIZED))) {
         // Maximised, or about to be: the window manager's rectangle is where it maximises to.
-        w->screen_maximized = true;
-        w->screen_maximized_rect = rect;
-        if ((w->style & WS_MAXIMIZED) && w->rect != rect) {
-            SWP swp{};
-            swp.fl = SWP_MAXIMIZE;
-            set_window_pos(*this, w, swp);
-        }
+        maximize_into(w, rect);
         return;
     }
     if (w->rect == rect) return;
