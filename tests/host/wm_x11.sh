@@ -241,6 +241,27 @@ maximise)
   expect_shows "$wid" "$work/frame-start-red.png" "the restored frame with the red step"
   ;;
 
+jump-drag)
+  # A pressed button, the pointer jumping off the window and back (a tablet, a remote desktop,
+  # a fast flick): off, the button is drawn raised; back, pressed again; the release clicks.
+  off="$((screen_w - 20)) 20"
+  headless pressed "down $red_up"
+  headless off "down $red_up" "move $off"
+  headless back "down $red_up" "move $off" "move $red_up"
+  headless released "down $red_up" "move $off" "move $red_up" "up $red_up"
+  for name in pressed off back released; do crop $name "$(frame_rect start)" "$work/frame-$name.png"; done
+  start_x
+  start_app
+  xdotool mousemove $(xy "$red_up") mousedown 1
+  expect_shows "$wid" "$work/frame-pressed.png" "red > pressed"
+  xdotool mousemove $(xy "$off")
+  expect_shows "$wid" "$work/frame-off.png" "red > raised with the pointer off the window"
+  xdotool mousemove $(xy "$red_up")
+  expect_shows "$wid" "$work/frame-back.png" "red > pressed again with the pointer back on it"
+  xdotool mouseup 1
+  expect_shows "$wid" "$work/frame-released.png" "the red step of the release on red >"
+  ;;
+
 *)
   fail "no case $case"
   ;;
