@@ -3,10 +3,13 @@
 // window manager. What both window hosts do is in sdl_host_test.cpp.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,12 +59,18 @@ public:
     void close_active() override {}
     void close_all() override {}
     void quit() override {}
-    void resize_desktop(int32_t width, int32_t height) override { desktop.resize(width, height); }
+    std::vector<std::pair<int32_t, int32_t>> resizes;
+    void resize_desktop(int32_t width, int32_t height) override {
+        resizes.emplace_back(width, height);
+        desktop.resize(width, height);
+    }
     void window_moved(uint32_t, pm::Point) override {}
     void window_sized(uint32_t, const Rect&) override {}
     void close_window(uint32_t) override {}
     void window_activated(uint32_t) override {}
     void window_state(uint32_t, WindowState) override {}
+    int arrivals = 0;
+    void clipboard_arrived() override { ++arrivals; }
 };
 
 std::unique_ptr<Host> open_host(const std::string& display, std::string& error, const char* mode = "desktop") {
@@ -184,6 +193,157 @@ TEST(X11HostTest, TheWindowTellsTheWindowManagerWhoItIs) {
     EXPECT_EQ(width, "32") << "the first icon is 32 pixels wide";
 }
 
+// Another program that owns the CLIPBOARD selection, on a connection of its own; it answers only
+// when told to.
+class SelectionOwner {
+public:
+    explicit SelectionOwner(const std::string& display) : m_c(xcb_connect(display.c_str(), nullptr)) {
+        if (xcb_connection_has_error(m_c)) return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_window = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        m_clipboard = atom("CLIPBOARD");
+        m_utf8 = atom("UTF8_STRING");
+        xcb_set_selection_owner(m_c, m_window, m_clipboard, XCB_CURRENT_TIME);
+        free(xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_clipboard), nullptr));
+    }
+    ~SelectionOwner() { xcb_disconnect(m_c); }
+
+    // The requests for the selection that reached us since the last call: after a round trip,
+    // so that everything the server sent before it is in.
+    std::vector<xcb_selection_request_event_t> requests() {
+        free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+        std::vector<xcb_selection_request_event_t> got;
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(m_c)) {
+            if ((ev->response_type & 0x7F) == XCB_SELECTION_REQUEST)
+                got.push_back(*reinterpret_cast<xcb_selection_request_event_t*>(ev));
+            free(ev);
+        }
+        return got;
+    }
+    // The first request, asked again for a little while: the host's request and our round trip
+    // are two clients', which the server may run in either order.
+    std::vector<xcb_selection_request_event_t> first_requests() {
+        std::vector<xcb_selection_request_event_t> got;
+        for (int i = 0; i < 200 && got.empty(); ++i) {
+            got = requests();
+            if (got.empty()) usleep(10000);
+        }
+        return got;
+    }
+    // Answers a request with text, as a program that holds the clipboard does.
+    void answer(const xcb_selection_request_event_t& r, const std::string& text) {
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, r.requestor, r.property, m_utf8, 8, uint32_t(text.size()),
+                            text.data());
+        xcb_selection_notify_event_t n{};
+        n.response_type = XCB_SELECTION_NOTIFY;
+        n.time = r.time;
+        n.requestor = r.requestor;
+        n.selection = r.selection;
+        n.target = r.target;
+        n.property = r.property;
+        xcb_send_event(m_c, 0, r.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+        xcb_flush(m_c);
+    }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_NONE;
+        free(r);
+        return a;
+    }
+    xcb_connection_t* m_c;
+    xcb_window_t m_window = 0;
+    xcb_atom_t m_clipboard = 0, m_utf8 = 0;
+};
+
+// Desktop mode believes only the server about its window's size: a ConfigureNotify that another
+// client sends claims nothing, and a real resize beyond the screen is sized back to the screen.
+TEST(X11HostTest, TheDesktopFollowsOnlyRealSizesAndNeverGrowsBeyondTheScreen) {
+    XServer server;
+    std::string error;
+    ASSERT_TRUE(server.start(error, "1280x1024x24")) << error;
+    std::unique_ptr<Host> host = open_host(server.display(), error);
+    ASSERT_TRUE(host) << error;
+    DesktopClient client;
+    client.host = host.get();
+    client.desktop.resize(host->width(), host->height(), 0x00808080);
+    client.present_now();
+    XClient x(server.display());
+    const unsigned long window = x.find_window(program_invocation_short_name);
+    ASSERT_NE(window, 0u);
+    xcb_connection_t* other = xcb_connect(server.display().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+
+    for (const auto& [w, h] : {std::pair{65535, 65535}, std::pair{1, 1}}) {
+        xcb_configure_notify_event_t e{};
+        e.response_type = XCB_CONFIGURE_NOTIFY;
+        e.event = e.window = uint32_t(window);
+        e.width = uint16_t(w);
+        e.height = uint16_t(h);
+        xcb_send_event(other, 0, uint32_t(window), XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&e));
+    }
+    xcb_flush(other);
+    // Input after them: once it is in, so are they.
+    ASSERT_EQ(pm::test::run_with_display(server.display(), "xdotool mousemove --window " + std::to_string(window) + " 7 9"), 0);
+    while (client.inputs == 0) host->wait(client);
+    EXPECT_TRUE(client.resizes.empty()) << "a sent event resized the desktop to " << client.resizes.back().first << "x"
+                                        << client.resizes.back().second;
+
+    const uint32_t huge[] = {30000, 30000};
+    xcb_configure_window(other, uint32_t(window), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, huge);
+    xcb_flush(other);
+    while (client.resizes.empty()) host->wait(client);
+    for (const auto& [w, h] : client.resizes) {
+        EXPECT_LE(w, 1280);
+        EXPECT_LE(h, 1024);
+    }
+    EXPECT_EQ(host->width(), 1280);
+    EXPECT_EQ(host->height(), 1024);
+    xcb_disconnect(other);
+}
+
+// A paste never waits for the program that holds the clipboard: the read is pending at once,
+// more reads meanwhile ask it nothing more, and an owner that lets its time pass ends the read
+// with no text and is left alone afterwards. One that answers has its text taken.
+TEST(X11HostTest, TheClipboardsOwnerIsAskedWithoutWaitingAndASilentOneIsLeftAlone) {
+    XServer server;
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    std::unique_ptr<Host> host = open_host(server.display(), error);
+    ASSERT_TRUE(host) << error;
+    DesktopClient client;
+    client.host = host.get();
+    SelectionOwner owner(server.display());
+
+    EXPECT_FALSE(host->clipboard_text());
+    EXPECT_TRUE(host->clipboard_pending());
+    EXPECT_FALSE(host->clipboard_text());
+    host->poll(client);
+    size_t asked = owner.first_requests().size();
+    while (client.arrivals == 0) host->wait(client);
+    asked += owner.requests().size();
+    EXPECT_EQ(asked, 1u) << "a read while one was pending asked again";
+    EXPECT_FALSE(host->clipboard_pending());
+    EXPECT_FALSE(host->clipboard_text());
+    // Left alone: no request, no wait.
+    EXPECT_FALSE(host->clipboard_text());
+    EXPECT_FALSE(host->clipboard_pending());
+    EXPECT_TRUE(owner.requests().empty());
+
+    // A new owner is asked, and its answer is the text.
+    SelectionOwner talker(server.display());
+    EXPECT_FALSE(host->clipboard_text());
+    ASSERT_TRUE(host->clipboard_pending());
+    const std::vector<xcb_selection_request_event_t> request = talker.first_requests();
+    ASSERT_EQ(request.size(), 1u);
+    talker.answer(request[0], "#FF8000");
+    const int before = client.arrivals;
+    while (client.arrivals == before) host->wait(client);
+    EXPECT_EQ(host->clipboard_text().value_or("<none>"), "#FF8000");
+}
 
 // Windows mode: top-level windows of the client's own, each shown in an X window, and what the
 // host tells it of what others did to them.
@@ -347,6 +507,57 @@ void check_windows_mode(const std::vector<std::string>& server_options) {
     EXPECT_NE(again, w);
     w = again;
     EXPECT_TRUE(shows(0, 0, colour(299))) << "the window made again shows its pixels";
+}
+
+// Windows mode: the hidden leader of the group holds the clipboard. Another client that destroys
+// it takes the clipboard with it, never the program: a copy right after may find no clipboard,
+// and once the host has heard of it a new leader holds the next copy. Run in a child, which a
+// lost display would end.
+TEST(X11HostTest, ALeaderDestroyedFromOutsideIsMadeAgainAndTheClipboardStaysUsable) {
+    XServer server;
+    std::string error;
+    ASSERT_TRUE(server.start(error, "1280x1024x24")) << error;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::unique_ptr<Host> host = open_host(server.display(), error, "windows");
+        if (!host) _exit(10);
+        WindowsClient client;
+        client.host = host.get();
+        client.tops.push_back({7, {50, 60, 250, 160}, pm::SurfaceKind::Frame, "Frame", 0, {}});
+        client.tops[0].surface.resize(200, 100, 0x00808080);
+        client.present();
+        if (!host->set_clipboard_text("#000001")) _exit(11);
+        xcb_connection_t* c = xcb_connect(server.display().c_str(), nullptr);
+        xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 9, "CLIPBOARD"), nullptr);
+        const xcb_atom_t clipboard = a ? a->atom : XCB_NONE;
+        free(a);
+        auto owner = [&] {
+            xcb_get_selection_owner_reply_t* r = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
+            const xcb_window_t w = r ? r->owner : XCB_NONE;
+            free(r);
+            return w;
+        };
+        const xcb_window_t leader = owner();
+        if (leader == XCB_NONE) _exit(12);
+        xcb_destroy_window(c, leader);
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        host->set_clipboard_text("#000002");  // may find the clipboard gone
+        for (int i = 0; i < 50; ++i) {
+            host->poll(client);
+            usleep(10000);
+        }
+        if (!host->set_clipboard_text("#000003")) _exit(13);
+        const xcb_window_t now = owner();
+        if (now == XCB_NONE || now == leader) _exit(14);
+        host->poll(client);
+        xcb_disconnect(c);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the program ended for it; 13: no clipboard after; 14: no new owner";
 }
 
 TEST(X11HostTest, WindowsModeGivesEachTopLevelWindowAnXWindowAtItsPlace) {
