@@ -152,6 +152,7 @@ public:
         present();
     }
     std::string dump_windows() override;
+    std::string dump_accessible() override;
     void close_active() override;
     void close_all() override;
     void quit() override;
