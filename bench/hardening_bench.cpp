@@ -16,7 +16,7 @@
 
 #include "buttons.h"
 #include "hsapp.h"
-#include "pm/host/headless.h"
+#include "pm/host/headless/headless.h"
 #include "pm/win/testing.h"
 #include "support/desktop.h"
 

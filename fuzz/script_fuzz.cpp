@@ -10,7 +10,7 @@
 #include <string>
 #include <tuple>
 
-#include "pm/host/script.h"
+#include "pm/host/headless/script.h"
 
 namespace {
 

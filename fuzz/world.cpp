@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "pm/host/headless.h"
+#include "pm/host/headless/headless.h"
 #include "pm/init.h"
 #include "pm/win/testing.h"
 

@@ -6,7 +6,7 @@
 
 #include <pm/pmwin.h>
 
-#include "pm/host/sdl_keys.h"
+#include "pm/host/sdl/sdl_keys.h"
 
 namespace {
 

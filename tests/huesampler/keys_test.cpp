@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "huesampler/hsapp.h"
-#include "pm/host/headless.h"
-#include "pm/host/script.h"
+#include "pm/host/headless/headless.h"
+#include "pm/host/headless/script.h"
 #include "shade.h"
 #include "support/desktop.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support/desktop.h"
-#include "pm/host/headless.h"
+#include "pm/host/headless/headless.h"
 
 namespace pm::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "support/desktop.h"
 #include "support/recorder.h"
-#include "pm/host/headless.h"
+#include "pm/host/headless/headless.h"
 #include "pm/win/testing.h"
 
 namespace pm::test {

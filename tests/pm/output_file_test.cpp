@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -166,6 +168,152 @@ TEST_F(OutputFileTest, FilesCommittedTogetherAreAllReplacedOrNone) {
     EXPECT_EQ(failed, b.string());
     EXPECT_EQ(slurp(a), "old a");
     EXPECT_EQ(entries(), (std::vector<std::string>{"a", "b"}));
+}
+
+// ---- names of the process's own streams -------------------------------------------------------
+
+// What a child that first sets its descriptor fd as asked, then writes through link, reports:
+// "ok" or the error, sent back on a pipe.
+enum class Stream { Closed, ReadOnly };
+
+std::string write_with_stream(const fs::path& link, int fd, Stream state, const fs::path& read_only_file) {
+    int report[2];
+    if (::pipe(report) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        if (state == Stream::Closed) ::close(fd);
+        else {
+            const int ro = ::open(read_only_file.c_str(), O_RDONLY);
+            ::dup2(ro, fd);
+            ::close(ro);
+        }
+        std::string error;
+        const std::string got = write_file_atomic(link, "the dump", error) ? "ok" : error;
+        (void)!::write(report[1], got.data(), got.size());
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string got;
+    char buf[256];
+    for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+    ::close(report[0]);
+    ::waitpid(child, nullptr, 0);
+    return got;
+}
+
+struct StreamCase {
+    const char* name;
+    const char* link;    // the name written to, in the test's directory
+    const char* points;  // what it links to
+    int fd;
+    Stream state;
+    const char* error;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
+const StreamCase kStreamCases[] = {
+    {"ClosedStdout", "stdout", "/proc/self/fd/1", 1, Stream::Closed, "standard output is closed"},
+    {"ClosedStderr", "stderr", "/proc/self/fd/2", 2, Stream::Closed, "standard error is closed"},
+    {"ClosedThroughDevFd", "stdout", "/dev/fd/1", 1, Stream::Closed, "standard output is closed"},
+    {"ClosedThroughTwoLinks", "out", "stdout", 1, Stream::Closed, "standard output is closed"},
+    {"ReadOnlyStdout", "stdout", "/proc/self/fd/1", 1, Stream::ReadOnly, "standard output is not open for writing"},
+};
+
+class StreamNames : public OutputFileTest, public ::testing::WithParamInterface<StreamCase> {};
+
+// /dev/stdout is a link to /proc/self/fd/1, which dangles while standard output is closed: the
+// link must stay a link (every later "echo > /dev/stdout" goes through it) and the write fail.
+TEST_P(StreamNames, AreThatStreamOrAnErrorNeverAFileInTheirPlace) {
+    const StreamCase& c = GetParam();
+    if (std::string(c.points) == "stdout") fs::create_symlink("/proc/self/fd/1", m_dir / "stdout");
+    fs::create_symlink(c.points, m_dir / c.link);
+    const fs::path victim = m_dir / "victim";
+    std::ofstream(victim) << "precious";
+    EXPECT_EQ(write_with_stream(m_dir / c.link, c.fd, c.state, victim), c.error);
+    EXPECT_TRUE(fs::is_symlink(m_dir / c.link));
+    EXPECT_EQ(fs::read_symlink(m_dir / c.link), c.points);
+    EXPECT_EQ(slurp(victim), "precious");
+    std::vector<std::string> want{c.link, "victim"};
+    if (std::string(c.points) == "stdout") want.insert(want.end() - 1, "stdout");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(entries(), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StreamNames, ::testing::ValuesIn(kStreamCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OutputFileTest, AnOpenStreamNamedThroughALinkIsWrittenInPlace) {
+    fs::create_symlink("/proc/self/fd/1", m_dir / "stdout");
+    const fs::path file = m_dir / "captured";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 1);
+        std::string error;
+        ::_exit(write_file_atomic(m_dir / "stdout", "through the stream", error) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(slurp(file), "through the stream");
+    EXPECT_TRUE(fs::is_symlink(m_dir / "stdout"));
+}
+
+// In a private mount namespace with a fresh /dev (never the machine's own): with standard output
+// closed, "dump /dev/stdout" is an error with status 2 and /dev/stdout stays the link; nothing
+// new is made in /dev.
+TEST_F(OutputFileTest, AClosedStreamInAPrivateDevIsAnErrorAndDevKeepsItsLink) {
+    std::ofstream(m_dir / "script.txt") << "dump /dev/stdout\n";
+    int err[2];
+    ASSERT_EQ(::pipe(err), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(err[0]);
+        // As root a namespace of mounts alone; otherwise one inside a user namespace of our own.
+        if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", "/dev", "tmpfs", 0, "mode=0755") != 0)
+            ::_exit(77);
+        if (::symlink("/proc/self/fd/1", "/dev/stdout") != 0 || ::symlink("/proc/self/fd/2", "/dev/stderr") != 0)
+            ::_exit(78);
+        const pid_t program = ::fork();
+        if (program == 0) {
+            ::dup2(err[1], 2);
+            ::close(1);
+            if (::chdir(m_dir.c_str()) != 0) ::_exit(127);
+            ::setenv("PM_HOST", "headless", 1);
+            ::setenv("PM_DESKTOP", "64x48", 1);
+            ::setenv("PM_SCRIPT", "script.txt", 1);
+            ::execl(PM_FILL_DEMO, PM_FILL_DEMO, nullptr);
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(program, &status, 0);
+        char link[64] = {};
+        const bool kept = ::readlink("/dev/stdout", link, sizeof link - 1) > 0 && std::string(link) == "/proc/self/fd/1";
+        if (!kept) ::_exit(80);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 2) ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 81);
+        std::string error;
+        if (write_file_atomic("/dev/new-file", "x", error) || error != "No such file or directory" ||
+            ::access("/dev/new-file", F_OK) == 0)
+            ::_exit(79);
+        ::_exit(2);
+    }
+    ::close(err[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;) said.append(buf, size_t(n));
+    ::close(err[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 2) << "80: /dev/stdout replaced, 79: a file made in /dev; " << said;
+    EXPECT_NE(said.find("cannot write /dev/stdout: standard output is closed"), std::string::npos) << said;
 }
 
 // A program ended by SIGTERM while it writes a screenshot leaves either no file or the whole

@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 
 #include "pm/host/png.h"
-#include "pm/host/script.h"
+#include "pm/host/headless/script.h"
 #include "support/colour.h"
 
 #include <pm/pmwin.h>

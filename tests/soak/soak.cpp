@@ -9,7 +9,7 @@
 #include "allochook.h"
 #include "buttonp.h"
 #include "hsapp.h"
-#include "pm/host/headless.h"
+#include "pm/host/headless/headless.h"
 #include "pm/win/testing.h"
 
 namespace soak {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pm/host/headless.h"
-#include "pm/host/script.h"
+#include "pm/host/headless/headless.h"
+#include "pm/host/headless/script.h"
 #include "pm/init.h"
 #include "pm/win/testing.h"
 #include "support/recorder.h"

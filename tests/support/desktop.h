@@ -11,7 +11,7 @@
 #include <pm/pm.h>
 
 #include "pm/base/surface.h"
-#include "pm/host/headless.h"
+#include "pm/host/headless/headless.h"
 #include "pm/host/host.h"
 #include "support/colour.h"
 

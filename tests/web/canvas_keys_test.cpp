@@ -4,7 +4,7 @@
 
 #include <pm/pmwin.h>
 
-#include "pm/host/canvas_keys.h"
+#include "pm/host/canvas/canvas_keys.h"
 
 namespace {
 

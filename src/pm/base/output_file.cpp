@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 
@@ -77,6 +78,63 @@ bool write_all(int fd, std::string_view bytes, std::string& error) {
     return true;
 }
 
+// The descriptor a name of the process's own descriptors stands for: /proc/self/fd/N,
+// /proc/thread-self/fd/N, /proc/PID/fd/N with our own PID, /dev/fd/N; -1 for any other path.
+int descriptor_named(const std::string& path) {
+    std::string_view rest = path;
+    const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+    bool matched = false;
+    for (std::string_view prefix : {std::string_view("/proc/self/fd/"), std::string_view("/proc/thread-self/fd/"),
+                                    std::string_view("/dev/fd/"), std::string_view(own)}) {
+        if (rest.starts_with(prefix)) {
+            rest.remove_prefix(prefix.size());
+            matched = true;
+            break;
+        }
+    }
+    if (!matched || rest.empty() || rest.size() > 9) return -1;
+    int n = 0;
+    for (char c : rest) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// Follows target's symlinks, one link at a time, and returns the first descriptor name met on the
+// way (the target itself included): /dev/stdout is a link to /proc/self/fd/1. -1 when there is
+// none, or the links go round.
+int stream_behind(const std::string& target) {
+    std::string path = target;
+    for (int hops = 0; hops < 40; ++hops) {
+        if (const int fd = descriptor_named(path); fd >= 0) return fd;
+        char link[4096];
+        const ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
+        if (n <= 0) return -1;
+        std::string next(link, size_t(n));
+        if (next.front() != '/') {
+            const size_t slash = path.rfind('/');
+            next = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + next;
+        }
+        path = std::move(next);
+    }
+    return -1;
+}
+
+std::string stream_name(int fd) {
+    return fd == STDOUT_FILENO ? "standard output" : fd == STDERR_FILENO ? "standard error"
+                                                                          : "file descriptor " + std::to_string(fd);
+}
+
+// True for a directory whose names are the kernel's and never ours to replace: /dev and
+// anything under /proc.
+bool kernel_directory(const std::string& dir) {
+    char real[PATH_MAX];
+    if (!::realpath(dir.c_str(), real)) return false;
+    const std::string_view path(real);
+    return path == "/dev" || path == "/proc" || path.starts_with("/proc/");
+}
+
 }  // namespace
 
 OutputFile::OutputFile(OutputFile&& other) noexcept { *this = std::move(other); }
@@ -119,6 +177,27 @@ bool OutputFile::open(const std::string& target, std::string& error) {
         error = reason(ENOENT);
         return false;
     }
+    // A name of one of our own descriptors (/dev/stdout, /dev/fd/2, /proc/self/fd/1, or a link to
+    // one) is that stream, and only that: when the stream is closed or read-only it is an error,
+    // never a file put in the link's place.
+    if (const int fd = stream_behind(target); fd >= 0) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0) {
+            error = stream_name(fd) + " is closed";
+            return false;
+        }
+        if ((flags & O_ACCMODE) == O_RDONLY) {
+            error = stream_name(fd) + " is not open for writing";
+            return false;
+        }
+        m_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        m_in_place = m_fd >= 0;
+        if (!m_in_place) error = reason(errno);
+        return m_in_place;
+    }
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const bool kernel_dir = kernel_directory(dir);
     struct stat st;
     if (::stat(target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
@@ -135,16 +214,21 @@ bool OutputFile::open(const std::string& target, std::string& error) {
                 return m_in_place;
             }
         }
-        if (!S_ISREG(st.st_mode)) {
-            m_fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        // A regular file in /dev or /proc is written in place as well: nothing there is replaced.
+        if (!S_ISREG(st.st_mode) || kernel_dir) {
+            m_fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (S_ISREG(st.st_mode) ? O_TRUNC : 0));
             m_in_place = m_fd >= 0;
             if (!m_in_place) error = reason(errno);
             return m_in_place;
         }
     }
 
-    const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    // Nothing is created in /dev or /proc: a name there that is nothing yet (a dangling link, a
+    // missing node) is an error.
+    if (kernel_dir) {
+        error = reason(ENOENT);
+        return false;
+    }
     m_base = slash == std::string::npos ? target : target.substr(slash + 1);
     if (m_base.empty() || m_base == "." || m_base == "..") {
         error = reason(EISDIR);

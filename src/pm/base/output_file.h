@@ -3,7 +3,11 @@
 //
 // An existing target that is not a regular file (a FIFO, a device, /dev/stdout or any other name
 // of the process's own standard output or error) is written in place: that is what its reader
-// waits for. Any other target is written to a temporary file in its own directory and renamed
+// waits for. A name of one of the process's own descriptors (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N, or a link to one) is never anything but that stream: a closed or read-only
+// stream is an error ("standard output is closed"), never a file put in the link's place. In /dev
+// and /proc nothing is created or renamed over: an existing file there is written in place, a
+// missing one is an error. Any other target is written to a temporary file in its own directory and renamed
 // over it only when complete, so a reader sees the old file or the new one, never a part:
 //
 // - The temporary has no name while it is written (O_TMPFILE) where the file system allows that;

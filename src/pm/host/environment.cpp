@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "pm/host/headless.h"
+#include "pm/host/headless/headless.h"
 #include "pm/host/host.h"
 #include "pm/host/messages.h"
 #include "pm/host/settings.h"
@@ -17,7 +17,7 @@ namespace pm {
 namespace {
 
 #if PM_WITH_SDL2
-// The SDL2 host is a module of its own (see host/sdl_module.cpp), loaded when it is asked for
+// The SDL2 host is a module of its own (see host/sdl/sdl_module.cpp), loaded when it is asked for
 // from where the build and the installation put it beside the program: PM_SDL_MODULE, relative
 // to the directory of the program's own file. Nothing from the environment names the path. It
 // stays loaded for the rest of the process.

@@ -48,9 +48,9 @@
 // - Mouse: X's buttons 1, 3 and 2 (left, right, middle) are PM's buttons 1, 2 and 3. While a
 //   button is held X grabs the pointer for the window by itself, so the release arrives even
 //   outside the window, at its true position.
-// - Keys: see x11_keys.cpp and x11_keyboard.cpp. Held keys repeat as presses (XKB's detectable
-//   auto-repeat); a press of a key that is already down is a repeat. A key-up carries the
-//   virtual key and character of its key-down.
+// - Keys: see x11_keyboard.cpp, and ../xkb/ for the layout and the translation. Held keys
+//   repeat as presses (XKB's detectable auto-repeat); a press of a key that is already down is
+//   a repeat. A key-up carries the virtual key and character of its key-down.
 // - Closing the host window is a close request to every top-level window (in windows mode, to
 //   that window's). A lost connection, an X error on our own requests, or the desktop window
 //   destroyed by another client ends the process with one line on stderr and status 1.
@@ -92,7 +92,7 @@
 #include "pm/host/x11/x11_cursor.h"
 #include "pm/host/x11/x11_image.h"
 #include "pm/host/x11/x11_keyboard.h"
-#include "pm/host/x11/x11_keys.h"
+#include "pm/host/xkb/xkb_keys.h"
 
 namespace pm {
 
@@ -1503,7 +1503,7 @@ bool X11Host::button(const xcb_button_press_event_t& b, bool down, HostClient& c
 
 void X11Host::key(const xcb_key_press_event_t& k, bool down, HostClient& client) {
     const x11::Keyboard::Symbol s = m_keyboard->key(k.detail, k.state, down);
-    const x11::KeyMeaning m = x11::translate_key(s.sym, k.detail, k.state, down);
+    const xkb::KeyMeaning m = xkb::translate_key(s.sym, k.detail, k.state, down);
     HeldKey& held = m_keys[k.detail];
     InputEvent ev;
     ev.scan = m.scan;

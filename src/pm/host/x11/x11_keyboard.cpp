@@ -8,7 +8,8 @@
 //   uses XKB), so the result never depends on events that this client did not see, such as keys
 //   pressed while another window had the focus.
 // - Compose sequences come from the compose table of the user's locale (LC_ALL, LC_CTYPE, LANG);
-//   a locale without one simply composes nothing.
+//   a locale without one simply composes nothing. The lookup itself is xkb::Layout's, which the
+//   X11 and Wayland hosts share; this file only brings the server's keymap and its changes.
 #include "pm/host/x11/x11_keyboard.h"
 
 #include <cstdlib>
@@ -18,10 +19,9 @@
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
-#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon-x11.h>
 
-#include "pm/host/x11/x11_keys.h"
+#include "pm/host/xkb/xkb_layout.h"
 
 namespace pm::x11 {
 
@@ -31,33 +31,12 @@ struct Keyboard::Impl {
     bool ok = false;
     uint8_t first_event = 0;
     int32_t device = -1;
-    xkb_context* context = nullptr;
-    xkb_keymap* keymap = nullptr;
-    xkb_state* state = nullptr;
-    xkb_compose_table* compose_table = nullptr;
-    xkb_compose_state* compose = nullptr;
-
-    ~Impl() {
-        xkb_compose_state_unref(compose);
-        xkb_compose_table_unref(compose_table);
-        xkb_state_unref(state);
-        xkb_keymap_unref(keymap);
-        xkb_context_unref(context);
-    }
+    xkb::Layout layout;
 
     bool load_keymap() {
-        xkb_keymap* km = xkb_x11_keymap_new_from_device(context, c, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
-        if (!km) return false;
-        xkb_state* st = xkb_state_new(km);
-        if (!st) {
-            xkb_keymap_unref(km);
-            return false;
-        }
-        xkb_state_unref(state);
-        xkb_keymap_unref(keymap);
-        keymap = km;
-        state = st;
-        return true;
+        xkb_context* context = layout.context();
+        return context &&
+               layout.set_keymap(xkb_x11_keymap_new_from_device(context, c, device, XKB_KEYMAP_COMPILE_NO_FLAGS));
     }
 };
 
@@ -77,8 +56,7 @@ bool Keyboard::open() {
         return false;
     m->device = xkb_x11_get_core_keyboard_device_id(m->c);
     if (m->device < 0) return false;
-    m->context = xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES);
-    if (!m->context || !m->load_keymap()) return false;
+    if (!m->load_keymap()) return false;
 
     // Held keys repeat as presses alone, so a repeat can be told from a new press.
     const uint32_t detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
@@ -101,54 +79,15 @@ bool Keyboard::open() {
             break;
         }
     }
-    m->compose_table =
-        xkb_compose_table_new_from_locale(m->context, locale ? locale : "C", XKB_COMPOSE_COMPILE_NO_FLAGS);
-    if (m->compose_table) m->compose = xkb_compose_state_new(m->compose_table, XKB_COMPOSE_STATE_NO_FLAGS);
+    m->layout.load_compose(locale);
     m->ok = true;
     return true;
 }
 
 Keyboard::Symbol Keyboard::key(uint8_t keycode, uint16_t state, bool down) {
-    Symbol s;
-    if (!open()) return s;
-    const xkb_mod_mask_t mods = state & 0xFF;
-    const xkb_layout_index_t group = (state >> 13) & 3;
-    xkb_state_update_mask(m->state, mods, 0, 0, 0, 0, group);
-    s.sym = xkb_state_key_get_one_sym(m->state, keycode);
-    if (!down || !m->compose || s.sym == XKB_KEY_NoSymbol) return s;
-    // Modifier keys pass through a sequence without ending it.
-    if (xkb_compose_state_feed(m->compose, s.sym) == XKB_COMPOSE_FEED_IGNORED)
-        return s;
-    switch (xkb_compose_state_get_status(m->compose)) {
-    case XKB_COMPOSE_NOTHING:
-        break;
-    case XKB_COMPOSE_COMPOSING:
-        s.compose = Compose::Composing;
-        break;
-    case XKB_COMPOSE_COMPOSED: {
-        s.compose = Compose::Composed;
-        const xkb_keysym_t result = xkb_compose_state_get_one_sym(m->compose);
-        if (result != XKB_KEY_NoSymbol) {
-            s.ch = char_from_keysym(result);
-        } else {
-            char utf8[8] = "";
-            xkb_compose_state_get_utf8(m->compose, utf8, sizeof utf8);
-            const auto b0 = static_cast<unsigned char>(utf8[0]);
-            const auto b1 = static_cast<unsigned char>(utf8[1]);
-            // Only one-byte character codes: ASCII, or Latin-1 in two UTF-8 bytes.
-            if (b0 >= 0x20 && b0 < 0x80 && utf8[1] == 0) s.ch = b0;
-            else if ((b0 == 0xC2 || b0 == 0xC3) && (b1 & 0xC0) == 0x80 && utf8[2] == 0)
-                s.ch = uint16_t(((b0 & 0x1F) << 6) | (b1 & 0x3F));
-        }
-        xkb_compose_state_reset(m->compose);
-        break;
-    }
-    case XKB_COMPOSE_CANCELLED:
-        s.compose = Compose::Composing;
-        xkb_compose_state_reset(m->compose);
-        break;
-    }
-    return s;
+    if (!open()) return {};
+    // The real modifiers are bits 0 to 7 of the state, the group bits 13 and 14.
+    return m->layout.key(keycode, state & 0xFF, (state >> 13) & 3, down);
 }
 
 bool Keyboard::handle(const xcb_generic_event_t* ev) {

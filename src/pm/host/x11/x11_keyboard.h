@@ -7,6 +7,8 @@
 
 #include <xcb/xcb.h>
 
+#include "pm/host/xkb/xkb_layout.h"
+
 namespace pm::x11 {
 
 class Keyboard {
@@ -21,16 +23,10 @@ public:
     // server has no XKB, in which case keys give no symbols.
     bool open();
 
-    // What a key event gives. sym is the layout's symbol for the key with the event's modifiers
-    // and group. For a press, compose says whether a compose sequence took it: Composing while a
-    // sequence goes on (the key types nothing), Composed when it ends it (ch is the result, 0
-    // when beyond one byte), and None for every other key.
-    enum class Compose : uint8_t { None, Composing, Composed };
-    struct Symbol {
-        uint32_t sym = 0;
-        Compose compose = Compose::None;
-        uint16_t ch = 0;
-    };
+    // What a key event gives: xkb::Layout's symbol and compose result for the key with the
+    // modifiers and group of the event's state.
+    using Compose = xkb::Layout::Compose;
+    using Symbol = xkb::Layout::Symbol;
     Symbol key(uint8_t keycode, uint16_t state, bool down);
 
     // Takes the XKB events among the connection's events (a new layout, a changed map); false

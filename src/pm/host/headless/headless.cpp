@@ -1,5 +1,5 @@
 // The headless host: a desktop in memory, played by a script or driven by a test.
-#include "pm/host/headless.h"
+#include "pm/host/headless/headless.h"
 
 #include <signal.h>
 #include <sys/signalfd.h>

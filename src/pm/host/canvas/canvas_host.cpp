@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "pm/base/limits.h"
-#include "pm/host/canvas_keys.h"
+#include "pm/host/canvas/canvas_keys.h"
 #include "pm/host/host.h"
 #include "pm/host/scene.h"
 

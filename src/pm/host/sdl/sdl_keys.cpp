@@ -13,7 +13,7 @@
 // - Characters come from SDL's text input (see sdl_host.cpp). The few keys whose character is
 //   fixed (space, Enter, Tab, Backspace, Escape) get it here, because SDL sends no text for
 //   control characters.
-#include "pm/host/sdl_keys.h"
+#include "pm/host/sdl/sdl_keys.h"
 
 #include <array>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pm/host/host.h"
-#include "pm/host/script.h"
+#include "pm/host/headless/script.h"
 
 namespace pm {
 

@@ -12,7 +12,7 @@
 //   system's character codes are one byte); under Ctrl the browser still names the letter, so
 //   ctrl+a carries 'a'. The few keys whose character is fixed (space, Enter, Tab, Backspace,
 //   Escape) get it from the table.
-#include "pm/host/canvas_keys.h"
+#include "pm/host/canvas/canvas_keys.h"
 
 #include <pm/pmwin.h>
 

@@ -1,5 +1,5 @@
 // Parsing of the headless host's script.
-#include "pm/host/script.h"
+#include "pm/host/headless/script.h"
 
 #include <cctype>
 #include <charconv>
@@ -7,8 +7,8 @@
 
 #include <pm/pmwin.h>
 
-#include "../base/input_file.h"
-#include "../base/message_text.h"
+#include "pm/base/input_file.h"
+#include "pm/base/message_text.h"
 
 namespace pm {
 

@@ -1,4 +1,4 @@
-// Key translation of the X11 host, without a display. X key codes are the kernel's evdev codes
+// Key translation of the xkbcommon hosts (X11, Wayland), without a display. X key codes are the kernel's evdev codes
 // plus 8; the expected virtual keys, characters and scan codes are those the SDL host gives for
 // the same keys (see keys_test.cpp).
 #include <gtest/gtest.h>
@@ -9,16 +9,16 @@
 
 #include <pm/pmwin.h>
 
-#include "pm/host/x11/x11_keys.h"
+#include "pm/host/xkb/xkb_keys.h"
 
 namespace {
 
-using pm::x11::KeyMeaning;
+using pm::xkb::KeyMeaning;
 
-constexpr uint16_t kShift = pm::x11::k_shift_mask;
-constexpr uint16_t kCtrl = pm::x11::k_control_mask;
-constexpr uint16_t kAlt = pm::x11::k_mod1_mask;
-constexpr uint16_t kLock = pm::x11::k_lock_mask;
+constexpr uint16_t kShift = pm::xkb::k_shift_mask;
+constexpr uint16_t kCtrl = pm::xkb::k_control_mask;
+constexpr uint16_t kAlt = pm::xkb::k_mod1_mask;
+constexpr uint16_t kLock = pm::xkb::k_lock_mask;
 
 struct KeyCase {
     const char* name;
@@ -88,7 +88,7 @@ const KeyCase k_keys[] = {
 TEST(X11Keys, TranslatesVirtualKeyCharacterScanCodeAndModifiers) {
     for (const KeyCase& c : k_keys) {
         SCOPED_TRACE(c.name);
-        const KeyMeaning m = pm::x11::translate_key(c.sym, c.keycode, c.state, c.down);
+        const KeyMeaning m = pm::xkb::translate_key(c.sym, c.keycode, c.state, c.down);
         EXPECT_EQ(m.vk, c.vk);
         EXPECT_EQ(m.ch, c.ch);
         EXPECT_EQ(m.scan, c.scan);
@@ -107,16 +107,16 @@ TEST(X11Keys, EveryPhysicalKeyOfThePcKeyboardHasItsOwnScanCode) {
         codes.push_back(e);
     std::array<uint32_t, 256> seen{};
     for (uint32_t e : codes) {
-        const UCHAR scan = pm::x11::scan_code(e + 8);
+        const UCHAR scan = pm::xkb::scan_code(e + 8);
         ASSERT_NE(scan, 0) << "evdev " << e;
         EXPECT_EQ(seen[scan], 0u) << "evdev " << e << " shares scan code " << int(scan) << " with evdev " << seen[scan];
         seen[scan] = e;
     }
     // Key codes below 8 do not exist; codes of keys a PC keyboard lacks have no scan code.
-    EXPECT_EQ(pm::x11::scan_code(0), 0);
-    EXPECT_EQ(pm::x11::scan_code(7), 0);
-    EXPECT_EQ(pm::x11::scan_code(125 + 8), 0);  // the left "Windows" key
-    EXPECT_EQ(pm::x11::scan_code(255), 0);
+    EXPECT_EQ(pm::xkb::scan_code(0), 0);
+    EXPECT_EQ(pm::xkb::scan_code(7), 0);
+    EXPECT_EQ(pm::xkb::scan_code(125 + 8), 0);  // the left "Windows" key
+    EXPECT_EQ(pm::xkb::scan_code(255), 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Keyboard translation for the X11 host.
+// Keyboard translation for the hosts whose keyboard is xkbcommon's (X11, Wayland).
 //
 // Implementation notes:
 // - Virtual keys come from the key symbol, which is what the layout says the key is, so a layout
@@ -16,7 +16,7 @@
 // - Characters come from the key symbol too (xkbcommon's symbol-to-Unicode table), with the
 //   event's shift level but without X's control transformation, so ctrl+a still carries 'a'. The
 //   few keys whose character is fixed (space, Enter, Tab, Backspace, Escape) get it from the table.
-#include "pm/host/x11/x11_keys.h"
+#include "pm/host/xkb/xkb_keys.h"
 
 #include <array>
 
@@ -24,7 +24,7 @@
 
 #include <pm/pmwin.h>
 
-namespace pm::x11 {
+namespace pm::xkb {
 
 namespace {
 
@@ -161,4 +161,4 @@ KeyMeaning translate_key(uint32_t keysym, uint32_t keycode, uint16_t state, bool
     return k;
 }
 
-}  // namespace pm::x11
+}  // namespace pm::xkb

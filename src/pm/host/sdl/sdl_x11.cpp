@@ -1,7 +1,7 @@
 // The X11 facts beneath SDL that the SDL2 host asks for. Xlib is the copy that SDL loaded: its
 // functions are looked up there rather than linked, so that a build of the host needs no Xlib of
 // its own and SDL stays free to pick its video driver.
-#include "pm/host/sdl_x11.h"
+#include "pm/host/sdl/sdl_x11.h"
 
 #include "pm/host/settings.h"
 

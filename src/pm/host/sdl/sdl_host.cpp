@@ -77,8 +77,8 @@
 #include "pm/base/limits.h"
 #include "pm/host/host.h"
 #include "pm/host/messages.h"
-#include "pm/host/sdl_keys.h"
-#include "pm/host/sdl_x11.h"
+#include "pm/host/sdl/sdl_keys.h"
+#include "pm/host/sdl/sdl_x11.h"
 #include "pm/host/settings.h"
 
 namespace pm {

@@ -1,0 +1,113 @@
+// The user's keyboard layout as xkbcommon keeps it.
+//
+// Implementation notes:
+// - Each key is looked up with the modifiers and group the host gives with the event itself, so
+//   the result never depends on events this client did not see, such as keys pressed while
+//   another window had the focus.
+// - A compose sequence ends in one symbol or in a text; either becomes a character only when it
+//   is one byte wide (ASCII, or Latin-1 in two UTF-8 bytes), as the window system's character
+//   codes are.
+#include "pm/host/xkb/xkb_layout.h"
+
+#include <xkbcommon/xkbcommon-compose.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include "pm/host/xkb/xkb_keys.h"
+
+namespace pm::xkb {
+
+struct Layout::Impl {
+    xkb_context* context = nullptr;
+    xkb_keymap* keymap = nullptr;
+    xkb_state* state = nullptr;
+    xkb_compose_table* compose_table = nullptr;
+    xkb_compose_state* compose = nullptr;
+
+    ~Impl() {
+        xkb_compose_state_unref(compose);
+        xkb_compose_table_unref(compose_table);
+        xkb_state_unref(state);
+        xkb_keymap_unref(keymap);
+        xkb_context_unref(context);
+    }
+};
+
+Layout::Layout() : m(std::make_unique<Impl>()) {}
+
+Layout::~Layout() = default;
+
+xkb_context* Layout::context() {
+    if (!m->context) m->context = xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES);
+    return m->context;
+}
+
+bool Layout::set_keymap(xkb_keymap* keymap) {
+    if (!keymap) return false;
+    xkb_state* st = xkb_state_new(keymap);
+    if (!st) {
+        xkb_keymap_unref(keymap);
+        return false;
+    }
+    xkb_state_unref(m->state);
+    xkb_keymap_unref(m->keymap);
+    m->keymap = keymap;
+    m->state = st;
+    return true;
+}
+
+bool Layout::has_keymap() const {
+    return m->state != nullptr;
+}
+
+void Layout::load_compose(const char* locale) {
+    if (!context()) return;
+    xkb_compose_state_unref(m->compose);
+    xkb_compose_table_unref(m->compose_table);
+    m->compose = nullptr;
+    m->compose_table =
+        xkb_compose_table_new_from_locale(m->context, locale && *locale ? locale : "C", XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (m->compose_table) m->compose = xkb_compose_state_new(m->compose_table, XKB_COMPOSE_STATE_NO_FLAGS);
+}
+
+Layout::Symbol Layout::key(uint32_t keycode, uint32_t mods, uint32_t group, bool down) {
+    Symbol s;
+    if (!m->state) return s;
+    xkb_state_update_mask(m->state, mods & 0xFF, 0, 0, 0, 0, group);
+    s.sym = xkb_state_key_get_one_sym(m->state, keycode);
+    if (!down || !m->compose || s.sym == XKB_KEY_NoSymbol) return s;
+    // Modifier keys pass through a sequence without ending it.
+    if (xkb_compose_state_feed(m->compose, s.sym) == XKB_COMPOSE_FEED_IGNORED)
+        return s;
+    switch (xkb_compose_state_get_status(m->compose)) {
+    case XKB_COMPOSE_NOTHING:
+        break;
+    case XKB_COMPOSE_COMPOSING:
+        s.compose = Compose::Composing;
+        break;
+    case XKB_COMPOSE_COMPOSED: {
+        s.compose = Compose::Composed;
+        const xkb_keysym_t result = xkb_compose_state_get_one_sym(m->compose);
+        if (result != XKB_KEY_NoSymbol) {
+            s.ch = char_from_keysym(result);
+        } else {
+            char utf8[8] = "";
+            xkb_compose_state_get_utf8(m->compose, utf8, sizeof utf8);
+            const auto b0 = static_cast<unsigned char>(utf8[0]);
+            const auto b1 = static_cast<unsigned char>(utf8[1]);
+            // Only one-byte character codes: ASCII, or Latin-1 in two UTF-8 bytes.
+            if (b0 >= 0x20 && b0 < 0x80 && utf8[1] == 0) s.ch = b0;
+            else if ((b0 == 0xC2 || b0 == 0xC3) && (b1 & 0xC0) == 0x80 && utf8[2] == 0)
+                s.ch = uint16_t(((b0 & 0x1F) << 6) | (b1 & 0x3F));
+        }
+        xkb_compose_state_reset(m->compose);
+        break;
+    }
+    case XKB_COMPOSE_CANCELLED:
+        s.compose = Compose::Composing;
+        xkb_compose_state_reset(m->compose);
+        break;
+    }
+    return s;
+}
+
+}  // namespace pm::xkb
