@@ -171,6 +171,37 @@ bool accessible_focus(System& sys, HWND hwnd) {
 
 std::string System::dump_accessible() { return a11y::format_tree(accessible_tree(*this)); }
 
+void System::publish_accessible() {
+    a11y::Channel& channel = m_bridge->channel();
+    if (!channel.listening()) {
+        m_a11y_published.reset();
+        return;
+    }
+    a11y::Tree tree = accessible_tree(*this);
+    const uint32_t session = channel.session();
+    if (session == m_a11y_session && m_a11y_published && *m_a11y_published == tree) return;
+    m_a11y_session = session;
+    m_a11y_published = std::make_shared<const a11y::Tree>(std::move(tree));
+    channel.publish(m_a11y_published);
+}
+
+bool System::run_accessible_requests() {
+    if (!m_bridge) [[likely]]
+        return false;
+    const std::vector<a11y::Request> requests = m_bridge->channel().take_requests();
+    for (const a11y::Request& r : requests) {
+        if (r.kind == a11y::Request::Kind::Click)
+            accessible_click(*this, r.id);
+        else
+            accessible_focus(*this, r.id);
+    }
+    // Even a session that began asks for a look: the tree goes out at the next present.
+    if (requests.empty() && m_bridge->channel().listening() && m_bridge->channel().session() != m_a11y_session) {
+        publish_accessible();
+    }
+    return !requests.empty();
+}
+
 }  // namespace pm
 
 using namespace pm;

@@ -58,6 +58,8 @@
 //   CPU. A present returns once the server has run its puts (one round trip).
 //   PM_EXIT_AFTER_FIRST_FRAME=1 posts a quit once the first frame has reached the screen: the
 //   window is viewable (its first Expose), the frame is put, and the server has run the put.
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -266,8 +268,13 @@ public:
     std::optional<std::string> clipboard_text() override;
     bool set_clipboard_text(const std::string& text) override;
     void alarm() override;
+    Point screen_origin() const override { return m_windows_mode ? Point{} : m_origin; }
+    bool enable_wake() override;
+    void wake() override;
 
 private:
+    // The next event; null when wake() came first (only once enable_wake() made m_wake_fd).
+    xcb_generic_event_t* next_event();
     // Asks the server what both modes need and opens the keyboard, the pointers and the
     // clipboard; then one of the next two. The usable area is in X's coordinates.
     bool start(int32_t scale, Rect& usable, std::string& error);
@@ -330,6 +337,8 @@ private:
     uint8_t m_shm_opcode = 0;
     uint8_t m_render_opcode = 0;
     xcb_window_t m_window = XCB_NONE;
+    Point m_origin;         // desktop mode: the window's top-left corner on the screen
+    int m_wake_fd = -1;     // an eventfd that wake() writes, polled with the connection
     xcb_gcontext_t m_gc = XCB_NONE;
     std::unique_ptr<x11::WindowImage> m_image;
     std::unique_ptr<x11::Cursors> m_cursors;
@@ -381,6 +390,7 @@ X11Host::~X11Host() {
     if (m_leader) xcb_destroy_window(m_c.get(), m_leader);
     if (m_colormap) xcb_free_colormap(m_c.get(), m_colormap);
     xcb_flush(m_c.get());
+    if (m_wake_fd >= 0) ::close(m_wake_fd);
 }
 
 uint32_t X11Host::now() {
@@ -563,6 +573,7 @@ bool X11Host::open_window(const Rect& usable, int32_t desktop_w, int32_t desktop
         values.push_back(m_colormap);
     }
     m_window = xcb_generate_id(c);
+    m_origin = {x, y};
     xcb_create_window(c, 24, m_window, m_screen->root, int16_t(x), int16_t(y), uint16_t(m_width), uint16_t(m_height),
                       0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_visual, mask, values.data());
     set_properties();
@@ -1226,8 +1237,8 @@ void X11Host::wait(HostClient& client) {
     settle();
     if (handle_later(client)) return;
     for (;;) {
-        xcb_generic_event_t* ev = xcb_wait_for_event(m_c.get());
-        if (!ev) display_lost("the X server closed the connection");
+        xcb_generic_event_t* ev = next_event();
+        if (!ev) return;  // woken
         const bool gave = handle(ev, client);
         std::free(ev);
         const bool more = drain(client);
@@ -1235,6 +1246,37 @@ void X11Host::wait(HostClient& client) {
         settle();
         if (more || gave) return;
     }
+}
+
+xcb_generic_event_t* X11Host::next_event() {
+    if (m_wake_fd < 0) {
+        xcb_generic_event_t* ev = xcb_wait_for_event(m_c.get());
+        if (!ev) display_lost("the X server closed the connection");
+        return ev;
+    }
+    for (;;) {
+        // What xcb already read comes first; only with nothing left is the socket polled.
+        if (xcb_generic_event_t* ev = xcb_poll_for_event(m_c.get())) return ev;
+        if (xcb_connection_has_error(m_c.get())) display_lost("the X server closed the connection");
+        xcb_flush(m_c.get());
+        pollfd fds[2] = {{xcb_get_file_descriptor(m_c.get()), POLLIN, 0}, {m_wake_fd, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR) display_lost(std::strerror(errno));
+        if (fds[1].revents & POLLIN) {
+            uint64_t n;
+            if (::read(m_wake_fd, &n, sizeof n) < 0) { /* already drained */ }
+            return nullptr;
+        }
+    }
+}
+
+bool X11Host::enable_wake() {
+    if (m_wake_fd < 0) m_wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return m_wake_fd >= 0;
+}
+
+void X11Host::wake() {
+    const uint64_t one = 1;
+    if (m_wake_fd >= 0 && ::write(m_wake_fd, &one, sizeof one) < 0) { /* a wake is pending already */ }
 }
 
 void X11Host::poll(HostClient& client) {
@@ -1418,6 +1460,9 @@ void X11Host::expose(xcb_window_t window, const Rect& r) {
 
 bool X11Host::configure(const xcb_configure_notify_event_t& e, HostClient& client) {
     if (e.window != m_window) return false;
+    // A window manager tells where it put the window on the screen in a synthetic notice (a real
+    // one names the place in the frame it made around it).
+    if (e.response_type & 0x80) m_origin = {e.x, e.y};
     // A window made larger than the desktop may be (by a window manager that ignores the largest
     // size, or another client) is sized back; until then the desktop, cut to the limit, fills it
     // from the top-left corner, which is where positions are counted from too.
