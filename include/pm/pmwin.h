@@ -76,6 +76,10 @@
 // This window system's own: the focus cue came on (mp1 TRUE) or went off (FALSE); sent to the
 // focus window. See WinQueryFocusCue.
 #define WM_FOCUSCUE 0x0F00
+// Sent by WinGetMsg to the focus window for each key press it fetches, mp1 the QMSG: a window
+// that rewrites it into a command (a frame, for its system keys) replies TRUE and the rewritten
+// message is fetched instead. Default processing hands it on to the parent.
+#define WM_TRANSLATEACCEL 0x0F01
 #define WM_USER 0x1000
 
 // ---- class styles -------------------------------------------------------------------------------
@@ -241,6 +245,8 @@
 #define VK_F11 0x2A
 #define VK_F12 0x2B
 #define VK_MENU VK_F10
+// The Menu (application, context menu) key of PC keyboards.
+#define VK_CONTEXTMENU 0x2C
 
 // ---- frames -----------------------------------------------------------------------------------
 

@@ -378,6 +378,61 @@ TEST(PaletteSteps, StepsKeepTheChannelInRangeAndMeetTheSixteens) {
     for (const auto& c : cases) EXPECT_EQ(step_channel(c.value, c.step), c.want) << c.value << " " << c.step;
 }
 
+// The keys of a palette item in a grid of 24 in rows of 8 (and a column of 5, the font
+// palette's shape): moves stop at the edges, Tab wraps, Enter applies (Ctrl: as text colour).
+TEST(PaletteKeys, MovesStopAtTheEdgesTabWrapsAndEnterApplies) {
+    using K = PaletteKey;
+    constexpr USHORT V = KC_VIRTUALKEY;
+    struct {
+        USHORT fs, vk;
+        int index, count, columns;
+        K action;
+        int want;
+    } const cases[] = {
+        {V, VK_RIGHT, 0, 24, 8, K::Move, 1},        {V, VK_RIGHT, 7, 24, 8, K::Move, 7},
+        {V, VK_LEFT, 8, 24, 8, K::Move, 8},         {V, VK_LEFT, 9, 24, 8, K::Move, 8},
+        {V, VK_DOWN, 3, 24, 8, K::Move, 11},        {V, VK_DOWN, 19, 24, 8, K::Move, 19},
+        {V, VK_UP, 3, 24, 8, K::Move, 3},           {V, VK_UP, 11, 24, 8, K::Move, 3},
+        {V, VK_TAB, 23, 24, 8, K::Move, 0},         {V | KC_SHIFT, VK_TAB, 0, 24, 8, K::Move, 23},
+        {V, VK_BACKTAB, 0, 24, 8, K::Move, 23},     {V, VK_HOME, 13, 24, 8, K::Move, 0},
+        {V, VK_END, 2, 24, 8, K::Move, 23},         {V, VK_DOWN, 4, 5, 1, K::Move, 4},
+        {V, VK_DOWN, 1, 5, 1, K::Move, 2},          {V, VK_RIGHT, 1, 5, 1, K::Move, 1},
+        {V, VK_NEWLINE, 5, 24, 8, K::Apply, 5},     {V, VK_ENTER, 5, 24, 8, K::Apply, 5},
+        {V | KC_CTRL, VK_NEWLINE, 5, 24, 8, K::ApplyText, 5},
+        {V, VK_F2, 5, 24, 8, K::Edit, 5},           {V | KC_CHAR, VK_SPACE, 5, 24, 8, K::Edit, 5},
+        {V, VK_ESC, 5, 24, 8, K::Close, 5},
+        // Not the palette's: key-ups, Alt and Ctrl chords (the frame's), characters.
+        {V | KC_KEYUP, VK_RIGHT, 0, 24, 8, K::None, 0}, {V | KC_ALT, VK_RIGHT, 0, 24, 8, K::None, 0},
+        {V | KC_CTRL, VK_RIGHT, 0, 24, 8, K::None, 0},  {KC_CHAR, 0, 0, 24, 8, K::None, 0},
+        {V | KC_ALT, VK_NEWLINE, 0, 24, 8, K::None, 0}, {V, VK_RIGHT, 0, 0, 8, K::None, 0},
+    };
+    for (const auto& c : cases) {
+        const PaletteKeyStep step = palette_key(c.fs, c.vk, c.index, c.count, c.columns);
+        EXPECT_EQ(step.action, c.action) << "vk " << c.vk << " fs " << c.fs << " at " << c.index;
+        if (c.action != K::None) {
+            EXPECT_EQ(step.index, c.want) << "vk " << c.vk << " fs " << c.fs << " at " << c.index;
+        }
+    }
+}
+
+TEST_F(PaletteTest, F2AndSpaceEditTheCurrentSwatch) {
+    const HWND p = colour_palette();
+    for (USHORT vk : {USHORT(VK_F2), USHORT(VK_SPACE)}) {
+        SCOPED_TRACE(vk == VK_F2 ? "F2" : "Space");
+        WinSetFocus(HWND_DESKTOP, swatch(p, 8));
+        bool ran = false;
+        d.at_idle([&] {
+            EXPECT_EQ(text_of(WinQueryActiveWindow(HWND_DESKTOP)), "Edit colour");
+            stroke(d, VK_ESC, 0x1B);
+            ran = true;
+        });
+        stroke(d, vk, vk == VK_SPACE ? ' ' : 0);
+        d.pump();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), swatch(p, 8)) << "the keyboard comes back to the swatch";
+    }
+}
+
 TEST(FontPaletteEntries, SystemFaceFirstThenTheOthersAtTenPoints) {
     const std::vector<std::string> faces = {"Alpha", "DejaVu Sans", "DejaVu Sans Bold", "DejaVu Serif", "Zeta Bold"};
     EXPECT_EQ(font_palette_entries(faces, "DejaVu Sans"),

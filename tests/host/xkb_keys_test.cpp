@@ -46,6 +46,7 @@ const KeyCase k_keys[] = {
     {"f10", XKB_KEY_F10, 76, 0, true, VK_F10, 0, 0x44, 0},
     {"f11", XKB_KEY_F11, 95, 0, true, VK_F11, 0, 0x57, 0},
     {"f12", XKB_KEY_F12, 96, 0, true, VK_F12, 0, 0x58, 0},
+    {"menu", XKB_KEY_Menu, 135, 0, true, VK_CONTEXTMENU, 0, 0x6A, 0},
     {"left", XKB_KEY_Left, 113, 0, true, VK_LEFT, 0, 0x63, 0},
     {"right", XKB_KEY_Right, 114, 0, true, VK_RIGHT, 0, 0x64, 0},
     {"up", XKB_KEY_Up, 111, 0, true, VK_UP, 0, 0x61, 0},

@@ -273,6 +273,70 @@ TEST_F(App, SpaceBarStepsTheFocusedButton) {
     EXPECT_TRUE(about_shows(0x00CCCECC));
 }
 
+// System keys belong to the frame: with a button focused (red ">" after a click, or About),
+// each key does the frame's thing, and the button sees neither the press nor the release (Alt+
+// Space is no space bar, and About opens no dialog).
+TEST_F(App, SystemKeysReachTheFrameAndNeverTheFocusedButton) {
+    enum Effect { SystemMenu, WindowList, ColourPalette, FontPalette, Quits };
+    const struct {
+        const char* name;
+        USHORT vk, ch, mods;
+        Effect effect;
+    } cases[] = {
+        {"Alt+Space", VK_SPACE, ' ', KC_ALT, SystemMenu},
+        {"F10", VK_F10, 0, 0, SystemMenu},
+        {"Shift+F10", VK_F10, 0, KC_SHIFT, SystemMenu},
+        {"Menu", VK_CONTEXTMENU, 0, 0, SystemMenu},
+        {"Ctrl+Esc", VK_ESC, 0x1B, KC_CTRL, WindowList},
+        {"Ctrl+Shift+C", 0, 'C', KC_CTRL | KC_SHIFT, ColourPalette},
+        {"Ctrl+Shift+F", 0, 'F', KC_CTRL | KC_SHIFT, FontPalette},
+        {"Alt+F4", VK_F4, 0, KC_ALT, Quits},
+    };
+    for (USHORT focus : {USHORT(IDB_REDUP), USHORT(IDB_ABOUT)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (focus == IDB_ABOUT ? " on About" : " on red >"));
+            WinDestroyWindow(m_frame);
+            m_frame = CreateHueSamplerWindow(d.hab(), &m_client);
+            d.pump();
+            if (focus == IDB_REDUP) click(IDB_REDUP);
+            else WinSetFocus(HWND_DESKTOP, button(IDB_ABOUT));
+            d.pump();
+            ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), button(focus));
+            const std::string before = status();
+            pm::test::Recorder rec;
+            rec.watch(button(focus));
+            d.key_down(c.vk, c.ch, c.mods);
+            const bool running = d.pump();
+            d.key_up(c.vk, c.ch, c.mods);
+            d.pump();
+            for (const pm::test::Logged& l : rec.log())
+                EXPECT_NE(l.msg, ULONG(WM_CHAR)) << rec.dump();
+            if (c.effect == Quits) {
+                EXPECT_FALSE(running);
+                continue;
+            }
+            EXPECT_TRUE(running);
+            EXPECT_EQ(status(), before);
+            // The keyboard went to what opened, a top-level window of the window system's own.
+            const char* want = c.effect == SystemMenu    ? "#4"
+                             : c.effect == WindowList    ? "#66"
+                             : c.effect == ColourPalette ? "#ColourPalette"
+                                                         : "#FontPalette";
+            const HWND desktop = WinQueryWindow(m_frame, QW_PARENT);
+            HWND top = WinQueryFocus(HWND_DESKTOP);
+            while (top && WinQueryWindow(top, QW_PARENT) != desktop) top = WinQueryWindow(top, QW_PARENT);
+            char cls[32] = {};
+            const HWND inner = WinWindowFromID(top, FID_CLIENT);
+            WinQueryClassName(inner ? inner : top, sizeof cls, cls);
+            EXPECT_STREQ(cls, want);
+            // Esc puts a menu or a list away; the palettes stay for the next case to bring forward.
+            d.key_down(VK_ESC, 0x1B);
+            d.key_up(VK_ESC, 0x1B);
+            d.pump();
+        }
+    }
+}
+
 TEST_F(App, ClickOnTheStatusBarRunsOnlyTheCommonTail) {
     click(IDB_REDDOWN);
     ASSERT_EQ(status(), "Red: 203 Green: 204 Blue: 204");

@@ -14,6 +14,7 @@
 #include "buttons/buttons.h"
 #include "huesampler/hsapp.h"
 #include "pm/ctl/palette.h"
+#include "pm/ctl/palette_store.h"
 #include "support/desktop.h"
 #include "support/recorder.h"
 
@@ -214,6 +215,66 @@ TEST_F(PaletteDrop, TheEditDialogsStepsAreGradButtonsTintedByChannel) {
     d.pump();
     EXPECT_TRUE(ran);
     EXPECT_EQ(text_of(s), "#FF0100");
+}
+
+}  // namespace
+
+namespace {
+
+// The palettes by keyboard alone, as a user under a window manager that keeps Alt+Space: the
+// focused button is where Enter applies, whatever the palette's own windows do with the keys.
+TEST_F(PaletteDrop, TheKeyboardAloneAppliesAColourAndAFontToTheFocusedButton) {
+    constexpr ULONG kYellow = 0xFFFF00;  // swatch 6
+    const HWND red_up = button(IDB_REDUP);
+    auto key = [&](USHORT vk, USHORT ch = 0, USHORT mods = 0) {
+        d.key_down(vk, ch, mods);
+        d.key_up(vk, ch, mods);
+        d.pump();
+    };
+    WinSetActiveWindow(HWND_DESKTOP, frame);
+    WinSetFocus(HWND_DESKTOP, red_up);
+    d.pump();
+    const std::string status = text_of(button(IDB_STATUS));
+
+    key(0, 'C', KC_CTRL | KC_SHIFT);
+    ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), swatch(0));
+    // The current swatch shows the focus cue: dots of black on a light swatch, two lines in.
+    for (int i = 0; i < 6; ++i) key(VK_RIGHT);
+    ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), swatch(6));
+    RECTL r;
+    WinQueryWindowRect(red_up, &r);
+    EXPECT_EQ(d.pixel(swatch(6), 3, 3), 0x000000u);
+    EXPECT_EQ(d.pixel(swatch(6), 4, 3), kYellow);
+    EXPECT_EQ(d.pixel(swatch(5), 3, 3), *pm::ctl::parse_colour_text(text_of(swatch(5)))) << "a swatch without the keyboard";
+
+    key(VK_NEWLINE, '\r');
+    EXPECT_EQ(bottom_row(red_up), row_colour(kYellow, r.yTop, 1)) << "the background of red >";
+    key(VK_DOWN);
+    ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), swatch(6 + 8));
+    key(VK_NEWLINE, '\r', KC_CTRL);
+    ULONG fg = 0;
+    ASSERT_NE(WinQueryPresParam(red_up, PP_FOREGROUNDCOLOR, 0, nullptr, sizeof fg, &fg, QPF_NOINHERIT), 0u);
+    EXPECT_EQ(fg, *pm::ctl::parse_colour_text(text_of(swatch(14))));
+
+    // The font palette: Up and Down walk its column, Enter applies the entry.
+    key(0, 'F', KC_CTRL | KC_SHIFT);
+    const HWND entries = WinWindowFromID(fonts, FID_CLIENT);
+    ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(entries, 1));
+    key(VK_DOWN);
+    key(VK_DOWN);
+    key(VK_UP);
+    const HWND second = WinWindowFromID(entries, 2);
+    ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), second);
+    key(VK_ENTER, '\r');
+    char font[64] = {};
+    ASSERT_NE(WinQueryPresParam(red_up, PP_FONTNAMESIZE, 0, nullptr, sizeof font, font, QPF_NOINHERIT), 0u);
+    EXPECT_EQ(std::string(font), text_of(second));
+
+    // Nothing pressed the button or reached the client's keys on the way.
+    EXPECT_EQ(text_of(button(IDB_STATUS)), status);
+    // Esc puts the palette away.
+    key(VK_ESC, 0x1B);
+    EXPECT_EQ(pm::ctl::find_palette(pm::ctl::WC_FONTPALETTE), NULLHANDLE);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ const KeyCase kCases[] = {
     {"Digit1", "!", kShift, 0, '!', 0x02, KC_SHIFT},
     {"Space", " ", 0, VK_SPACE, ' ', 0x39, 0},
     {"Enter", "Enter", 0, VK_NEWLINE, '\r', 0x1C, 0},
+    {"ContextMenu", "ContextMenu", 0, VK_CONTEXTMENU, 0, 0x6A, 0},
     {"NumpadEnter", "Enter", 0, VK_ENTER, '\r', 0x5A, 0},
     {"Tab", "Tab", 0, VK_TAB, '\t', 0x0F, 0},
     {"Tab", "Tab", kShift, VK_BACKTAB, '\t', 0x0F, KC_SHIFT},

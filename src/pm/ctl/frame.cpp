@@ -316,14 +316,23 @@ MRESULT system_command(HWND hwnd, USHORT cmd) {
     return 0;
 }
 
-// The frame's keys: Alt+F4 closes, Alt+Space opens the system menu, Alt+F5, F7, F8, F9 and F10
-// restore, move, size, minimise and maximise (as the system menu shows them), Ctrl+Esc opens the
-// window list and Alt+Esc switches to the next frame.
+// The frame's keys, translated before the focus window sees them (WM_TRANSLATEACCEL): Alt+F4
+// closes; Alt+Space, F10, Shift+F10 and the Menu key open the system menu (the last two as they
+// open a context menu in other toolkits, since desktops keep Alt+Space for their own window
+// menu); Alt+F5, F7, F8, F9 and F10 restore, move, size, minimise and maximise (as the system
+// menu shows them); Ctrl+Esc opens the window list and Alt+Esc switches to the next frame;
+// Ctrl+Shift+C and Ctrl+Shift+F open the colour and font palettes. Only Alt and Ctrl make a
+// letter a system key, and no desktop binds Ctrl+Shift with a letter, so these stay ours.
 USHORT command_for_key(USHORT fs, USHORT vk, USHORT ch) {
-    const bool alt = fs & KC_ALT, ctrl = fs & KC_CTRL;
+    const bool alt = fs & KC_ALT, ctrl = fs & KC_CTRL, shift = fs & KC_SHIFT;
     if (alt && !ctrl && ((fs & KC_VIRTUALKEY) ? vk == VK_SPACE : ch == ' ')) return SC_SYSMENU;
+    if (ctrl && shift && !alt && (fs & KC_CHAR) && !(fs & KC_VIRTUALKEY)) {
+        if (ch == 'c' || ch == 'C') return SC_COLOURPALETTE;
+        if (ch == 'f' || ch == 'F') return SC_FONTPALETTE;
+    }
     if (!(fs & KC_VIRTUALKEY)) return 0;
-    if (ctrl && !alt && vk == VK_ESC) return SC_TASKMANAGER;
+    if (ctrl && !alt && !shift && vk == VK_ESC) return SC_TASKMANAGER;
+    if (!alt && !ctrl && (vk == VK_F10 || vk == VK_CONTEXTMENU)) return SC_SYSMENU;
     if (!alt || ctrl) return 0;
     switch (vk) {
     case VK_F4: return SC_CLOSE;
@@ -442,6 +451,19 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         const USHORT cmd = command_for_key(fs, SHORT2FROMMP(mp2), SHORT1FROMMP(mp2));
         if (!cmd) return MRFROMLONG(FALSE);  // keys stop at the frame
         WinSendMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(cmd), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+        return MRFROMLONG(TRUE);
+    }
+    case WM_TRANSLATEACCEL: {
+        auto* q = static_cast<PQMSG>(PVOIDFROMMP(mp1));
+        if (!q || q->msg != WM_CHAR) return MRFROMLONG(FALSE);
+        const USHORT fs = SHORT1FROMMP(q->mp1);
+        if (fs & KC_KEYUP) return MRFROMLONG(FALSE);
+        const USHORT cmd = command_for_key(fs, SHORT2FROMMP(q->mp2), SHORT1FROMMP(q->mp2));
+        if (!cmd) return MRFROMLONG(FALSE);
+        q->hwnd = hwnd;
+        q->msg = WM_SYSCOMMAND;
+        q->mp1 = MPFROMSHORT(cmd);
+        q->mp2 = MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE);
         return MRFROMLONG(TRUE);
     }
     case WM_INITMENU:

@@ -13,6 +13,12 @@
 //   10 and 12 points, its bold face at 10 and 12, then every other face installed at 10 points,
 //   in order of name, up to kMaxFontEntries entries.
 // - The palettes sit at the top right of the work area, the font palette below the colour one.
+// - By keyboard (palette_keys.cpp): the keyboard goes to the current swatch or entry, which
+//   shows the focus cue once a key has moved the focus, as buttons do. The arrow keys move it
+//   (Tab and Shift+Tab in reading order, wrapping; Home and End to the first and last); Enter
+//   applies it to the window that had the keyboard before the palette was opened or brought
+//   forward (a colour as its background, with Ctrl held as its text colour); F2 or Space edits
+//   a swatch; Esc puts the palette away.
 //
 // The edit dialog's steps are GradButtons when a class of that name is registered (the program
 // registers it; the window system never links it), else the window system's own push buttons
@@ -27,6 +33,8 @@
 #include <pm/pm.h>
 
 #include "pm/base/geometry.h"
+#include "pm/ctl/classes.h"
+#include "pm/ctl/palette_drag.h"
 
 namespace pm::ctl {
 
@@ -45,6 +53,36 @@ inline constexpr PCSZ WC_FONTENTRY = "#FontEntry";
 inline constexpr ULONG SWS_PREVIEW = 0x0001;
 
 inline constexpr size_t kMaxFontEntries = 16;
+
+// What both palette clients keep: the window that had the keyboard before the palette was
+// opened or brought forward, where Enter applies the current item, and the current item's id
+// (1 for the first).
+struct PaletteClientData : ClassData {
+    HWND target = NULLHANDLE;
+    ULONG current = 1;
+};
+
+// A key on a palette item: what it does, and the item (0 for the first of count, laid out in
+// rows of `columns` in reading order) that is current after it.
+enum class PaletteKey : uint8_t { None, Move, Apply, ApplyText, Edit, Close };
+struct PaletteKeyStep {
+    PaletteKey action = PaletteKey::None;
+    int index = 0;
+};
+PaletteKeyStep palette_key(USHORT fs, USHORT vk, int index, int count, int columns);
+// The keys of a palette item (a swatch or a font entry, child of its palette's client with ids
+// 1 to count): true when the key was taken. item_of gives what Enter applies; edit, when not
+// null, edits the item (F2, Space).
+bool palette_item_char(HWND item, MPARAM mp1, MPARAM mp2, int count, int columns, DragItem (*item_of)(HWND),
+                       void (*edit)(HWND));
+// An item got or lost the keyboard: it becomes current, and it is drawn again with or without
+// its focus cue.
+void palette_item_focus(HWND item, bool gained);
+// The palette client got the keyboard: it hands it on to its current item.
+void palette_client_focus(HWND client);
+// Draws the focus cue of an item whose inside is r, when it has the keyboard and the cue is on:
+// a dotted rectangle two lines inside r, black on a light colour and white on a dark one.
+void paint_item_cue(HWND item, HPS hps, const Rect& r, uint32_t under);
 
 MRESULT EXPENTRY ColourPaletteWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY ColourSwatchWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

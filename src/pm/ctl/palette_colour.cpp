@@ -19,7 +19,7 @@ namespace {
 
 constexpr ULONG kPaletteFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER | FCF_TASKLIST;
 
-struct PaletteData : ClassData {
+struct PaletteData : PaletteClientData {
     std::string path;  // where the colours are kept
 };
 
@@ -61,6 +61,16 @@ void save_colours(HWND client) {
     if (!save_palette(d->path, colours, error)) std::fprintf(stderr, "pm: cannot keep the colour palette: %s\n", error.c_str());
 }
 
+// Edits the swatch's colour in the modal edit dialog, and keeps it when the user chose OK.
+void edit_swatch(HWND hwnd) {
+    uint32_t rgb = swatch_colour(hwnd);
+    const HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+    // The dialog runs a modal loop: anything, this swatch included, may be gone after it.
+    if (!edit_colour(top_level_of(hwnd), rgb) || !WinIsWindow(NULLHANDLE, hwnd)) return;
+    WinSetWindowText(hwnd, colour_text(rgb).c_str());
+    WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(WinQueryWindowUShort(hwnd, QWS_ID), 0), MPFROMHWND(hwnd));
+}
+
 void create_swatches(HWND client) {
     const PaletteData* d = ctl_data<PaletteData>(client);
     const PaletteColours colours = load_palette(d ? d->path : std::string());
@@ -90,8 +100,25 @@ HWND find_palette(PCSZ client_class) {
     return NULLHANDLE;
 }
 
+// The palette remembers the window that has the keyboard now, where its Enter applies. When a
+// palette has it (the other one, or this one), the window before that palette counts instead.
+void remember_target(HWND frame, HWND focus) {
+    auto* d = ctl_data<PaletteClientData>(WinWindowFromID(frame, FID_CLIENT));
+    if (!d || !focus) return;
+    const HWND top = top_level_of(focus);
+    const HWND client = WinWindowFromID(top, FID_CLIENT);
+    if (is_class(top, WC_FRAME) && (is_class(client, WC_COLOURPALETTE) || is_class(client, WC_FONTPALETTE))) {
+        if (top == frame) return;
+        if (const auto* other = ctl_data<PaletteClientData>(client)) d->target = other->target;
+        return;
+    }
+    d->target = focus;
+}
+
 HWND open_palette(PCSZ client_class, PCSZ title, Rect (*client_size)(HWND client), int32_t below) {
+    const HWND focus = WinQueryFocus(HWND_DESKTOP);
     if (const HWND open = find_palette(client_class)) {
+        remember_target(open, focus);
         WinSetWindowPos(open, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
         return open;
     }
@@ -99,6 +126,7 @@ HWND open_palette(PCSZ client_class, PCSZ title, Rect (*client_size)(HWND client
     HWND c = NULLHANDLE;
     const HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, client_class, title, 0, NULLHANDLE, 0, &c);
     if (!frame) return NULLHANDLE;
+    remember_target(frame, focus);
     const Rect work = work_area();
     const Rect f = frame_rect_for(client_size(c));
     const Rect at = move_inside(Rect::from_size(work.x1 - margin() - f.width(), work.y1 - below - f.height(), f.width(),
@@ -130,6 +158,9 @@ MRESULT EXPENTRY ColourPaletteWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
         return 0;
     case WM_ERASEBACKGROUND:
         return MRFROMLONG(FALSE);
+    case WM_SETFOCUS:
+        if (SHORT1FROMMP(mp2)) palette_client_focus(hwnd);
+        return 0;
     case WM_CONTROL:
         // A swatch was edited: keep the colours.
         save_colours(hwnd);
@@ -162,10 +193,22 @@ MRESULT EXPENTRY ColourSwatchWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
         Painter p(hps);
         const Rect r = window_rect(hwnd);
         p.outline(r, sys_rgb(SYSCLR_WINDOWFRAME));
-        p.fill({r.x0 + p.tx(), r.y0 + p.ty(), r.x1 - p.tx(), r.y1 - p.ty()}, swatch_colour(hwnd));
+        const Rect inside{r.x0 + p.tx(), r.y0 + p.ty(), r.x1 - p.tx(), r.y1 - p.ty()};
+        p.fill(inside, swatch_colour(hwnd));
+        if (!preview) paint_item_cue(hwnd, hps, inside, swatch_colour(hwnd));
         WinEndPaint(hps);
         return 0;
     }
+    case WM_SETFOCUS:
+        if (!preview) palette_item_focus(hwnd, SHORT1FROMMP(mp2) != 0);
+        break;
+    case WM_FOCUSCUE:
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        break;
+    case WM_CHAR:
+        if (!preview && palette_item_char(hwnd, mp1, mp2, kPaletteColours, kPaletteColumns, colour_item, edit_swatch))
+            return MRFROMLONG(TRUE);
+        break;
     case WM_ERASEBACKGROUND:
         return MRFROMLONG(FALSE);
     case WM_SETWINDOWPARAMS: {
@@ -173,16 +216,10 @@ MRESULT EXPENTRY ColourSwatchWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
         WinInvalidateRect(hwnd, nullptr, FALSE);
         return r;
     }
-    case WM_BUTTON1DBLCLK: {
+    case WM_BUTTON1DBLCLK:
         if (preview) break;
-        uint32_t rgb = swatch_colour(hwnd);
-        const HWND owner = WinQueryWindow(hwnd, QW_OWNER);
-        // The dialog runs a modal loop: anything, this swatch included, may be gone after it.
-        if (!edit_colour(top_level_of(hwnd), rgb) || !WinIsWindow(NULLHANDLE, hwnd)) return MRFROMLONG(TRUE);
-        WinSetWindowText(hwnd, colour_text(rgb).c_str());
-        WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(WinQueryWindowUShort(hwnd, QWS_ID), 0), MPFROMHWND(hwnd));
+        edit_swatch(hwnd);
         return MRFROMLONG(TRUE);
-    }
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

@@ -128,7 +128,14 @@ HWND open_font_palette() { return open_palette(WC_FONTPALETTE, "Font palette", l
 MRESULT EXPENTRY FontPaletteWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE:
+        make_ctl_data<PaletteClientData>(hwnd);
         create_entries(hwnd);
+        return 0;
+    case WM_DESTROY:
+        free_ctl_data(hwnd);
+        break;
+    case WM_SETFOCUS:
+        if (SHORT1FROMMP(mp2)) palette_client_focus(hwnd);
         return 0;
     case WM_PAINT: {
         RECTL rcl;
@@ -168,8 +175,21 @@ MRESULT EXPENTRY FontEntryWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
         p.fill(r, sys_rgb(SYSCLR_WINDOW));
         p.outline(r, sys_rgb(SYSCLR_BUTTONDARK));
         p.text(r.x0 + pad_x(), p.centred_baseline(r), window_text(hwnd), sys_rgb(SYSCLR_WINDOWTEXT));
+        paint_item_cue(hwnd, hps, {r.x0 + p.tx(), r.y0 + p.ty(), r.x1 - p.tx(), r.y1 - p.ty()}, sys_rgb(SYSCLR_WINDOW));
         WinEndPaint(hps);
         return 0;
+    }
+    case WM_SETFOCUS:
+        palette_item_focus(hwnd, SHORT1FROMMP(mp2) != 0);
+        break;
+    case WM_FOCUSCUE:
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        break;
+    case WM_CHAR: {
+        ULONG count = 0;
+        for (HWND h = WinQueryWindow(WinQueryWindow(hwnd, QW_PARENT), QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) ++count;
+        if (palette_item_char(hwnd, mp1, mp2, int(count), 1, font_item, nullptr)) return MRFROMLONG(TRUE);
+        break;
     }
     case WM_ERASEBACKGROUND:
         return MRFROMLONG(FALSE);

@@ -2,7 +2,8 @@
 // The popup offers every window operation with the key that does the same: Restore Alt+F5,
 // Move Alt+F7, Size Alt+F8, Minimize Alt+F9, Maximize Alt+F10, Close Alt+F4 and the window list
 // Ctrl+Esc; each item is enabled only while the frame's state and its flags allow it. Below
-// them, the window system's palettes (palette.h), open from every frame.
+// them, the window system's palettes (palette.h), open from every frame with Ctrl+Shift+C and
+// Ctrl+Shift+F. The popup itself opens with Alt+Space, F10, Shift+F10 and the Menu key.
 #include "pm/ctl/sysmenu.h"
 
 #include "pm/ctl/classes.h"
@@ -30,8 +31,8 @@ constexpr SysMenuItem kItems[] = {
     {0, nullptr},
     {SC_TASKMANAGER, "~Window list\tCtrl+Esc"},
     {0, nullptr},
-    {SC_COLOURPALETTE, "Colour ~palette"},
-    {SC_FONTPALETTE, "~Font palette"},
+    {SC_COLOURPALETTE, "Colour ~palette\tCtrl+Shift+C"},
+    {SC_FONTPALETTE, "~Font palette\tCtrl+Shift+F"},
 };
 
 void insert(HWND menu, USHORT id, USHORT style, HWND submenu, PCSZ text) {

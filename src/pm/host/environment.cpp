@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "pm/host/headless/headless.h"
@@ -36,6 +37,8 @@ std::unique_ptr<Host> load_sdl_host(const HostSettings& settings, std::string& e
     if (!make) {
         const char* why = dlerror();
         error = std::string(program_name()) + ": cannot load the SDL2 host (" + (why ? why : path.c_str()) + ")";
+        // The package only recommends SDL2: say what is missing when it is the library.
+        if (why && std::strstr(why, "libSDL2")) error += "; install SDL2 (Debian: libsdl2-2.0-0), or use PM_HOST=x11";
         if (module) dlclose(module);
         return nullptr;
     }

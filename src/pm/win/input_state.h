@@ -33,6 +33,13 @@ struct InputState {
     bool focus_cue = false;
     int64_t pointer_presses = 0;
     int64_t key_presses = -1;
+    // The key whose press was last translated into a command (WM_TRANSLATEACCEL): its release
+    // is not delivered either, so the focus window sees neither half of a system key.
+    struct TranslatedKey {
+        USHORT vk = 0;
+        USHORT ch = 0;
+        bool held = false;
+    } translated;
 };
 
 }  // namespace pm

@@ -17,6 +17,36 @@ bool matches(const QMSG& m, HWND filter, ULONG first, ULONG last) {
 
 bool filtered(HWND filter, ULONG first, ULONG last) { return filter || first || last; }
 
+// System keys (Alt+Space, Alt+F4, F10, Ctrl+Esc, ...) belong to the frame, whichever of its
+// windows has the focus: they are translated as they are fetched, as accelerators are, so that
+// the focus window never sees them (a button would take Alt+Space for its space bar). The focus
+// window is asked with WM_TRANSLATEACCEL, which default processing hands up to the parent; a
+// frame answers by rewriting the message into its WM_SYSCOMMAND. The release of a translated
+// key is dropped. Nothing is translated while a window holds the pointer capture: a track or a
+// drag reads its own keys. False when the message is to be dropped.
+[[gnu::noinline]] bool translate_key(System& sys, QMSG& m) {
+    const USHORT fs = SHORT1FROMMP(m.mp1);
+    const USHORT ch = SHORT1FROMMP(m.mp2), vk = (fs & KC_VIRTUALKEY) ? SHORT2FROMMP(m.mp2) : 0;
+    InputState::TranslatedKey& held = sys.input().translated;
+    auto same_key = [&] {
+        if (held.vk || vk) return held.vk == vk;
+        return ch < 0x80 && held.ch < 0x80 && (ch | 0x20) == (held.ch | 0x20);
+    };
+    if (fs & KC_KEYUP) {
+        if (!held.held || !same_key()) return true;
+        held = {};
+        return false;
+    }
+    if (sys.input().capture) return true;
+    Window* w = sys.window(m.hwnd);
+    if (!w) return true;
+    QMSG q = m;
+    if (!send(sys, w, WM_TRANSLATEACCEL, MPFROMP(&q), nullptr)) return true;
+    held = {vk, ch, true};
+    m = q;
+    return true;
+}
+
 // Takes the next message by PM's priorities without blocking; false when nothing waits.
 // Inlined into WinGetMsg and WinPeekMsg: it is the whole of a fetch, on every message.
 [[gnu::always_inline]] inline bool fetch(System& sys, QMSG& out, HWND filter, ULONG first, ULONG last,
@@ -30,6 +60,7 @@ bool filtered(HWND filter, ULONG first, ULONG last) { return filter || first || 
         while (q.next_input(ev)) {
             QMSG m{};
             if (!route_event(sys, ev, m)) continue;
+            if (remove && m.msg == WM_CHAR && !translate_key(sys, m)) continue;
             if (!remove) q.unget(m);
             out = m;
             return true;
@@ -57,11 +88,12 @@ namespace {
     sys.spy()(SpiedMessage{w->hwnd, msg, mp1, mp2, how});
 }
 
-// A focus change made while a key is handled is a key moving the focus (the focus cue). Out of
-// line, so that every other message reaches its procedure as a plain tail call.
-[[gnu::noinline]] MRESULT call_key_proc(System& sys, Window* w, MPARAM mp1, MPARAM mp2) {
+// A focus change made while a key is handled is a key moving the focus (the focus cue), and so
+// is one made by the command a system key was translated into. Out of line, so that every other
+// message reaches its procedure as a plain tail call.
+[[gnu::noinline]] MRESULT call_key_proc(System& sys, Window* w, ULONG msg, MPARAM mp1, MPARAM mp2) {
     const KeyHandling key(sys, WM_CHAR);
-    return w->proc(w->hwnd, WM_CHAR, mp1, mp2);
+    return w->proc(w->hwnd, msg, mp1, mp2);
 }
 
 inline MRESULT call_proc(System& sys, Window* w, ULONG msg, MPARAM mp1, MPARAM mp2, Delivery how) {
@@ -69,7 +101,9 @@ inline MRESULT call_proc(System& sys, Window* w, ULONG msg, MPARAM mp1, MPARAM m
     if (sys.spy()) [[unlikely]]
         tell_spy(sys, w, msg, mp1, mp2, how);
     if (msg == WM_CHAR) [[unlikely]]
-        return call_key_proc(sys, w, mp1, mp2);
+        return call_key_proc(sys, w, msg, mp1, mp2);
+    if (msg == WM_SYSCOMMAND && SHORT1FROMMP(mp2) == CMDSRC_ACCELERATOR) [[unlikely]]
+        return call_key_proc(sys, w, msg, mp1, mp2);
     return w->proc(w->hwnd, msg, mp1, mp2);
 }
 
@@ -197,6 +231,12 @@ MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
     case WM_MOUSEMOVE:
         WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
         return 0;
+    case WM_TRANSLATEACCEL: {
+        // The question goes up the parent chain to the top-level window (a frame answers it).
+        Window* up = w->parent;
+        if (!up || up == sys->desktop() || up == sys->object_window()) return MRFROMLONG(FALSE);
+        return send_from_default(*sys, up, msg, mp1, mp2);
+    }
     case WM_CHAR: {
         // Keys a window does not take travel up to its owner (its parent where it has none), so
         // that frames and dialogs see what their controls leave.

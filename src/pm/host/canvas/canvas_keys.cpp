@@ -53,6 +53,7 @@ constexpr ScanEntry k_scan[] = {
     {"AltRight", 0x5E},     {"Pause", 0x5F},        {"Home", 0x60},          {"ArrowUp", 0x61},
     {"PageUp", 0x62},       {"ArrowLeft", 0x63},    {"ArrowRight", 0x64},    {"End", 0x65},
     {"ArrowDown", 0x66},    {"PageDown", 0x67},     {"Insert", 0x68},        {"Delete", 0x69},
+    {"ContextMenu", 0x6A},
 };
 
 struct VkEntry {
@@ -75,7 +76,7 @@ constexpr VkEntry k_virtual_keys[] = {
     {"Delete", VK_DELETE, 0},      {"Shift", VK_SHIFT, 0},       {"Control", VK_CTRL, 0},
     {"Alt", VK_ALT, 0},            {"AltGraph", VK_ALTGRAF, 0},  {"CapsLock", VK_CAPSLOCK, 0},
     {"NumLock", VK_NUMLOCK, 0},    {"ScrollLock", VK_SCRLLOCK, 0}, {"Pause", VK_PAUSE, 0},
-    {"PrintScreen", VK_PRINTSCRN, 0},
+    {"PrintScreen", VK_PRINTSCRN, 0},   {"ContextMenu", VK_CONTEXTMENU, 0},
 };
 
 // The one code point of UTF-8 text, or 0 when the text is empty or longer than one character.

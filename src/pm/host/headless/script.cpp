@@ -33,6 +33,7 @@ constexpr NamedKey kKeys[] = {
     {"f4", VK_F4, 0, 0x3E},             {"f5", VK_F5, 0, 0x3F},            {"f6", VK_F6, 0, 0x40},
     {"f7", VK_F7, 0, 0x41},             {"f8", VK_F8, 0, 0x42},            {"f9", VK_F9, 0, 0x43},
     {"f10", VK_F10, 0, 0x44},           {"f11", VK_F11, 0, 0x57},          {"f12", VK_F12, 0, 0x58},
+    {"menu", VK_CONTEXTMENU, 0, 0x6A},
 };
 
 // Scan codes of the letter and digit keys, in the order a..z and 0..9.

@@ -80,6 +80,7 @@ constexpr std::array<UCHAR, 256> make_scan_table() {
     t[SDL_SCANCODE_RCTRL] = 0x5B;
     t[SDL_SCANCODE_KP_DIVIDE] = 0x5C;
     t[SDL_SCANCODE_PRINTSCREEN] = 0x5D;
+    t[SDL_SCANCODE_APPLICATION] = 0x6A;
     t[SDL_SCANCODE_RALT] = 0x5E;
     t[SDL_SCANCODE_PAUSE] = 0x5F;
     t[SDL_SCANCODE_HOME] = 0x60;
@@ -146,6 +147,7 @@ constexpr VkEntry k_virtual_keys[] = {
     {SDLK_SCROLLLOCK, VK_SCRLLOCK, 0},
     {SDLK_PAUSE, VK_PAUSE, 0},
     {SDLK_PRINTSCREEN, VK_PRINTSCRN, 0},
+    {SDLK_APPLICATION, VK_CONTEXTMENU, 0},
     {SDLK_SYSREQ, VK_SYSRQ, 0},
 };
 

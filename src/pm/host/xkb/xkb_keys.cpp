@@ -50,6 +50,7 @@ constexpr Extended k_extended[] = {
     {109, 0x67},  // Page Down
     {110, 0x68},  // Insert
     {111, 0x69},  // Delete
+    {127, 0x6A},  // Menu
 };
 
 constexpr std::array<UCHAR, 256> make_scan_table() {
@@ -126,6 +127,7 @@ constexpr VkEntry k_virtual_keys[] = {
     {XKB_KEY_Pause, VK_PAUSE, 0},
     {XKB_KEY_Break, VK_BREAK, 0},
     {XKB_KEY_Print, VK_PRINTSCRN, 0},
+    {XKB_KEY_Menu, VK_CONTEXTMENU, 0},
     {XKB_KEY_Sys_Req, VK_SYSRQ, 0},
 };
 
