@@ -2,10 +2,12 @@
 // loaded here, on that thread.
 #include "pm/a11y/bridge.h"
 
+#include <unistd.h>
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -15,8 +17,13 @@
 
 namespace pm::a11y {
 
+// A page has no other thread to notify: its bridge runs on the page's own.
+#ifdef __EMSCRIPTEN__
+Channel::Channel(std::function<void()> wake) : m_wake(std::move(wake)) {}
+#else
 Channel::Channel(std::function<void()> wake)
     : m_wake(std::move(wake)), m_notify_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+#endif
 
 Channel::~Channel() {
     if (m_notify_fd >= 0) ::close(m_notify_fd);
@@ -79,6 +86,9 @@ Bridge::~Bridge() {
 }
 
 bool accessibility_bus_possible() {
+#ifdef __EMSCRIPTEN__
+    return false;  // a page reaches screen readers through the browser, not a bus
+#else
     const char* no = std::getenv("NO_AT_BRIDGE");
     if (no && std::strcmp(no, "1") == 0) return false;
     const char* atspi = std::getenv("AT_SPI_BUS_ADDRESS");
@@ -89,6 +99,7 @@ bool accessibility_bus_possible() {
     if (!runtime || *runtime != '/') return false;
     struct stat st{};
     return ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+#endif
 }
 
 #ifdef PM_ATSPI_MODULE
