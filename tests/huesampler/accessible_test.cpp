@@ -106,7 +106,8 @@ TEST(Accessible, NinePushButtonsByNameAndTheStatusBarByItsText) {
 TEST(Accessible, PressedWhileDrawnPressedAndTheColourHeard) {
     const std::string dir = hstest::work_dir("a11y-press");
     ASSERT_EQ(hstest::run_program(dir, {"a11y start.txt", "quit"}).status, 0);
-    const Line* more = find(read_a11y(dir + "/start.txt"), "push button", "More red");
+    const std::vector<Line> start = read_a11y(dir + "/start.txt");
+    const Line* more = find(start, "push button", "More red");
     ASSERT_NE(more, nullptr);
     const std::string at = more->centre(kDesktopHeight);
     const hstest::Run run =
@@ -125,7 +126,8 @@ TEST(Accessible, PressedWhileDrawnPressedAndTheColourHeard) {
 TEST(Accessible, AboutIsAModalDialogWithItsDefaultOK) {
     const std::string dir = hstest::work_dir("a11y-about");
     ASSERT_EQ(hstest::run_program(dir, {"a11y start.txt", "quit"}).status, 0);
-    const Line* about = find(read_a11y(dir + "/start.txt"), "push button", "About HueSampler");
+    const std::vector<Line> start = read_a11y(dir + "/start.txt");
+    const Line* about = find(start, "push button", "About HueSampler");
     ASSERT_NE(about, nullptr);
     const hstest::Run run = hstest::run_program(
         dir, {"click " + about->centre(kDesktopHeight), "a11y open.txt", "key space", "a11y closed.txt", "quit"});
