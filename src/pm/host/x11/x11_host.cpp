@@ -57,11 +57,14 @@
 //   that window's). A lost connection, an X error on our own requests, or the desktop window
 //   destroyed by another client ends the process with one line on stderr and status 1.
 // - wait() blocks in xcb_wait_for_event, which sleeps on the connection: an idle program uses no
-//   CPU. A present returns once the server has run its puts (one round trip).
+//   CPU. While a clipboard read is pending it sleeps no longer than its owner has to answer. A present returns once the server has run its puts (one round trip).
 //   PM_EXIT_AFTER_FIRST_FRAME=1 posts a quit once the first frame has reached the screen: the
 //   window is viewable (its first Expose), the frame is put, and the server has run the put.
 #include <poll.h>
+<<<<<<< HEAD
 #include <sys/eventfd.h>
+=======
+>>>>>>> main
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -264,6 +267,7 @@ public:
     Rect work_area() const override { return m_windows_mode ? m_work_area : Host::work_area(); }
     bool begin_window_drag(uint32_t id, uint8_t edges, Point pos) override;
     std::optional<std::string> clipboard_text() override;
+    bool clipboard_pending() const override { return m_clipboard->pending(); }
     bool set_clipboard_text(const std::string& text) override;
     void alarm() override;
     Point screen_origin() const override { return m_windows_mode ? Point{} : m_origin; }
@@ -292,8 +296,8 @@ private:
     // Handles one event; true when it gave the client something to do.
     bool handle(xcb_generic_event_t* ev, HostClient& client);
     bool drain(HostClient& client);
-    // Handles the events the clipboard met while it waited for an answer.
-    bool handle_later(HostClient& client);
+    // The next event; null when a pending clipboard read's owner let its time pass first.
+    xcb_generic_event_t* next_event();
     bool take_pending_quit(HostClient& client);
     void error(const xcb_generic_error_t& e);
     void key(const xcb_key_press_event_t& k, bool down, HostClient& client);
@@ -348,7 +352,6 @@ private:
     std::unique_ptr<x11::Cursors> m_cursors;
     std::unique_ptr<x11::Keyboard> m_keyboard;
     std::unique_ptr<x11::Clipboard> m_clipboard;
-    std::deque<xcb_generic_event_t*> m_later;     // events met while the clipboard waited
     xcb_timestamp_t m_last_time = XCB_CURRENT_TIME;  // of the last key or button: the user's act
     int32_t m_width = 0;  // desktop, in real pixels: the window's size
     int32_t m_height = 0;
@@ -379,7 +382,6 @@ private:
 };
 
 X11Host::~X11Host() {
-    for (xcb_generic_event_t* ev : m_later) std::free(ev);
     if (!m_c) return;
     m_clipboard.reset();
     m_cursors.reset();
@@ -702,7 +704,7 @@ void X11Host::after_first_frame() {
 }
 
 std::optional<std::string> X11Host::clipboard_text() {
-    std::optional<std::string> text = m_clipboard->text(m_last_time, m_later);
+    std::optional<std::string> text = m_clipboard->text(m_last_time);
     check_connection();
     return text;
 }
@@ -1128,10 +1130,19 @@ void X11Host::wait(HostClient& client) {
         if (m_shown_once && m_viewable && !m_ending) after_first_frame();
     };
     settle();
-    if (handle_later(client)) return;
     for (;;) {
         xcb_generic_event_t* ev = next_event();
+<<<<<<< HEAD
         if (!ev) return;  // woken
+=======
+        if (!ev) {
+            // The clipboard's owner kept us waiting too long: the paste gets no text.
+            m_clipboard->give_up();
+            m_clipboard->take_arrival();
+            client.clipboard_arrived();
+            return;
+        }
+>>>>>>> main
         const bool gave = handle(ev, client);
         std::free(ev);
         const bool more = drain(client);
@@ -1176,21 +1187,32 @@ void X11Host::poll(HostClient& client) {
     take_pending_quit(client);
     drain(client);
     check_connection();
+    if (m_clipboard->pending() && x11::Clipboard::Clock::now() >= m_clipboard->deadline()) {
+        m_clipboard->give_up();
+        m_clipboard->take_arrival();
+        client.clipboard_arrived();
+    }
 }
 
-bool X11Host::handle_later(HostClient& client) {
-    bool gave = false;
-    while (!m_later.empty()) {
-        xcb_generic_event_t* ev = m_later.front();
-        m_later.pop_front();
-        gave |= handle(ev, client);
-        std::free(ev);
+xcb_generic_event_t* X11Host::next_event() {
+    if (!m_clipboard->pending()) {
+        xcb_generic_event_t* ev = xcb_wait_for_event(m_c.get());
+        if (!ev) display_lost("the X server closed the connection");
+        return ev;
     }
-    return gave;
+    for (;;) {
+        if (xcb_generic_event_t* ev = xcb_poll_for_event(m_c.get())) return ev;
+        check_connection();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_clipboard->deadline() -
+                                                                                x11::Clipboard::Clock::now());
+        if (left.count() <= 0) return nullptr;
+        pollfd p{xcb_get_file_descriptor(m_c.get()), POLLIN, 0};
+        ::poll(&p, 1, int(left.count()) + 1);
+    }
 }
 
 bool X11Host::drain(HostClient& client) {
-    bool gave = handle_later(client);
+    bool gave = false;
     while (xcb_generic_event_t* ev = xcb_poll_for_event(m_c.get())) {
         gave |= handle(ev, client);
         std::free(ev);
@@ -1305,9 +1327,11 @@ bool X11Host::handle(xcb_generic_event_t* ev, HostClient& client) {
         return true;
     case XCB_SELECTION_REQUEST:
     case XCB_SELECTION_CLEAR:
-    case XCB_SELECTION_NOTIFY:  // an answer that came after its wait
+    case XCB_SELECTION_NOTIFY:  // the answer to a read of the clipboard
         m_clipboard->handle(ev);
-        return false;
+        if (!m_clipboard->take_arrival()) return false;
+        client.clipboard_arrived();
+        return true;
     default:
         m_keyboard->handle(ev);
         return false;
