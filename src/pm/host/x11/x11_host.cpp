@@ -61,10 +61,7 @@
 //   PM_EXIT_AFTER_FIRST_FRAME=1 posts a quit once the first frame has reached the screen: the
 //   window is viewable (its first Expose), the frame is put, and the server has run the put.
 #include <poll.h>
-<<<<<<< HEAD
 #include <sys/eventfd.h>
-=======
->>>>>>> main
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -275,8 +272,6 @@ public:
     void wake() override;
 
 private:
-    // The next event; null when wake() came first (only once enable_wake() made m_wake_fd).
-    xcb_generic_event_t* next_event();
     // Asks the server what both modes need and opens the keyboard, the pointers and the
     // clipboard; then one of the next two. The usable area is in X's coordinates.
     bool start(int32_t scale, Rect& usable, std::string& error);
@@ -296,8 +291,9 @@ private:
     // Handles one event; true when it gave the client something to do.
     bool handle(xcb_generic_event_t* ev, HostClient& client);
     bool drain(HostClient& client);
-    // The next event; null when a pending clipboard read's owner let its time pass first.
-    xcb_generic_event_t* next_event();
+    // The next event; null when a pending clipboard read's owner let its time pass first, or
+    // when wake() came first (woken; only once enable_wake() made m_wake_fd).
+    xcb_generic_event_t* next_event(bool& woken);
     bool take_pending_quit(HostClient& client);
     void error(const xcb_generic_error_t& e);
     void key(const xcb_key_press_event_t& k, bool down, HostClient& client);
@@ -1131,45 +1127,22 @@ void X11Host::wait(HostClient& client) {
     };
     settle();
     for (;;) {
-        xcb_generic_event_t* ev = next_event();
-<<<<<<< HEAD
-        if (!ev) return;  // woken
-=======
+        bool woken = false;
+        xcb_generic_event_t* ev = next_event(woken);
         if (!ev) {
+            if (woken) return;
             // The clipboard's owner kept us waiting too long: the paste gets no text.
             m_clipboard->give_up();
             m_clipboard->take_arrival();
             client.clipboard_arrived();
             return;
         }
->>>>>>> main
         const bool gave = handle(ev, client);
         std::free(ev);
         const bool more = drain(client);
         // The window's first Expose may be what completes the first frame.
         settle();
         if (more || gave) return;
-    }
-}
-
-xcb_generic_event_t* X11Host::next_event() {
-    if (m_wake_fd < 0) {
-        xcb_generic_event_t* ev = xcb_wait_for_event(m_c.get());
-        if (!ev) display_lost("the X server closed the connection");
-        return ev;
-    }
-    for (;;) {
-        // What xcb already read comes first; only with nothing left is the socket polled.
-        if (xcb_generic_event_t* ev = xcb_poll_for_event(m_c.get())) return ev;
-        if (xcb_connection_has_error(m_c.get())) display_lost("the X server closed the connection");
-        xcb_flush(m_c.get());
-        pollfd fds[2] = {{xcb_get_file_descriptor(m_c.get()), POLLIN, 0}, {m_wake_fd, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR) display_lost(std::strerror(errno));
-        if (fds[1].revents & POLLIN) {
-            uint64_t n;
-            if (::read(m_wake_fd, &n, sizeof n) < 0) { /* already drained */ }
-            return nullptr;
-        }
     }
 }
 
@@ -1194,20 +1167,33 @@ void X11Host::poll(HostClient& client) {
     }
 }
 
-xcb_generic_event_t* X11Host::next_event() {
-    if (!m_clipboard->pending()) {
+xcb_generic_event_t* X11Host::next_event(bool& woken) {
+    woken = false;
+    if (!m_clipboard->pending() && m_wake_fd < 0) {
         xcb_generic_event_t* ev = xcb_wait_for_event(m_c.get());
         if (!ev) display_lost("the X server closed the connection");
         return ev;
     }
     for (;;) {
+        // What xcb already read comes first; only with nothing left is the socket polled.
         if (xcb_generic_event_t* ev = xcb_poll_for_event(m_c.get())) return ev;
         check_connection();
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_clipboard->deadline() -
-                                                                                x11::Clipboard::Clock::now());
-        if (left.count() <= 0) return nullptr;
-        pollfd p{xcb_get_file_descriptor(m_c.get()), POLLIN, 0};
-        ::poll(&p, 1, int(left.count()) + 1);
+        int timeout = -1;
+        if (m_clipboard->pending()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_clipboard->deadline() -
+                                                                                    x11::Clipboard::Clock::now());
+            if (left.count() <= 0) return nullptr;
+            timeout = int(left.count()) + 1;
+        }
+        xcb_flush(m_c.get());
+        pollfd fds[2] = {{xcb_get_file_descriptor(m_c.get()), POLLIN, 0}, {m_wake_fd, POLLIN, 0}};
+        ::poll(fds, m_wake_fd >= 0 ? 2 : 1, timeout);
+        if (m_wake_fd >= 0 && (fds[1].revents & POLLIN)) {
+            uint64_t n;
+            if (::read(m_wake_fd, &n, sizeof n) < 0) { /* already drained */ }
+            woken = true;
+            return nullptr;
+        }
     }
 }
 
