@@ -267,6 +267,9 @@ ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
         HWND focus = fd && is_within(fd->focus, hwndDlg) ? fd->focus : first_tab_stop(hwndDlg);
         WinSetFocus(HWND_DESKTOP, focus ? focus : hwndDlg);
     }
+    // Screen readers hear that the dialog is modal, and which button Enter presses.
+    WinSetAccessibleState(hwndDlg, ACCS_MODAL, ACCS_MODAL);
+    if (const HWND b = default_button(hwndDlg)) WinSetAccessibleState(b, ACCS_DEFAULT, ACCS_DEFAULT);
 
     bool quit = false;
     for (;;) {
@@ -283,6 +286,7 @@ ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
     st = dialog_state(hwndDlg);
     const ULONG result = st && st->dismissed ? st->result : DID_ERROR;
     if (st) st->modal = false;
+    WinSetAccessibleState(hwndDlg, 0, ACCS_MODAL);
     const bool was_active = WinQueryActiveWindow(HWND_DESKTOP) == hwndDlg || !WinQueryActiveWindow(HWND_DESKTOP);
     if (owner_frame && WinIsWindow(hab, owner_frame)) {
         if (disabled) WinEnableWindow(owner_frame, TRUE);
