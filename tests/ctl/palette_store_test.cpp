@@ -88,48 +88,75 @@ TEST(PaletteStore, AFileReadsBackAsItWasWritten) {
     EXPECT_EQ(load_palette(path.string()), other);
 }
 
-TEST(PaletteStore, DamagedTextsGiveNothingAndGoodOnesTheirColours) {
+// One bad line costs that line only: the good ones keep their colours, the bad are counted.
+TEST(PaletteStore, BadLinesAreIgnoredAndTheGoodOnesKept) {
     const PaletteColours d = default_palette_colours();
-    PaletteColours two = d;
-    two[0] = 0x102030;
-    two[23] = 0x405060;
     struct {
         const char* name;
         std::string text;
-        bool good;
+        int bad;
+        uint32_t swatch0;  // what swatch 0 comes out as
     } const cases[] = {
-        {"whole", format_palette(sample()), true},
-        {"comments, blanks, CR LF and spaces", "; mine\r\n\n[colours]\r\n# two\n 0 = #102030 \n23=#405060\n", true},
-        {"empty", "", false},
-        {"no section", "0=#102030\n", false},
-        {"another section", "[fonts]\n0=#102030\n", false},
-        {"section twice", "[colours]\n[colours]\n", false},
-        {"cut in a colour", "[colours]\n0=#102030\n1=#10", false},
-        {"garbage", "\x7f" "ELF\x02\x01\x01", false},
-        {"index out of range", "[colours]\n24=#102030\n", false},
-        {"index given twice", "[colours]\n0=#102030\n0=#102030\n", false},
-        {"negative index", "[colours]\n-1=#102030\n", false},
-        {"no equals sign", "[colours]\n0 #102030\n", false},
-        {"a word for a colour", "[colours]\n0=red\n", false},
-        {"a NUL", std::string("[colours]\n0=#102030\0\n", 21), false},
+        {"whole", format_palette(sample()), 0, sample()[0]},
+        {"comments, blanks, CR LF and spaces", "; mine\r\n\n[colours]\r\n# two\n 0 = #102030 \n23=#405060\n", 0, 0x102030},
+        {"empty", "", 0, d[0]},
+        {"no section", "0=#102030\n", 1, d[0]},
+        {"another section", "[fonts]\n0=#102030\n[colours]\n1=#405060\n", 2, d[0]},
+        {"section twice", "[colours]\n0=#102030\n[colours]\n", 0, 0x102030},
+        {"cut in a colour", "[colours]\n0=#102030\n1=#10", 1, 0x102030},
+        {"garbage", "\x7f" "ELF\x02\x01\x01", 1, d[0]},
+        {"index out of range", "[colours]\n24=#102030\n0=#102030\n", 1, 0x102030},
+        {"index given again: the first counts", "[colours]\n0=#102030\n0=#405060\n", 1, 0x102030},
+        {"negative index", "[colours]\n-1=#102030\n", 1, d[0]},
+        {"no equals sign", "[colours]\n0 #102030\n", 1, d[0]},
+        {"a word for a colour, among good lines", "[colours]\n1=#405060\n0=red\n2=#000001\n", 1, d[0]},
+        {"a NUL", std::string("[colours]\n0=#102030\0\n1=#405060\n", 31), 1, d[0]},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<PaletteColours> got = parse_palette(c.text, d);
-        EXPECT_EQ(got.has_value(), c.good);
+        const ParsedPalette got = parse_palette(c.text, d);
+        EXPECT_EQ(got.bad_lines, c.bad);
+        EXPECT_EQ(got.colours[0], c.swatch0);
     }
-    EXPECT_EQ(parse_palette("[colours]\n0=#102030\n23=#405060\n", d), two) << "unnamed swatches keep their defaults";
+    const ParsedPalette two = parse_palette("[colours]\n0=#102030\nxx\n23=#405060\n", d);
+    PaletteColours want = d;
+    want[0] = 0x102030;
+    want[23] = 0x405060;
+    EXPECT_EQ(two.colours, want) << "unnamed swatches keep their defaults";
+    EXPECT_TRUE(two.named[0] && two.named[23] && !two.named[1]);
 }
 
-TEST(PaletteStore, MissingTruncatedAndGarbageFilesGiveTheDefaults) {
+// A save never writes over a file it could not read whole without keeping it as
+// palette.ini.bak; a whole one is replaced with no copy.
+TEST(PaletteStore, AFileNotReadWholeIsKeptAsABackupBeforeItIsReplaced) {
+    const fs::path dir = fresh_dir("backup");
+    const fs::path path = dir / "palette.ini";
+    const std::string damaged = "[colours]\n0=#102030\n1=oops\n";
+    write(path, damaged);
+    EXPECT_EQ(load_palette(path.string())[0], 0x102030u);
+    std::string error;
+    ASSERT_TRUE(save_palette(path.string(), sample(), error)) << error;
+    EXPECT_EQ(read(dir / "palette.ini.bak"), damaged);
+    EXPECT_EQ(load_palette(path.string()), sample());
+    PaletteColours other = sample();
+    other[3] = 0xABCDEF;
+    ASSERT_TRUE(save_palette(path.string(), other, error)) << error;
+    EXPECT_EQ(read(dir / "palette.ini.bak"), damaged) << "a whole file needs no copy";
+    EXPECT_EQ(load_palette(path.string()), other);
+}
+
+TEST(PaletteStore, MissingTruncatedAndGarbageFilesGiveWhatTheyCan) {
     const fs::path dir = fresh_dir("damaged");
     const PaletteColours d = default_palette_colours();
     EXPECT_EQ(load_palette((dir / "missing.ini").string()), d);
     EXPECT_EQ(load_palette(""), d);
 
+    // Cut short: the lines before the cut keep their colours, the rest their defaults.
     const std::string whole = format_palette(sample());
     write(dir / "truncated.ini", whole.substr(0, whole.size() / 2 + 3));
-    EXPECT_EQ(load_palette((dir / "truncated.ini").string()), d);
+    const PaletteColours cut = load_palette((dir / "truncated.ini").string());
+    EXPECT_EQ(cut[0], sample()[0]);
+    EXPECT_EQ(cut[23], d[23]);
 
     std::string garbage;
     for (int i = 0; i < 4096; ++i) garbage += char((i * 131 + 7) & 0xFF);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pm/base/colors.h"
+#include "pm/base/message_text.h"
 
 namespace pm::ctl {
 
@@ -112,9 +113,10 @@ std::string format_palette(const PaletteColours& colours) {
     return out;
 }
 
-std::optional<PaletteColours> parse_palette(std::string_view text, const PaletteColours& defaults) {
-    PaletteColours out = defaults;
-    std::array<bool, kPaletteColours> seen{};
+ParsedPalette parse_palette(std::string_view text, const PaletteColours& defaults) {
+    ParsedPalette out;
+    out.colours = defaults;
+    // Lines count only inside [colours]: before it, and in any other section, they are bad.
     bool in_section = false;
     while (!text.empty()) {
         const size_t nl = text.find('\n');
@@ -123,20 +125,21 @@ std::optional<PaletteColours> parse_palette(std::string_view text, const Palette
         const std::string_view line = trim(raw);
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
         if (line.front() == '[') {
-            if (line != "[colours]" || in_section) return std::nullopt;
-            in_section = true;
+            in_section = line == "[colours]";
+            if (!in_section) ++out.bad_lines;
             continue;
         }
-        if (!in_section) return std::nullopt;
         const size_t eq = line.find('=');
-        if (eq == std::string_view::npos) return std::nullopt;
-        const std::optional<int> index = parse_index(trim(line.substr(0, eq)));
-        const std::optional<uint32_t> rgb = parse_colour_text(trim(line.substr(eq + 1)));
-        if (!index || !rgb || *index >= kPaletteColours || seen[size_t(*index)]) return std::nullopt;
-        seen[size_t(*index)] = true;
-        out[size_t(*index)] = *rgb;
+        const std::optional<int> index = eq == std::string_view::npos ? std::nullopt : parse_index(trim(line.substr(0, eq)));
+        const std::optional<uint32_t> rgb =
+            eq == std::string_view::npos ? std::nullopt : parse_colour_text(trim(line.substr(eq + 1)));
+        if (!in_section || !index || !rgb || *index >= kPaletteColours || out.named[size_t(*index)]) {
+            ++out.bad_lines;
+            continue;
+        }
+        out.named[size_t(*index)] = true;
+        out.colours[size_t(*index)] = *rgb;
     }
-    if (!in_section) return std::nullopt;
     return out;
 }
 
@@ -149,29 +152,60 @@ std::string palette_file_path() {
     return {};
 }
 
-PaletteColours load_palette(const std::string& path) {
-    const PaletteColours defaults = default_palette_colours();
-    if (path.empty()) return defaults;
+PaletteFile read_palette_file(const std::string& path) {
+    PaletteFile file;
+    file.parsed.colours = default_palette_colours();
+    if (path.empty()) return file;
     // Non-blocking, so that a FIFO planted at the name cannot hang the window system; only a
     // regular file is read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return defaults;
+    if (fd < 0) {
+        file.exists = errno != ENOENT;
+        file.whole = !file.exists;
+        return file;
+    }
+    file.exists = true;
     struct stat st{};
     std::string text;
+    bool read_all = false;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) <= kMaxFileBytes) {
         std::vector<char> buf(kMaxFileBytes + 1);
         size_t got = 0;
+        bool failed = false;
         for (;;) {
             const ssize_t n = ::read(fd, buf.data() + got, buf.size() - got);
             if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed = true;
             if (n <= 0) break;
             got += size_t(n);
             if (got == buf.size()) break;
         }
-        if (got <= kMaxFileBytes) text.assign(buf.data(), got);
+        if (!failed && got <= kMaxFileBytes) {
+            text.assign(buf.data(), got);
+            read_all = true;
+        }
     }
     ::close(fd);
-    return parse_palette(text, defaults).value_or(defaults);
+    if (read_all) file.parsed = parse_palette(text, file.parsed.colours);
+    file.whole = read_all && file.parsed.bad_lines == 0;
+    return file;
+}
+
+PaletteColours load_palette(const std::string& path) {
+    const PaletteFile file = read_palette_file(path);
+    // Said once a run: every palette opened reads the same file.
+    static bool s_said = false;
+    if (!file.whole && !s_said) {
+        s_said = true;
+        if (file.parsed.bad_lines > 0)
+            std::fprintf(stderr, "pm: %s: %d line%s of the colour palette cannot be read and %s ignored\n",
+                         message_text(path).c_str(), file.parsed.bad_lines, file.parsed.bad_lines == 1 ? "" : "s",
+                         file.parsed.bad_lines == 1 ? "is" : "are");
+        else
+            std::fprintf(stderr, "pm: %s: the colour palette cannot be read; it shows the standard colours\n",
+                         message_text(path).c_str());
+    }
+    return file.parsed.colours;
 }
 
 bool save_palette(const std::string& path, const PaletteColours& colours, std::string& error) {
@@ -185,6 +219,11 @@ bool save_palette(const std::string& path, const PaletteColours& colours, std::s
     }
     const std::string dir = parent_dir(path);
     if (!make_dirs(dir)) return fail("cannot make its directory", errno);
+    // A file that could not be read whole is kept as it was, beside the new one.
+    if (const PaletteFile old = read_palette_file(path); !old.whole) {
+        const std::string bak = path + ".bak";
+        if (::rename(path.c_str(), bak.c_str()) != 0) return fail("cannot keep a copy of it as palette.ini.bak", errno);
+    }
     std::string tmp = dir + "/.palette.ini.XXXXXX";
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) return fail("cannot write", errno);

@@ -9,10 +9,12 @@
 //   ...
 //
 // one line per swatch, its index and its colour as #RRGGBB. Blank lines and lines starting with
-// ';' or '#' are comments. Reading is all or nothing: a file with any other line (garbage, a line
-// cut short, an index out of range or given twice, a colour that is not six hex digits) is
-// ignored as a whole and the palette shows its defaults; swatches that a good file does not name
-// keep their defaults. A missing or unreadable file is not an error either.
+// ';' or '#' are comments. Reading keeps every good line: a bad one (garbage, a line cut short, a
+// line outside the [colours] section, an index out of range or given again, a colour that is not
+// six hex digits) is ignored, and said once on stderr; swatches the file does not name keep their
+// defaults. A missing file is not an error. A file that could not be read whole (bad lines, too
+// large, not a regular file, unreadable) is never written over without a copy: it is renamed to
+// palette.ini.bak first.
 //
 // Writing goes to a new file beside the target, made exclusively under an unpredictable name
 // (mkstemp), flushed to the disk and renamed over the target only when complete, so a reader
@@ -41,15 +43,31 @@ PaletteColours default_palette_colours();
 std::string colour_text(uint32_t rgb);
 std::optional<uint32_t> parse_colour_text(std::string_view text);
 
-// The file's text for these colours, and the colours of a file's text (nullopt when damaged).
+// What a file's text gives: its colours over the defaults, which swatches it named, and how many
+// of its lines were bad.
+struct ParsedPalette {
+    PaletteColours colours{};
+    std::array<bool, kPaletteColours> named{};
+    int bad_lines = 0;
+};
+
+// The file's text for these colours, and the colours of a file's text.
 std::string format_palette(const PaletteColours& colours);
-std::optional<PaletteColours> parse_palette(std::string_view text, const PaletteColours& defaults);
+ParsedPalette parse_palette(std::string_view text, const PaletteColours& defaults);
+
+// A palette file as read: missing, read whole, or there but not all of it usable.
+struct PaletteFile {
+    ParsedPalette parsed;
+    bool exists = false;
+    bool whole = true;  // every line good, and the file read to its end
+};
+PaletteFile read_palette_file(const std::string& path);
 
 // Where the file lives, from the environment; empty when neither XDG_CONFIG_HOME nor HOME
 // gives an absolute directory.
 std::string palette_file_path();
 
-// The colours from path, or the defaults when it is missing or damaged.
+// The colours from path over the defaults (see above): a damaged file is said once on stderr.
 PaletteColours load_palette(const std::string& path);
 // Writes the colours to path atomically; false with error set (the reason, naming the file)
 // when it cannot.
