@@ -2,13 +2,20 @@
 // atomic write. Every test works in a fresh directory of its own, never in the user's settings.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "pm/ctl/palette_store.h"
 
@@ -74,13 +81,14 @@ TEST(PaletteStore, AFileReadsBackAsItWasWritten) {
     EXPECT_EQ(load_palette(path.string()), sample());
     EXPECT_EQ(read(path), format_palette(sample()));
     EXPECT_EQ(read(path).substr(0, 22), "[colours]\n0=#010203\n1=");
-    // The directory was made for the user alone, and nothing is left beside the file.
+    // The directory was made for the user alone, and nothing but the lock is left beside the file.
     struct stat st{};
     ASSERT_EQ(::stat(path.parent_path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    size_t files = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(path.parent_path())) ++files;
-    EXPECT_EQ(files, 1u);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(path.parent_path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"palette.ini", "palette.ini.lock"}));
     // A second save replaces the first whole.
     PaletteColours other = sample();
     other[5] = 0x123456;
@@ -124,6 +132,51 @@ TEST(PaletteStore, BadLinesAreIgnoredAndTheGoodOnesKept) {
     want[23] = 0x405060;
     EXPECT_EQ(two.colours, want) << "unnamed swatches keep their defaults";
     EXPECT_TRUE(two.named[0] && two.named[23] && !two.named[1]);
+}
+
+// Two programs share the file: each keeps only the swatch it changed, over what the file holds
+// then, so neither reverts the other's; the last writer of a swatch wins. While another holds
+// the lock beside the file, nothing is written.
+TEST(PaletteStore, ProgramsSharingTheFileKeepEachOthersChanges) {
+    const fs::path dir = fresh_dir("shared");
+    const std::string path = (dir / "palette.ini").string();
+    std::string error;
+    ASSERT_TRUE(save_palette(path, default_palette_colours(), error)) << error;
+    // Both programs loaded the defaults; A changes swatch 3, then B swatch 5, then B swatch 3.
+    PaletteColours merged{};
+    const PaletteChange a{3, 0x111111}, b{5, 0x222222}, b_again{3, 0x333333};
+    ASSERT_TRUE(keep_palette_changes(path, std::span(&a, 1), merged, error)) << error;
+    ASSERT_TRUE(keep_palette_changes(path, std::span(&b, 1), merged, error)) << error;
+    EXPECT_EQ(merged[3], 0x111111u) << "B sees A's change";
+    EXPECT_EQ(load_palette(path)[3], 0x111111u);
+    EXPECT_EQ(load_palette(path)[5], 0x222222u);
+    ASSERT_TRUE(keep_palette_changes(path, std::span(&b_again, 1), merged, error)) << error;
+    EXPECT_EQ(load_palette(path)[3], 0x333333u);
+    EXPECT_EQ(load_palette(path)[5], 0x222222u);
+
+    const int held = ::open((path + ".lock").c_str(), O_RDWR);
+    ASSERT_GE(held, 0) << "no lock file beside the palette's";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Another program holds the lock: an flock of another open file description.
+        const int fd = ::open((path + ".lock").c_str(), O_RDWR);
+        ::flock(fd, LOCK_EX);
+        ::pause();
+        ::_exit(0);
+    }
+    for (int i = 0; i < 500 && ::flock(held, LOCK_EX | LOCK_NB) == 0; ++i) {
+        ::flock(held, LOCK_UN);
+        ::usleep(2000);
+    }
+    const PaletteChange c{5, 0x444444};
+    EXPECT_FALSE(keep_palette_changes(path, std::span(&c, 1), merged, error));
+    EXPECT_NE(error.find("cannot lock"), std::string::npos) << error;
+    EXPECT_EQ(load_palette(path)[5], 0x222222u);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(held);
+    EXPECT_TRUE(keep_palette_changes(path, std::span(&c, 1), merged, error)) << error;
 }
 
 // A save never writes over a file it could not read whole without keeping it as
@@ -197,9 +250,10 @@ TEST(PaletteStore, AnUnwritablePlaceFailsWithItsReasonAndLeavesTheOldFile) {
         EXPECT_FALSE(save_palette((ro / "palette.ini").string(), other, error));
         EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
         EXPECT_EQ(load_palette((ro / "palette.ini").string()), sample());
-        size_t files = 0;
-        for ([[maybe_unused]] const auto& e : fs::directory_iterator(ro)) ++files;
-        EXPECT_EQ(files, 1u);
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(ro)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"palette.ini", "palette.ini.lock"})) << "a temporary was left";
     }
     ::chmod(ro.c_str(), 0700);
 

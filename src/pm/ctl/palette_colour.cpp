@@ -49,16 +49,26 @@ DragItem colour_item(HWND swatch) {
     return item;
 }
 
-void save_colours(HWND client) {
+// Keeps the colour of the swatch with this id. Other programs share the file: only this swatch
+// is written over what it holds now, and the swatches show what the file holds then, their
+// changes included.
+void save_colour(HWND client, USHORT id) {
     const PaletteData* d = ctl_data<PaletteData>(client);
-    if (!d) return;
-    PaletteColours colours = default_palette_colours();
-    for (int i = 0; i < kPaletteColours; ++i)
-        if (const HWND s = WinWindowFromID(client, ULONG(i + 1))) colours[size_t(i)] = swatch_colour(s);
+    const HWND swatch = WinWindowFromID(client, id);
+    if (!d || !swatch || id < 1 || id > kPaletteColours) return;
+    const PaletteChange change{int(id) - 1, swatch_colour(swatch)};
+    PaletteColours merged{};
     std::string error;
     // The palette goes on working when its file cannot be written; the next run shows the
     // colours the file last held.
-    if (!save_palette(d->path, colours, error)) std::fprintf(stderr, "pm: cannot keep the colour palette: %s\n", error.c_str());
+    if (!keep_palette_changes(d->path, std::span<const PaletteChange>(&change, 1), merged, error)) {
+        std::fprintf(stderr, "pm: cannot keep the colour palette: %s\n", error.c_str());
+        return;
+    }
+    for (int i = 0; i < kPaletteColours; ++i) {
+        const HWND s = WinWindowFromID(client, ULONG(i + 1));
+        if (s && swatch_colour(s) != merged[size_t(i)]) WinSetWindowText(s, colour_text(merged[size_t(i)]).c_str());
+    }
 }
 
 // Edits the swatch's colour in the modal edit dialog, and keeps it when the user chose OK.
@@ -162,8 +172,8 @@ MRESULT EXPENTRY ColourPaletteWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
         if (SHORT1FROMMP(mp2)) palette_client_focus(hwnd);
         return 0;
     case WM_CONTROL:
-        // A swatch was edited: keep the colours.
-        save_colours(hwnd);
+        // A swatch was edited: keep its colour.
+        save_colour(hwnd, SHORT1FROMMP(mp1));
         return 0;
     case WM_CLOSE:
         // Closing a palette puts it away; the program goes on.

@@ -2,6 +2,7 @@
 #include "pm/ctl/palette_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -209,6 +210,14 @@ PaletteColours load_palette(const std::string& path) {
 }
 
 bool save_palette(const std::string& path, const PaletteColours& colours, std::string& error) {
+    std::vector<PaletteChange> all;
+    for (int i = 0; i < kPaletteColours; ++i) all.emplace_back(i, colours[size_t(i)]);
+    PaletteColours merged{};
+    return keep_palette_changes(path, all, merged, error);
+}
+
+bool keep_palette_changes(const std::string& path, std::span<const PaletteChange> changes, PaletteColours& merged,
+                          std::string& error) {
     auto fail = [&](const char* what, int err) {
         error = path + ": " + what + ": " + std::strerror(err);
         return false;
@@ -219,8 +228,31 @@ bool save_palette(const std::string& path, const PaletteColours& colours, std::s
     }
     const std::string dir = parent_dir(path);
     if (!make_dirs(dir)) return fail("cannot make its directory", errno);
+    // The lock: a file of its own beside the palette's (the palette's file is replaced, so a lock
+    // on it would not hold), never followed through a link. Another program holds it only for a
+    // moment; one that keeps it is not waited for long.
+    const std::string lock_path = path + ".lock";
+    const int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+    if (lock < 0) return fail("cannot lock it", errno);
+    struct LockGuard {
+        int fd;
+        ~LockGuard() { ::close(fd); }  // closing lets the lock go
+    } guard{lock};
+    bool locked = false;
+    for (int tries = 0; tries < 100 && !locked; ++tries) {
+        if (::flock(lock, LOCK_EX | LOCK_NB) == 0) locked = true;
+        else if (errno == EWOULDBLOCK) ::usleep(5000);
+        else if (errno != EINTR) break;
+    }
+    if (!locked) return fail("cannot lock it", errno);
+    // What the file holds now, with our changes over it.
+    const PaletteFile now = read_palette_file(path);
+    PaletteColours colours = now.parsed.colours;
+    for (const auto& [index, rgb] : changes)
+        if (index >= 0 && index < kPaletteColours) colours[size_t(index)] = rgb & 0xFFFFFF;
+    merged = colours;
     // A file that could not be read whole is kept as it was, beside the new one.
-    if (const PaletteFile old = read_palette_file(path); !old.whole) {
+    if (!now.whole) {
         const std::string bak = path + ".bak";
         if (::rename(path.c_str(), bak.c_str()) != 0) return fail("cannot keep a copy of it as palette.ini.bak", errno);
     }

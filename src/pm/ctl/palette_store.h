@@ -16,6 +16,9 @@
 // large, not a regular file, unreadable) is never written over without a copy: it is renamed to
 // palette.ini.bak first.
 //
+// Programs that share the file each write only the swatches they changed (keep_palette_changes),
+// under a lock, over what the file holds at that moment.
+//
 // Writing goes to a new file beside the target, made exclusively under an unpredictable name
 // (mkstemp), flushed to the disk and renamed over the target only when complete, so a reader
 // never sees half a file and a crash leaves the old one. The directory is made (mode 0700) when
@@ -25,8 +28,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pm::ctl {
 
@@ -69,8 +74,15 @@ std::string palette_file_path();
 
 // The colours from path over the defaults (see above): a damaged file is said once on stderr.
 PaletteColours load_palette(const std::string& path);
-// Writes the colours to path atomically; false with error set (the reason, naming the file)
-// when it cannot.
+// Keeps the changed swatches (index, colour) in the file at path. Programs share the file, so
+// under an exclusive lock (flock on path.lock, beside it) the file is read again and each changed
+// swatch set over what it holds now: another program's changes to other swatches stay, and the
+// last writer of a swatch wins. The result is written whole, atomically; merged gets it. False
+// with error set (the reason, naming the file) when it cannot.
+using PaletteChange = std::pair<int, uint32_t>;
+bool keep_palette_changes(const std::string& path, std::span<const PaletteChange> changes, PaletteColours& merged,
+                          std::string& error);
+// Every swatch changed to colours.
 bool save_palette(const std::string& path, const PaletteColours& colours, std::string& error);
 
 }  // namespace pm::ctl
