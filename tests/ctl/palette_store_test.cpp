@@ -179,6 +179,37 @@ TEST(PaletteStore, ProgramsSharingTheFileKeepEachOthersChanges) {
     EXPECT_TRUE(keep_palette_changes(path, std::span(&c, 1), merged, error)) << error;
 }
 
+// A program killed while it saves (by the signals that end a program) leaves the file, old or
+// new and whole, its lock and nothing else: no temporary piles up.
+TEST(PaletteStore, KillsDuringSavesLeaveNoTemporaryAndAWholeFile) {
+    const fs::path dir = fresh_dir("killed");
+    const std::string path = (dir / "palette.ini").string();
+    std::string error;
+    ASSERT_TRUE(save_palette(path, sample(), error)) << error;
+    const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int round = 0; round < 30; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (uint32_t i = 0;; ++i) {
+                PaletteColours merged{};
+                const PaletteChange c{int(i % kPaletteColours), i & 0xFFFFFF};
+                std::string e;
+                keep_palette_changes(path, std::span(&c, 1), merged, e);
+            }
+        }
+        ::usleep(useconds_t(1000 + round * 300));
+        ::kill(child, kSignals[round % 3]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"palette.ini", "palette.ini.lock"}));
+    EXPECT_TRUE(read_palette_file(path).whole);
+}
+
 // A save never writes over a file it could not read whole without keeping it as
 // palette.ini.bak; a whole one is replaced with no copy.
 TEST(PaletteStore, AFileNotReadWholeIsKeptAsABackupBeforeItIsReplaced) {

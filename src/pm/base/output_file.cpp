@@ -279,6 +279,17 @@ bool OutputFile::write(std::string_view bytes, std::string& error) {
     return false;
 }
 
+bool OutputFile::sync(std::string& error) {
+    if (m_fd < 0) {
+        error = reason(EBADF);
+        return false;
+    }
+    if (m_in_place || ::fsync(m_fd) == 0) return true;
+    error = reason(errno);
+    discard();
+    return false;
+}
+
 bool OutputFile::stage(std::string& error) {
     if (m_fd < 0) {
         error = reason(EBADF);

@@ -41,6 +41,9 @@ public:
 
     bool open(const std::string& target, std::string& error);
     bool write(std::string_view bytes, std::string& error);
+    // Puts what was written on the disk before it is committed (fsync), for a file that must
+    // outlive a crash of the machine; a target written in place is left to its own kind.
+    bool sync(std::string& error);
     // Makes what was written the target.
     bool commit(std::string& error);
 

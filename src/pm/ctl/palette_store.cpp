@@ -14,6 +14,7 @@
 
 #include "pm/base/colors.h"
 #include "pm/base/message_text.h"
+#include "pm/base/output_file.h"
 
 namespace pm::ctl {
 
@@ -63,18 +64,6 @@ bool make_dirs(const std::string& dir) {
     const std::string up = parent_dir(dir);
     if (up != dir && !make_dirs(up)) return false;
     return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-bool write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.remove_prefix(size_t(n));
-    }
-    return true;
 }
 
 }  // namespace
@@ -256,20 +245,13 @@ bool keep_palette_changes(const std::string& path, std::span<const PaletteChange
         const std::string bak = path + ".bak";
         if (::rename(path.c_str(), bak.c_str()) != 0) return fail("cannot keep a copy of it as palette.ini.bak", errno);
     }
-    std::string tmp = dir + "/.palette.ini.XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return fail("cannot write", errno);
-    const std::string text = format_palette(colours);
-    if (!write_all(fd, text) || ::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return fail("cannot write", err);
-    }
-    if (::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return fail("cannot write", err);
+    // The same whole-or-nothing output as a screenshot's: no name while it is written where the
+    // file system allows, and signals held while a temporary has one, so that no kill leaves one.
+    OutputFile out;
+    std::string why;
+    if (!out.open(path, why) || !out.write(format_palette(colours), why) || !out.sync(why) || !out.commit(why)) {
+        error = path + ": cannot write: " + why;
+        return false;
     }
     return true;
 }

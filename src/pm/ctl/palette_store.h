@@ -19,10 +19,11 @@
 // Programs that share the file each write only the swatches they changed (keep_palette_changes),
 // under a lock, over what the file holds at that moment.
 //
-// Writing goes to a new file beside the target, made exclusively under an unpredictable name
-// (mkstemp), flushed to the disk and renamed over the target only when complete, so a reader
-// never sees half a file and a crash leaves the old one. The directory is made (mode 0700) when
-// it is missing.
+// Writing goes through OutputFile (pm/base/output_file.h): an unnamed temporary where the file
+// system allows, else one made exclusively under an unpredictable name, flushed to the disk and
+// renamed over the target only when complete, with SIGHUP, SIGINT, SIGQUIT and SIGTERM held while
+// a temporary has a name; a reader never sees half a file, and neither a crash nor a kill leaves
+// a temporary or loses the old file. The directory is made (mode 0700) when it is missing.
 #pragma once
 
 #include <array>
