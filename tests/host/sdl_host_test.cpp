@@ -127,7 +127,7 @@ void PrintTo(const HostKind& k, std::ostream* os) {
     *os << k.name;
 }
 
-constexpr const char* k_settings[] = {"PM_SCALE", "PM_DESKTOP", "PM_EXIT_AFTER_FIRST_FRAME", "WAYLAND_DISPLAY",
+constexpr const char* k_settings[] = {"PM_SCALE", "GDK_SCALE", "PM_DESKTOP", "PM_EXIT_AFTER_FIRST_FRAME", "WAYLAND_DISPLAY",
                                       "SDL_VIDEODRIVER"};
 
 class HostTest : public ::testing::TestWithParam<HostKind> {
@@ -235,6 +235,52 @@ TEST_P(HostTest, OpensADesktopOf1024x768AtScale1) {
     const XClient::Geometry g = m_x->geometry(m_window);
     EXPECT_EQ(g.width, 1024);
     EXPECT_EQ(g.height, 768);
+}
+
+// One rule of the scale for every host (device_scale): PM_SCALE, GDK_SCALE, Xft.dpi, then the
+// screen's density, each density 96 dpi a step, 1 to 8.
+TEST_P(HostTest, TheScaleIsTheRuleOfEveryHost) {
+    struct Case {
+        const char* what;
+        bool dense;             // a 192-dpi server
+        const char* resources;  // the root's X resource database
+        const char* gdk_scale;
+        int32_t scale;
+    } cases[] = {
+        {"a 96-dpi display", false, "", nullptr, 1},
+        {"a 192-dpi display", true, "", nullptr, 2},
+        {"Xft.dpi 192", false, "Xft.antialias:\t1\nXft.dpi:\t192\n", nullptr, 2},
+        {"Xft.dpi 144 rounds to 2", false, "Xft.dpi:\t144.5\n", nullptr, 2},
+        {"Xft.dpi 96 on a 192-dpi display", true, "Xft.dpi:\t96\n", nullptr, 1},
+        {"Xft.dpi 576", false, "Xft.dpi:\t576\n", nullptr, 6},
+        {"GDK_SCALE 2", false, "", "2", 2},
+        {"GDK_SCALE 6", false, "", "6", 6},
+        {"GDK_SCALE +2", false, "", "+2", 2},
+        {"GDK_SCALE wins over Xft.dpi", false, "Xft.dpi:\t96\n", "2", 2},
+        {"a GDK_SCALE that is no scale", true, "", "x", 2},
+    };
+    static XServer plain, dense;
+    std::string error;
+    if (!plain.running()) {
+        ASSERT_TRUE(plain.start(error, "2560x1600x24", {"-dpi", "96"})) << error;
+    }
+    if (!dense.running()) {
+        ASSERT_TRUE(dense.start(error, "2560x1600x24", {"-dpi", "192"})) << error;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XServer& server = c.dense ? dense : plain;
+        XClient(server.display()).set_resources(c.resources);
+        setenv("DISPLAY", server.display().c_str(), 1);
+        if (c.gdk_scale) setenv("GDK_SCALE", c.gdk_scale, 1);
+        m_host = GetParam().make(error);
+        unsetenv("GDK_SCALE");
+        ASSERT_TRUE(m_host) << error;
+        EXPECT_EQ(m_host->scale(), c.scale);
+        // The default desktop at that scale, as much of it as the screen holds.
+        EXPECT_EQ(m_host->width(), std::min(1024 * c.scale, 2560));
+        m_host.reset();
+    }
 }
 
 TEST_P(HostTest, ScaleMultipliesTheDefaultDesktop) {

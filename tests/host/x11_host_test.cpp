@@ -115,46 +115,6 @@ TEST(X11HostTest, WithoutSharedMemoryThePixelsGoOverTheConnection) {
     EXPECT_EQ(x.pixel(window, 450, h - 1 - 230), colour(450, 230)) << "a rectangle outside the damage reached the screen";
 }
 
-TEST(X11HostTest, TheScaleFollowsTheDesktopsSettingThenTheDisplaysDensity) {
-    struct Case {
-        const char* what;
-        bool dense;            // a 192-dpi server
-        const char* resources;  // the root's X resource database
-        const char* gdk_scale;
-        int32_t scale;
-    } cases[] = {
-        {"a 96-dpi display", false, "", nullptr, 1},
-        {"a 192-dpi display", true, "", nullptr, 2},
-        {"Xft.dpi 192", false, "Xft.antialias:\t1\nXft.dpi:\t192\n", nullptr, 2},
-        {"Xft.dpi 144 rounds to 2", false, "Xft.dpi:\t144.5\n", nullptr, 2},
-        {"Xft.dpi 96 on a 192-dpi display", true, "Xft.dpi:\t96\n", nullptr, 1},
-        {"GDK_SCALE 2", false, "", "2", 2},
-        {"Xft.dpi before GDK_SCALE", false, "Xft.dpi:\t96\n", "2", 1},
-        {"a GDK_SCALE that is no scale", false, "", "x", 1},
-    };
-    XServer plain, dense;
-    std::string error;
-    ASSERT_TRUE(plain.start(error, "2560x1600x24", {"-dpi", "96"})) << error;
-    ASSERT_TRUE(dense.start(error, "2560x1600x24", {"-dpi", "192"})) << error;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        XServer& server = c.dense ? dense : plain;
-        XClient(server.display()).set_resources(c.resources);
-        std::unique_ptr<Host> host = open_host(server.display(), error);
-        if (c.gdk_scale) {
-            host.reset();
-            setenv("GDK_SCALE", c.gdk_scale, 1);
-            pm::HostSettings settings;
-            ASSERT_TRUE(pm::parse_host_settings(settings, error)) << error;
-            host = pm::make_x11_host(settings, error);
-            unsetenv("GDK_SCALE");
-        }
-        ASSERT_TRUE(host) << error;
-        EXPECT_EQ(host->scale(), c.scale);
-        EXPECT_EQ(host->width(), 1024 * c.scale);
-    }
-}
-
 TEST(X11HostTest, TheWindowTellsTheWindowManagerWhoItIs) {
     XServer server;
     std::string error;
