@@ -181,6 +181,9 @@ public:
 
 private:
     System() = default;
+    // Windows mode: the window manager holds frame w maximised at rect; a maximised frame goes
+    // there at once, one about to be maximised when it is.
+    void maximize_into(Window* w, const Rect& rect);
     // Keeps a closed presentation space for the next open_ps, or lets it go.
     void recycle_ps(std::unique_ptr<PsRecord> rec);
 

@@ -107,6 +107,11 @@ struct Window {
     // coordinate (0, 0) lies on it.
     std::unique_ptr<Surface> surface;
     Point surface_origin;
+    // Windows mode: the user's window manager holds this frame maximised (from outside, or taking
+    // over a maximise of ours), and, once it has said, the rectangle it gives it (parent
+    // coordinates), which is where the frame maximises to.
+    bool screen_maximized = false;
+    Rect screen_maximized_rect;
 
     int32_t width() const { return rect.width(); }
     int32_t height() const { return rect.height(); }

@@ -837,8 +837,12 @@ Point SdlHost::to_desktop_from(const SDL_Window* window, int32_t x, int32_t y) c
 }
 
 Point SdlHost::pointer_on_screen() const {
+    // SDL's own answer can be a motion behind on X11 (a pointer that jumped off a window and
+    // back would seem still off it), so the X server is asked where there is one.
     int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
+    const auto& all = m_windows.windows();
+    void* display = all.empty() ? nullptr : sdl::x11_display(window_of(*all.front()));
+    if (!sdl::x11_pointer(display, x, y)) SDL_GetGlobalMouseState(&x, &y);
     return {x, m_height - 1 - y};
 }
 

@@ -296,6 +296,8 @@ private:
     void sync_images();
     bool native_configure(NativeWindow& n, const xcb_configure_notify_event_t& e, HostClient& client);
     bool native_property(NativeWindow& n, xcb_atom_t atom, HostClient& client);
+    // The window manager's _NET_WM_STATE of the window says maximised both ways.
+    bool holds_maximized(const NativeWindow& n);
     bool forget_destroyed(xcb_window_t xid, HostClient& client);
     bool focus(const xcb_generic_event_t* ev, bool in, HostClient& client);
     bool pointer(xcb_window_t event, int16_t root_x, int16_t root_y, uint16_t state, InputEvent& e);
@@ -1040,7 +1042,26 @@ bool X11Host::native_configure(NativeWindow& n, const xcb_configure_notify_event
         x = t->dst_x;
         y = t->dst_y;
     }
-    return m_windows.configured(n, Rect::from_size(x, m_height - (y + e.height), e.width, e.height), client);
+    // A size that comes with the window manager's maximised state is where the window maximises
+    // to: the state goes first, whichever order the window manager told them in.
+    bool gave = false;
+    if ((e.width != n.rect.width() || e.height != n.rect.height()) && !n.wm_maximized && holds_maximized(n))
+        gave = m_windows.maximized(n, true, client);
+    return m_windows.configured(n, Rect::from_size(x, m_height - (y + e.height), e.width, e.height), client) || gave;
+}
+
+bool X11Host::holds_maximized(const NativeWindow& n) {
+    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        m_c.get(), xcb_get_property(m_c.get(), 0, xid_of(n), m_atoms[NET_WM_STATE], XCB_ATOM_ATOM, 0, 64), nullptr));
+    if (!r || r->format != 32) return false;
+    const auto* v = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get()));
+    const auto count = size_t(xcb_get_property_value_length(r.get())) / 4;
+    bool vert = false, horz = false;
+    for (size_t i = 0; i < count; ++i) {
+        vert |= v[i] == m_atoms[NET_WM_STATE_MAXIMIZED_VERT];
+        horz |= v[i] == m_atoms[NET_WM_STATE_MAXIMIZED_HORZ];
+    }
+    return vert && horz;
 }
 
 bool X11Host::native_property(NativeWindow& n, xcb_atom_t atom, HostClient& client) {
