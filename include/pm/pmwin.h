@@ -75,6 +75,7 @@
 #define WM_CHAR 0x007A
 // This window system's own: the focus cue came on (mp1 TRUE) or went off (FALSE); sent to the
 // focus window. See WinQueryFocusCue.
+#define WM_DRAWCLIPBOARD 0x0065
 #define WM_FOCUSCUE 0x0F00
 // Sent by WinGetMsg to the focus window for each key press it fetches, mp1 the QMSG: a window
 // that rewrites it into a command (a frame, for its system keys) replies TRUE and the rewritten
@@ -853,6 +854,13 @@ BOOL APIENTRY WinAlarm(HWND hwndDesktop, ULONG rgfType);
 // program only reads, and which stays valid until the clipboard is emptied or closed. The text is
 // bytes as the host holds them (UTF-8 from a desktop clipboard); texts longer than
 // CLIP_MAXTEXT bytes are refused on the way in and not offered on the way out.
+//
+// Another program's text is never waited for: it must be asked of that program, which may never
+// answer. WinQueryClipbrdData then gives 0 while WinQueryClipbrdFmtInfo says CF_TEXT is there
+// (it is on its way), and once the answer is in (or the wait for it has ended) the clipboard
+// viewer (WinSetClipbrdViewer) is posted WM_DRAWCLIPBOARD: opening the clipboard again gives the
+// text, or nothing. A query while an answer is on its way asks nothing more, and a program that
+// left one unanswered is not asked again for a while.
 typedef uintptr_t CLIPDATA;
 #define CF_TEXT 1
 #define CFI_POINTER 0x0400
@@ -862,6 +870,12 @@ BOOL APIENTRY WinEmptyClipbrd(HAB hab);
 BOOL APIENTRY WinSetClipbrdData(HAB hab, CLIPDATA ulData, ULONG fmt, ULONG rgfFmtInfo);
 CLIPDATA APIENTRY WinQueryClipbrdData(HAB hab, ULONG fmt);
 BOOL APIENTRY WinCloseClipbrd(HAB hab);
+// TRUE when the clipboard (open) holds fmt, or it is on its way; *prgfFmtInfo gets its CFI_ flags.
+BOOL APIENTRY WinQueryClipbrdFmtInfo(HAB hab, ULONG fmt, PULONG prgfFmtInfo);
+// The window posted WM_DRAWCLIPBOARD when the clipboard's text changes or arrives; NULLHANDLE
+// for none.
+BOOL APIENTRY WinSetClipbrdViewer(HAB hab, HWND hwndNewClipViewer);
+HWND APIENTRY WinQueryClipbrdViewer(HAB hab);
 
 // ---- functions: presentation parameters, system colours and values ------------------------------------
 

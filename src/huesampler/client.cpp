@@ -46,6 +46,8 @@ static MRESULT ClientCreate(HWND hwnd)
     hwndFrame = WinQueryWindow(hwnd, QW_PARENT);
     cyLine = QueryLineHeight(hwnd);
     rgbCurrent = 0x00CCCCCC;
+    /* Told when another program's clipboard text arrives (see PasteColor). */
+    WinSetClipbrdViewer(WinQueryAnchorBlock(hwnd), hwnd);
     cxButton = WinQuerySysValue(HWND_DESKTOP, SV_CXPOINTER) + 4;
     cyButton = WinQuerySysValue(HWND_DESKTOP, SV_CYPOINTER) + 4;
 
@@ -110,6 +112,14 @@ MRESULT EXPENTRY ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         /* Keys the buttons leave; the others go on to the frame. */
         if (ClientChar(hwnd, mp1, mp2))
             return MRFROMLONG(TRUE);
+        break;
+
+    case WM_DRAWCLIPBOARD:
+        ClipboardArrived(hwnd);
+        return 0;
+
+    case WM_DESTROY:
+        WinSetClipbrdViewer(WinQueryAnchorBlock(hwnd), NULLHANDLE);
         break;
 
     case WM_ERASEBACKGROUND:

@@ -2,8 +2,14 @@
    ParseColorText reads. The clipboard copies the text given to WinSetClipbrdData at once, so
    the copy lives in a buffer of its own here; a pasted text is read while the clipboard is open,
    the only time its address is good. A clipboard that cannot be opened, written or read, and a
-   text that is no colour, sound the alarm and change nothing. */
+   text that is no colour, sound the alarm and change nothing.
+
+   Another program's text is not waited for: when it is on its way, the paste is kept until
+   WM_DRAWCLIPBOARD says it is in (the client is the clipboard's viewer), and more Ctrl+V
+   meanwhile add nothing to it. */
 #include "hsapp.h"
+
+static BOOL fPasteWaiting;      /* a paste waits for another program's text */
 
 void CopyColor(HWND hwnd)
 {
@@ -28,17 +34,32 @@ void PasteColor(HWND hwnd)
 {
     HAB hab = WinQueryAnchorBlock(hwnd);
     ULONG rgb = 0;
-    BOOL fColor;
+    ULONG fl = 0;
+    PCSZ pszText;
+    BOOL fColor, fComing;
 
     if (!WinOpenClipbrd(hab)) {
         WinAlarm(HWND_DESKTOP, WA_ERROR);
         return;
     }
-    fColor = ParseColorText((PCSZ)WinQueryClipbrdData(hab, CF_TEXT), &rgb);
+    pszText = (PCSZ)WinQueryClipbrdData(hab, CF_TEXT);
+    fComing = !pszText && WinQueryClipbrdFmtInfo(hab, CF_TEXT, &fl);
+    fColor = ParseColorText(pszText, &rgb);
     WinCloseClipbrd(hab);
+    fPasteWaiting = fComing;
+    if (fComing)
+        return;
     if (!fColor) {
         WinAlarm(HWND_DESKTOP, WA_ERROR);
         return;
     }
     ClientSetColor(hwnd, rgb);
+}
+
+void ClipboardArrived(HWND hwnd)
+{
+    if (!fPasteWaiting)
+        return;
+    fPasteWaiting = FALSE;
+    PasteColor(hwnd);
 }

@@ -37,6 +37,8 @@ void EnableButton(USHORT id, BOOL fEnable);
    alarm when it cannot (no clipboard, or a text that is no colour). */
 void CopyColor(HWND hwnd);
 void PasteColor(HWND hwnd);
+/* WM_DRAWCLIPBOARD: a paste that waited for another program's text takes it now. */
+void ClipboardArrived(HWND hwnd);
 
 /* Registers GradButton and the client class "HueSampler" and creates the main frame with its
    client; returns the frame, or NULLHANDLE when the window system could not create it. main

@@ -298,6 +298,30 @@ TEST_F(Clipboard, CopyPutsTheCurrentColourAsHexText) {
     EXPECT_EQ(host().clipboard_text().value_or("<none>"), "#CDCCCC");
 }
 
+// Another program's text is asked for and not waited on: Ctrl+V changes nothing until its answer
+// is in, more Ctrl+V meanwhile ask nothing more, and the answer is pasted once it comes; a
+// program that answers nothing sounds the alarm then.
+TEST_F(Clipboard, APasteWaitsForAnotherProgramsAnswerWithoutAskingAgain) {
+    const std::string before = status();
+    host().hold_clipboard_elsewhere();
+    strokes("ctrl+v ctrl+v shift+insert ctrl+v");
+    EXPECT_EQ(host().clipboard_requests(), 1);
+    EXPECT_EQ(status(), before);
+    EXPECT_EQ(alarms(), 0);
+    host().answer_clipboard("#102030");
+    d.pump();
+    EXPECT_EQ(status(), "Red: 16 Green: 32 Blue: 48");
+    EXPECT_EQ(alarms(), 0);
+
+    host().hold_clipboard_elsewhere();
+    strokes("ctrl+v");
+    EXPECT_EQ(host().clipboard_requests(), 2);
+    host().answer_clipboard(std::nullopt);
+    d.pump();
+    EXPECT_EQ(status(), "Red: 16 Green: 32 Blue: 48");
+    EXPECT_EQ(alarms(), 1);
+}
+
 struct Pasted {
     std::string text;
     const char* status;   // null: refused, nothing changes and the alarm sounds

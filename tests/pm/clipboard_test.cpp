@@ -49,6 +49,49 @@ TEST_F(ClipboardTest, QueryGivesTheHostsTextWhileOpen) {
     EXPECT_EQ(host().clipboard_text().value_or("<none>"), "other");
 }
 
+// Text another program holds is on its way, not waited for: the query gives nothing, the format
+// info says it comes, and the viewer (only while it is a window) is posted WM_DRAWCLIPBOARD once
+// it is in; the next open gives it.
+TEST_F(ClipboardTest, AnotherProgramsTextArrivesAsAMessageToTheViewer) {
+    const HWND viewer = WinCreateWindow(HWND_DESKTOP, WC_STATIC, "", 0, 0, 0, 1, 1, NULLHANDLE, HWND_TOP, 1,
+                                        nullptr, nullptr);
+    ASSERT_NE(viewer, NULLHANDLE);
+    EXPECT_TRUE(WinSetClipbrdViewer(desk.hab(), viewer));
+    EXPECT_EQ(WinQueryClipbrdViewer(desk.hab()), viewer);
+    host().hold_clipboard_elsewhere();
+    ULONG fl = 0;
+    ASSERT_TRUE(WinOpenClipbrd(desk.hab()));
+    EXPECT_EQ(query(), "<none>");
+    EXPECT_TRUE(WinQueryClipbrdFmtInfo(desk.hab(), CF_TEXT, &fl));
+    EXPECT_EQ(fl, ULONG(CFI_POINTER));
+    EXPECT_TRUE(WinCloseClipbrd(desk.hab()));
+    host().answer_clipboard("rgb(1, 2, 3)");
+    QMSG qmsg{};
+    ASSERT_TRUE(WinPeekMsg(desk.hab(), &qmsg, NULLHANDLE, 0, 0, PM_REMOVE));
+    EXPECT_EQ(qmsg.hwnd, viewer);
+    EXPECT_EQ(qmsg.msg, ULONG(WM_DRAWCLIPBOARD));
+    ASSERT_TRUE(WinOpenClipbrd(desk.hab()));
+    EXPECT_EQ(query(), "rgb(1, 2, 3)");
+    EXPECT_TRUE(WinCloseClipbrd(desk.hab()));
+    EXPECT_EQ(host().clipboard_requests(), 1);
+
+    // No text and nothing on its way: the format is not there.
+    host().set_clipboard_text("");
+    ASSERT_TRUE(WinOpenClipbrd(desk.hab()));
+    EXPECT_FALSE(WinQueryClipbrdFmtInfo(desk.hab(), CF_TEXT, &fl));
+    EXPECT_TRUE(WinCloseClipbrd(desk.hab()));
+
+    // A viewer that went is posted nothing.
+    WinDestroyWindow(viewer);
+    EXPECT_EQ(WinQueryClipbrdViewer(desk.hab()), NULLHANDLE);
+    host().hold_clipboard_elsewhere();
+    ASSERT_TRUE(WinOpenClipbrd(desk.hab()));
+    EXPECT_EQ(query(), "<none>");
+    EXPECT_TRUE(WinCloseClipbrd(desk.hab()));
+    host().answer_clipboard("late");
+    EXPECT_FALSE(WinPeekMsg(desk.hab(), &qmsg, NULLHANDLE, WM_DRAWCLIPBOARD, WM_DRAWCLIPBOARD, PM_REMOVE));
+}
+
 TEST_F(ClipboardTest, TheClipboardsOwnTextCanBeSetAgain) {
     host().set_clipboard_text("a text long enough to live on the heap, not inside the string");
     ASSERT_TRUE(WinOpenClipbrd(desk.hab()));

@@ -34,9 +34,11 @@
 //   a native window comes back as window_moved, window_activated and window_state; input is in
 //   desktop coordinates whichever native window it arrived in.
 // - The clipboard: clipboard_text() and set_clipboard_text() come from the program's clipboard
-//   calls (WinQueryClipbrdData, WinCloseClipbrd), outside wait(). A host may wait a bounded time
-//   there for another program's answer, keeping whatever input arrives meanwhile for its next
-//   wait() or poll(). The text is UTF-8, as desktops hold it.
+//   calls (WinQueryClipbrdData, WinCloseClipbrd), outside wait(). Neither waits for another
+//   program: a host whose text must first be asked of the program that holds it returns nullopt
+//   with clipboard_pending() true, and calls client.clipboard_arrived() from a later wait() or
+//   poll() once the answer (or the end of waiting for one) is in; the next clipboard_text()
+//   gives it. The text is UTF-8, as desktops hold it.
 // - A lost display (the connection breaks, the window is destroyed under us, a surface cannot be
 //   had): nothing may touch the display again, so the host ends the process at once with one line
 //   on stderr and status 1 (std::_Exit: no destructors, no atexit handlers).
@@ -116,6 +118,10 @@ public:
     // The user minimised, maximised or restored the window from outside (its task-bar entry).
     enum class WindowState : uint8_t { Minimized, Maximized, Restored };
     virtual void window_state(uint32_t id, WindowState state) = 0;
+
+    // The answer to a clipboard_text() that was left pending is in: the next clipboard_text()
+    // gives it.
+    virtual void clipboard_arrived() {}
 };
 
 // How a host shows the scene: the whole desktop in one place, or a native window for each
@@ -171,8 +177,11 @@ public:
     virtual Rect work_area() const { return {0, 0, width(), height()}; }
     // The text on the host's clipboard (the desktop's, shared with the user's other programs), or
     // nullopt when it holds none; and putting text there, false when the host could not. A host
-    // without a clipboard has neither.
+    // without a clipboard has neither. Reading never waits for another program: when the text
+    // must be asked of one, clipboard_text() gives nullopt and clipboard_pending() is true until
+    // client.clipboard_arrived(); a read while one is pending asks nothing more.
     virtual std::optional<std::string> clipboard_text() { return std::nullopt; }
+    virtual bool clipboard_pending() const { return false; }
     virtual bool set_clipboard_text(const std::string& text) {
         (void)text;
         return false;

@@ -7,6 +7,10 @@
 // good, or what the program emptied or set, which goes to the host when the clipboard closes.
 // Texts over CLIP_MAXTEXT bytes are refused both ways, so that neither side can make the other
 // copy without bound.
+//
+// The host never waits for another program's text: when it has to ask for it, the query gives
+// nothing, the format is "on its way" (WinQueryClipbrdFmtInfo), and the host's word that the
+// answer is in becomes WM_DRAWCLIPBOARD, posted to the viewer.
 #include <cstring>
 #include <string>
 #include <utility>
@@ -23,7 +27,21 @@ System* clipboard_for(HAB hab) {
     return sys;
 }
 
+// The host's text, asked for once while the clipboard is open.
+void fetch(System& sys) {
+    ClipboardState& clip = sys.clipboard();
+    if (clip.fetched) return;
+    clip.fetched = true;
+    clip.text = sys.host().clipboard_text();
+    clip.coming = !clip.text && sys.host().clipboard_pending();
+    if (clip.text && clip.text->size() > CLIP_MAXTEXT) clip.text.reset();
+}
+
 }  // namespace
+
+void System::clipboard_arrived() {
+    if (m_clipboard_viewer && window(m_clipboard_viewer)) post(*this, m_clipboard_viewer, WM_DRAWCLIPBOARD, 0, 0);
+}
 
 }  // namespace pm
 
@@ -66,13 +84,33 @@ BOOL APIENTRY WinSetClipbrdData(HAB hab, CLIPDATA ulData, ULONG fmt, ULONG rgfFm
 CLIPDATA APIENTRY WinQueryClipbrdData(HAB hab, ULONG fmt) {
     System* sys = clipboard_for(hab);
     if (!sys || fmt != CF_TEXT) return 0;
-    ClipboardState& clip = sys->clipboard();
-    if (!clip.fetched) {
-        clip.fetched = true;
-        clip.text = sys->host().clipboard_text();
-        if (clip.text && clip.text->size() > CLIP_MAXTEXT) clip.text.reset();
-    }
+    fetch(*sys);
+    const ClipboardState& clip = sys->clipboard();
     return clip.text ? reinterpret_cast<CLIPDATA>(clip.text->c_str()) : 0;
+}
+
+BOOL APIENTRY WinQueryClipbrdFmtInfo(HAB hab, ULONG fmt, PULONG prgfFmtInfo) {
+    System* sys = clipboard_for(hab);
+    if (!sys || fmt != CF_TEXT) return FALSE;
+    fetch(*sys);
+    const ClipboardState& clip = sys->clipboard();
+    if (!clip.text && !clip.coming) return FALSE;
+    if (prgfFmtInfo) *prgfFmtInfo = CFI_POINTER;
+    return TRUE;
+}
+
+BOOL APIENTRY WinSetClipbrdViewer(HAB hab, HWND hwndNewClipViewer) {
+    System* sys = sys_for_call();
+    if (!sys || hab != sys->hab() || (hwndNewClipViewer && !sys->window(hwndNewClipViewer))) return FALSE;
+    sys->clipboard_viewer() = hwndNewClipViewer;
+    return TRUE;
+}
+
+HWND APIENTRY WinQueryClipbrdViewer(HAB hab) {
+    System* sys = sys_for_call();
+    if (!sys || hab != sys->hab()) return NULLHANDLE;
+    HWND hwnd = sys->clipboard_viewer();
+    return sys->window(hwnd) ? hwnd : NULLHANDLE;
 }
 
 BOOL APIENTRY WinCloseClipbrd(HAB hab) {

@@ -13,6 +13,9 @@ struct ClipboardState {
     // the program emptied or set, in which case changed says it goes to the host at the close.
     bool fetched = false;
     bool changed = false;
+    // The host's text is on its way (another program was asked for it): the viewer hears when
+    // it is in.
+    bool coming = false;
     std::optional<std::string> text;
 };
 

@@ -132,6 +132,8 @@ public:
 
     // The clipboard while a program has it open (clipboard.cpp writes it).
     ClipboardState& clipboard() { return m_clipboard; }
+    // The window told of the clipboard's changes (WinSetClipbrdViewer), or NULLHANDLE.
+    HWND& clipboard_viewer() { return m_clipboard_viewer; }
 
     // The message spy (message_spy.h), or an empty function.
     const MessageSpy& spy() const { return m_spy; }
@@ -161,6 +163,7 @@ public:
     void close_window(uint32_t id) override;
     void window_activated(uint32_t id) override;
     void window_state(uint32_t id, WindowState state) override;
+    void clipboard_arrived() override;  // clipboard.cpp
 
     // Windows mode: the desktop is the user's screen and each top-level window a native window
     // of the host's; the desktop itself is never drawn.
@@ -193,6 +196,7 @@ private:
     std::map<ULONG, std::unique_ptr<gpi::Pointer>> m_resource_pointers;  // decoded, by resource id
     MessageSpy m_spy;
     ClipboardState m_clipboard;
+    HWND m_clipboard_viewer = NULLHANDLE;
 
     std::array<LONG, SYSCLR_CSYSCOLORS> m_sys_colors{};
     std::array<LONG, SV_CSYSVALUES> m_sys_values{};

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <pm/pmwin.h>
 
@@ -89,8 +90,29 @@ bool HeadlessHost::give_drag_release(HostClient& client) {
     return true;
 }
 
+std::optional<std::string> HeadlessHost::ask_elsewhere() {
+    if (m_answered) {
+        m_answered = false;
+        return std::exchange(m_answer, std::nullopt);
+    }
+    if (!m_asked) {
+        m_asked = true;
+        ++m_requests;
+    }
+    return std::nullopt;
+}
+
+bool HeadlessHost::give_clipboard_answer(HostClient& client) {
+    if (!m_answer_due) return false;
+    m_answer_due = m_asked = false;
+    m_answered = true;
+    client.clipboard_arrived();
+    return true;
+}
+
 void HeadlessHost::wait(HostClient& client) {
     if (give_drag_release(client)) return;
+    if (give_clipboard_answer(client)) return;
     if (m_idle) {
         if (!m_idle(client)) client.quit();
         return;

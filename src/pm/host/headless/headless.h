@@ -38,19 +38,37 @@ public:
     }
     Surface* desktop_image() override { return &m_image.image(); }
     void wait(HostClient& client) override;
-    void poll(HostClient& client) override { give_drag_release(client); }
+    void poll(HostClient& client) override {
+        give_drag_release(client);
+        give_clipboard_answer(client);
+    }
     uint32_t now() override { return m_clock; }
     void set_pointer(uint32_t key, const PointerImage*) override { m_pointer_key = key; }
     uint32_t shown_pointer() const { return m_pointer_key; }
     // The clipboard lives in memory; empty text is no text, as on a desktop.
     std::optional<std::string> clipboard_text() override {
+        if (m_elsewhere) return ask_elsewhere();
         if (m_clipboard.empty()) return std::nullopt;
         return m_clipboard;
     }
+    bool clipboard_pending() const override { return m_asked; }
     bool set_clipboard_text(const std::string& text) override {
+        m_elsewhere = false;
         m_clipboard = text;
         return true;
     }
+    // For the window system's tests: the clipboard is another program's, which is asked for its
+    // text (clipboard_pending() until it answers). answer_clipboard() gives its answer, which
+    // reaches the client at the next wait or poll.
+    void hold_clipboard_elsewhere() {
+        m_elsewhere = true;
+        m_answer_due = m_answered = false;
+    }
+    void answer_clipboard(std::optional<std::string> text) {
+        m_answer = std::move(text);
+        m_answer_due = m_asked;
+    }
+    int clipboard_requests() const { return m_requests; }
     // There is no one to hear the alarm; it is counted, for tests.
     void alarm() override { ++m_alarms; }
     int alarms() const { return m_alarms; }
@@ -102,6 +120,8 @@ public:
 private:
     void run_step(HostClient& client, const ScriptCommand& cmd);
     bool give_drag_release(HostClient& client);
+    std::optional<std::string> ask_elsewhere();
+    bool give_clipboard_answer(HostClient& client);
 
     int32_t m_width;
     int32_t m_height;
@@ -116,6 +136,12 @@ private:
     int m_presents = 0;
     uint32_t m_pointer_key = 0;
     std::string m_clipboard;
+    bool m_elsewhere = false;    // another program's clipboard (hold_clipboard_elsewhere)
+    bool m_asked = false;        // ... asked, no answer yet
+    bool m_answer_due = false;   // ... its answer to hand over at the next wait or poll
+    bool m_answered = false;     // ... handed over, for the next clipboard_text()
+    std::optional<std::string> m_answer;
+    int m_requests = 0;
     int m_alarms = 0;
     DesktopImage m_image;
     std::optional<Script> m_script;

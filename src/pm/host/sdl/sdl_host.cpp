@@ -3,7 +3,10 @@
 //
 // Implementation notes:
 // - Windows mode: the PM desktop is the screen (SDL's display 0), y up from its bottom edge, and
-//   the desktop itself is never drawn. Each visible top-level surface of the scene gets an
+//   the desktop itself is never drawn. The record of each window, the reconcile of a scene and
+//   what the window manager's reports mean are NativeWindows' (native_windows.h), shared with
+//   every display host; this file holds the primitives it calls and turns SDL's events into
+//   reports. Each visible top-level surface of the scene gets an
 //   undecorated SDL window of its size at its place (the window system draws the frame); menus
 //   are pop-up windows (override-redirect on X11) that stay out of the task bar; a dialog is
 //   modal for (transient for) its owner's window. Each window's pixels are copied once, from its
@@ -77,6 +80,7 @@
 #include "pm/base/limits.h"
 #include "pm/host/host.h"
 #include "pm/host/messages.h"
+#include "pm/host/native_windows.h"
 #include "pm/host/sdl/sdl_keys.h"
 #include "pm/host/sdl/sdl_x11.h"
 #include "pm/host/settings.h"
@@ -217,26 +221,15 @@ struct SurfaceDeleter {
 };
 
 // Windows mode: the SDL window of one top-level PM window.
-struct NativeWindow {
-    uint32_t id = 0;  // the scene surface's
+struct SdlWindow final : NativeHandle {
     std::unique_ptr<SDL_Window, WindowDeleter> window;
     SDL_Surface* surface = nullptr;  // owned by the window; null when it must be fetched again
-    SurfaceKind kind = SurfaceKind::Other;
-    Rect rect;                       // the desktop rectangle it shows
-    std::string title;
-    uint32_t owner = 0;
-    bool shown = false;
-    bool minimized = false;
-    bool wm_maximized = false;       // maximised by the window manager, not yet let go
-    // The window system's own state of the window at the last present: a change of it is the
-    // window system's act, to be passed on; a state the window manager gave the window is left
-    // alone while the window system catches up with it.
-    bool scene_minimized = false;
-    bool scene_maximized = false;
-    bool seen = false;               // in the scene being presented
-    uint32_t moved_at = 0;           // when we last moved it (SDL ticks)
     unsigned long xid = 0;           // its X window, on X11
 };
+
+SDL_Window* window_of(const NativeWindow& n) {
+    return n.as<SdlWindow>().window.get();
+}
 
 // One row of XRGB pixels into a window surface row, in the surface's own format.
 void store_row(SDL_Surface* s, int row, int x, const uint32_t* src, int n) {
@@ -277,7 +270,7 @@ struct HeldKey {
     bool down = false;
 };
 
-class SdlHost final : public Host {
+class SdlHost final : public Host, private NativeWindowHost {
 public:
     SdlHost() = default;
     static std::unique_ptr<Host> open(const HostSettings& settings, std::string& error);
@@ -329,12 +322,24 @@ private:
     // Windows mode.
     bool open_screen(int32_t scale, std::string& error);
     void present_windows(const Scene& scene);
-    NativeWindow* native(uint32_t id);
+    // The primitives of NativeWindows.
+    bool create_window(NativeWindow& n) override;
+    void destroy_window(NativeWindow& n) override;
+    void set_title(NativeWindow& n) override;
+    void set_owner(NativeWindow& n, const NativeWindow* owner) override;
+    void place_window(NativeWindow& n, const Rect& to, bool moved, bool sized) override;
+    void upload(NativeWindow& n, const SceneSurface& s, std::span<const Rect> rects) override;
+    void show_window(NativeWindow& n) override;
+    void hide_window(NativeWindow& n) override;
+    void minimize_window(NativeWindow& n) override;
+    void restore_window(NativeWindow& n) override;
+    void unmaximize_window(NativeWindow& n) override;
+    void raise_window(NativeWindow& n) override;
     NativeWindow* native_of(Uint32 sdl_window_id);
-    bool create_native(NativeWindow& n, const SceneSurface& s);
+    // The window's surface; ends the process when it cannot be had.
+    SDL_Surface* native_surface(NativeWindow& n);
     // Copies r (surface coordinates) of s into n's window surface; returns the window rectangle.
     SDL_Rect copy_native(NativeWindow& n, const SceneSurface& s, const Rect& r);
-    void place_native(NativeWindow& n, const Rect& rect);
     bool native_window_event(const SDL_WindowEvent& w, HostClient& client);
     bool take_gone_windows(HostClient& client);
     void probe_window(const NativeWindow& n);
@@ -366,9 +371,7 @@ private:
 
     bool m_windows_mode = false;
     Rect m_work_area;                               // desktop coordinates
-    std::vector<NativeWindow> m_natives;
-    uint32_t m_top = 0;                             // the frame we last raised
-    bool m_focus_lost = false;                      // a window of ours lost the keyboard
+    NativeWindows m_windows{*this};
     Point m_last_pos;                               // the pointer as last reported
     std::unique_ptr<SDL_Surface, SurfaceDeleter> m_icon;
 };
@@ -482,45 +485,112 @@ void SdlHost::set_icon(std::span<const PointerImage> sizes) {
     if (m_window) SDL_SetWindowIcon(m_window.get(), m_icon.get());
 }
 
-NativeWindow* SdlHost::native(uint32_t id) {
-    for (NativeWindow& n : m_natives)
-        if (n.id == id) return &n;
-    return nullptr;
-}
+// ---- Windows mode: the primitives of NativeWindows ----
 
 NativeWindow* SdlHost::native_of(Uint32 sdl_window_id) {
     SDL_Window* w = SDL_GetWindowFromID(sdl_window_id);
     if (!w) return nullptr;
-    for (NativeWindow& n : m_natives)
-        if (n.window.get() == w) return &n;
-    return nullptr;
+    return m_windows.find_if([w](const NativeWindow& n) { return n.as<SdlWindow>().window.get() == w; });
 }
 
-bool SdlHost::create_native(NativeWindow& n, const SceneSurface& s) {
+bool SdlHost::create_window(NativeWindow& n) {
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI;
     // A frame can be maximised from outside (a task bar's menu), which a window of one fixed
     // size cannot.
-    if (s.kind == SurfaceKind::Frame) flags |= SDL_WINDOW_RESIZABLE;
+    if (n.kind == SurfaceKind::Frame) flags |= SDL_WINDOW_RESIZABLE;
     // A menu is a pop-up: the window manager neither decorates, places nor focuses it.
-    if (s.kind == SurfaceKind::Menu) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
-    else if (s.kind == SurfaceKind::Other) flags |= SDL_WINDOW_SKIP_TASKBAR;
-    const int w = std::max(1, s.rect.width()), h = std::max(1, s.rect.height());
-    n.title.assign(s.title);
-    n.window.reset(SDL_CreateWindow(n.title.c_str(), s.rect.x0, m_height - s.rect.y1, w, h, flags));
-    if (!n.window) return false;
-    n.id = s.id;
-    n.kind = s.kind;
-    n.rect = s.rect;
-    n.moved_at = SDL_GetTicks();
-    if ((n.xid = sdl::x11_window(n.window.get()))) g_native_xids.push_back(n.xid);
-    if (m_icon) SDL_SetWindowIcon(n.window.get(), m_icon.get());
+    if (n.kind == SurfaceKind::Menu) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+    else if (n.kind == SurfaceKind::Other) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    const int w = std::max(1, n.rect.width()), h = std::max(1, n.rect.height());
+    auto handle = std::make_unique<SdlWindow>();
+    handle->window.reset(SDL_CreateWindow(n.title.c_str(), n.rect.x0, m_height - n.rect.y1, w, h, flags));
+    if (!handle->window) display_lost(SDL_GetError());
+    if ((handle->xid = sdl::x11_window(handle->window.get()))) g_native_xids.push_back(handle->xid);
+    if (m_icon) SDL_SetWindowIcon(handle->window.get(), m_icon.get());
+    n.handle = std::move(handle);
     return true;
+}
+
+void SdlHost::destroy_window(NativeWindow& n) {
+    n.handle.reset();
+}
+
+void SdlHost::set_title(NativeWindow& n) {
+    SDL_SetWindowTitle(window_of(n), n.title.c_str());
+}
+
+void SdlHost::set_owner(NativeWindow& n, const NativeWindow* owner) {
+    // A dialog is modal for its owner's window.
+    if (owner && n.kind == SurfaceKind::Dialog) SDL_SetWindowModalFor(window_of(n), window_of(*owner));
+}
+
+void SdlHost::place_window(NativeWindow& n, const Rect& rect, bool moved, bool sized) {
+    if (sized) {
+        SDL_SetWindowSize(window_of(n), std::max(1, rect.width()), std::max(1, rect.height()));
+        n.as<SdlWindow>().surface = nullptr;
+    }
+    if (moved) SDL_SetWindowPosition(window_of(n), rect.x0, m_height - rect.y1);
+}
+
+SDL_Surface* SdlHost::native_surface(NativeWindow& n) {
+    SdlWindow& w = n.as<SdlWindow>();
+    if (!w.surface) w.surface = SDL_GetWindowSurface(w.window.get());
+    if (!w.surface) display_lost(SDL_GetError());
+    return w.surface;
+}
+
+void SdlHost::upload(NativeWindow& n, const SceneSurface& s, std::span<const Rect> rects) {
+    SDL_Surface* dst = native_surface(n);
+    m_rects.clear();
+    if (SDL_MUSTLOCK(dst)) SDL_LockSurface(dst);
+    for (const Rect& r : rects)
+        if (SDL_Rect d = copy_native(n, s, r); d.w > 0 && d.h > 0) m_rects.push_back(d);
+    if (SDL_MUSTLOCK(dst)) SDL_UnlockSurface(dst);
+    SdlWindow& w = n.as<SdlWindow>();
+    if (!m_rects.empty() && SDL_UpdateWindowSurfaceRects(w.window.get(), m_rects.data(), int(m_rects.size())) != 0) {
+        // The surface may have gone stale under us (a size SDL has just taken): all of it, once
+        // more, on a fresh one.
+        w.surface = nullptr;
+        dst = native_surface(n);
+        if (SDL_MUSTLOCK(dst)) SDL_LockSurface(dst);
+        copy_native(n, s, s.surface->bounds());
+        if (SDL_MUSTLOCK(dst)) SDL_UnlockSurface(dst);
+        if (SDL_UpdateWindowSurface(w.window.get()) != 0) display_lost(SDL_GetError());
+    }
+}
+
+void SdlHost::show_window(NativeWindow& n) {
+    // SDL shows a window once the server has mapped it; its surface may be made again as it
+    // maps, so all of it is put on a fresh one.
+    SDL_ShowWindow(window_of(n));
+    n.as<SdlWindow>().surface = nullptr;
+    n.viewable = true;
+}
+
+void SdlHost::hide_window(NativeWindow& n) {
+    SDL_HideWindow(window_of(n));
+}
+
+void SdlHost::minimize_window(NativeWindow& n) {
+    SDL_MinimizeWindow(window_of(n));
+}
+
+void SdlHost::restore_window(NativeWindow& n) {
+    SDL_RestoreWindow(window_of(n));
+}
+
+void SdlHost::unmaximize_window(NativeWindow& n) {
+    SDL_RestoreWindow(window_of(n));
+}
+
+void SdlHost::raise_window(NativeWindow& n) {
+    SDL_RaiseWindow(window_of(n));
 }
 
 void SdlHost::probe_window(const NativeWindow& n) {
     // Any request that names the window will do; the title is one SDL makes without side effects.
-    SDL_SetWindowTitle(n.window.get(), n.title.c_str());
-    sdl::x11_sync(sdl::x11_display(n.window.get()));
+    SDL_SetWindowTitle(window_of(n), n.title.c_str());
+    sdl::x11_sync(sdl::x11_display(window_of(n)));
 }
 
 // Native windows that another client destroyed: each is forgotten (what SDL still sends about it
@@ -528,39 +598,24 @@ void SdlHost::probe_window(const NativeWindow& n) {
 // made anew at the next present.
 bool SdlHost::take_gone_windows(HostClient& client) {
     if (g_gone_xids.empty()) return false;
-    std::vector<uint32_t> closed;
     void* display = nullptr;
-    std::erase_if(m_natives, [&](const NativeWindow& n) {
-        const bool gone = n.xid && std::find(g_gone_xids.begin(), g_gone_xids.end(), n.xid) != g_gone_xids.end();
-        if (gone) {
-            closed.push_back(n.id);
-            display = sdl::x11_display(n.window.get());
-        }
-        return gone;
-    });
+    bool gave = false;
+    while (NativeWindow* n = m_windows.find_if([](const NativeWindow& w) {
+               const unsigned long xid = w.as<SdlWindow>().xid;
+               return xid && std::find(g_gone_xids.begin(), g_gone_xids.end(), xid) != g_gone_xids.end();
+           })) {
+        display = sdl::x11_display(window_of(*n));
+        gave |= m_windows.destroyed(*n, client);
+    }
     // SDL destroys what is already gone; the errors that earns must come while our handler is in
     // place to take them, not when SDL closes the display with Xlib's own.
     sdl::x11_sync(display);
     g_gone_xids.clear();
-    for (uint32_t id : closed) client.close_window(id);
-    return !closed.empty();
-}
-
-void SdlHost::place_native(NativeWindow& n, const Rect& rect) {
-    if (rect == n.rect) return;
-    if (rect.width() != n.rect.width() || rect.height() != n.rect.height()) {
-        SDL_SetWindowSize(n.window.get(), std::max(1, rect.width()), std::max(1, rect.height()));
-        n.surface = nullptr;
-    }
-    if (rect.x0 != n.rect.x0 || rect.y1 != n.rect.y1) {
-        SDL_SetWindowPosition(n.window.get(), rect.x0, m_height - rect.y1);
-        n.moved_at = SDL_GetTicks();
-    }
-    n.rect = rect;
+    return gave;
 }
 
 SDL_Rect SdlHost::copy_native(NativeWindow& n, const SceneSurface& s, const Rect& r) {
-    SDL_Surface* dst = n.surface;
+    SDL_Surface* dst = n.as<SdlWindow>().surface;
     // Surface pixel (x, y) is window pixel (x - origin.x, y - origin.y); window row y is row
     // height-1-y of the SDL surface.
     // A window whose new size has not reached its surface yet (SDL sizes it when the server
@@ -576,94 +631,8 @@ SDL_Rect SdlHost::copy_native(NativeWindow& n, const SceneSurface& s, const Rect
 }
 
 void SdlHost::present_windows(const Scene& scene) {
-    for (NativeWindow& n : m_natives) n.seen = false;
-    uint32_t top = 0;
-    bool shown_any = false;
-    for (size_t i = 1; i < scene.surfaces.size(); ++i) {
-        const SceneSurface& s = scene.surfaces[i];
-        NativeWindow* n = native(s.id);
-        const bool wanted = (s.visible || s.minimized) && s.surface && !s.surface->empty();
-        if (!n) {
-            if (!wanted) continue;
-            n = &m_natives.emplace_back();
-            if (!create_native(*n, s)) display_lost(SDL_GetError());
-        }
-        n->seen = true;
-        if (!wanted) {
-            if (n->shown) SDL_HideWindow(n->window.get());
-            n->shown = false;
-            continue;
-        }
-        if (s.title != n->title) {
-            n->title.assign(s.title);
-            SDL_SetWindowTitle(n->window.get(), n->title.c_str());
-        }
-        if (s.owner != n->owner) {
-            n->owner = s.owner;
-            if (NativeWindow* o = native(s.owner); o && s.kind == SurfaceKind::Dialog)
-                SDL_SetWindowModalFor(n->window.get(), o->window.get());
-        }
-        const bool pm_unmaximized = !s.maximized && n->scene_maximized;
-        n->scene_maximized = s.maximized;
-        if (pm_unmaximized && n->wm_maximized) {
-            // Restored inside: the window manager lets go of its maximised state first.
-            n->wm_maximized = false;
-            SDL_RestoreWindow(n->window.get());
-        }
-        const bool whole = !n->surface || n->rect.width() != s.rect.width() || n->rect.height() != s.rect.height();
-        place_native(*n, s.rect);
-        if (!n->surface) n->surface = SDL_GetWindowSurface(n->window.get());
-        if (!n->surface) display_lost(SDL_GetError());
-        m_rects.clear();
-        if (SDL_MUSTLOCK(n->surface)) SDL_LockSurface(n->surface);
-        if (whole) {
-            if (SDL_Rect d = copy_native(*n, s, s.surface->bounds()); d.w > 0) m_rects.push_back(d);
-        } else {
-            for (const Rect& r : s.damage)
-                if (SDL_Rect d = copy_native(*n, s, r); d.w > 0 && d.h > 0) m_rects.push_back(d);
-        }
-        if (SDL_MUSTLOCK(n->surface)) SDL_UnlockSurface(n->surface);
-        if (!n->shown && s.visible) {
-            SDL_ShowWindow(n->window.get());
-            n->shown = true;
-            n->minimized = false;
-            // A new window's surface may be made again as it maps; show all of it.
-            n->surface = SDL_GetWindowSurface(n->window.get());
-            if (!n->surface) display_lost(SDL_GetError());
-            if (SDL_MUSTLOCK(n->surface)) SDL_LockSurface(n->surface);
-            copy_native(*n, s, s.surface->bounds());
-            if (SDL_MUSTLOCK(n->surface)) SDL_UnlockSurface(n->surface);
-            if (SDL_UpdateWindowSurface(n->window.get()) != 0) display_lost(SDL_GetError());
-            m_rects.clear();
-            shown_any = true;
-        }
-        const bool pm_minimized = s.minimized && !n->scene_minimized;
-        const bool pm_restored = !s.minimized && n->scene_minimized;
-        n->scene_minimized = s.minimized;
-        if (pm_minimized && !n->minimized) {
-            SDL_MinimizeWindow(n->window.get());
-            n->minimized = true;
-        } else if (pm_restored && n->minimized) {
-            SDL_RestoreWindow(n->window.get());
-            n->minimized = false;
-        }
-        if (!m_rects.empty() && SDL_UpdateWindowSurfaceRects(n->window.get(), m_rects.data(), int(m_rects.size())) != 0) {
-            n->surface = nullptr;
-            n->surface = SDL_GetWindowSurface(n->window.get());
-            if (!n->surface) display_lost(SDL_GetError());
-            copy_native(*n, s, s.surface->bounds());
-            if (SDL_UpdateWindowSurface(n->window.get()) != 0) display_lost(SDL_GetError());
-        }
-        if (s.visible && s.kind != SurfaceKind::Menu && s.kind != SurfaceKind::Other) top = s.id;
-        if (n->shown) shown_any = true;
-    }
-    std::erase_if(m_natives, [](const NativeWindow& n) { return !n.seen; });
-    // The window system raised a frame (activation, a new dialog): so does the screen.
-    if (top && top != m_top) {
-        if (NativeWindow* n = native(top); n && n->shown && !n->minimized) SDL_RaiseWindow(n->window.get());
-        m_top = top;
-    }
-    if (shown_any) {
+    const NativeWindows::Presented done = m_windows.present(scene);
+    if (done.any_shown) {
         m_shown_once = true;
         if (m_exit_after_first_frame) {
             m_exit_after_first_frame = false;
@@ -883,58 +852,37 @@ Point SdlHost::pointer_on_screen() const {
 bool SdlHost::native_window_event(const SDL_WindowEvent& w, HostClient& client) {
     NativeWindow* n = native_of(w.windowID);
     if (!n) return false;
-    const uint32_t id = n->id;
+    SdlWindow& sw = n->as<SdlWindow>();
     switch (w.event) {
     case SDL_WINDOWEVENT_CLOSE:
-        client.close_window(id);
-        return true;
+        return m_windows.close_requested(*n, client);
     case SDL_WINDOWEVENT_EXPOSED:
         // The window surface still holds the last pixels.
-        if (n->shown && SDL_UpdateWindowSurface(n->window.get()) != 0) n->surface = nullptr;
+        if (n->mapped && SDL_UpdateWindowSurface(sw.window.get()) != 0) sw.surface = nullptr;
         return false;
     case SDL_WINDOWEVENT_HIDDEN:
         // Unmapped, and not by us: perhaps destroyed by another client. A round trip that names
         // the window tells (see on_x_error), rather than the next time we draw on it.
-        if (n->shown && !n->minimized) probe_window(*n);
+        if (n->mapped && !n->minimized) probe_window(*n);
         return false;
     case SDL_WINDOWEVENT_MOVED: {
-        // Our own moves come back as events too; only a move that the window manager made after
-        // ours had settled is the user's.
-        if (SDL_GetTicks() - n->moved_at < 250) return false;
-        // A window the window manager sized as well (maximised it, or let it go) is the window
-        // system's to place: the state that comes with it says where.
         int width = 0, height = 0;
-        SDL_GetWindowSize(n->window.get(), &width, &height);
-        if (width != n->rect.width() || height != n->rect.height()) return false;
-        const Point pos{w.data1, m_height - (w.data2 + n->rect.height())};
-        if (pos.x == n->rect.x0 && pos.y == n->rect.y0) return false;
-        n->rect = Rect::from_size(pos.x, pos.y, n->rect.width(), n->rect.height());
-        client.window_moved(id, pos);
-        return true;
+        SDL_GetWindowSize(sw.window.get(), &width, &height);
+        return m_windows.configured(*n, Rect::from_size(w.data1, m_height - (w.data2 + height), width, height), client);
     }
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        m_focus_lost = false;
-        client.window_activated(id);
-        return true;
+        return m_windows.focus_in(*n, client);
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        // Another window of ours may be about to take it: decided once the queue is drained.
-        m_focus_lost = true;
+        m_windows.focus_out();
         return false;
     case SDL_WINDOWEVENT_MINIMIZED:
-        if (n->minimized) return false;
-        n->minimized = true;
-        client.window_state(id, HostClient::WindowState::Minimized);
-        return true;
+        return m_windows.minimized(*n, true, client);
     case SDL_WINDOWEVENT_MAXIMIZED:
-        n->wm_maximized = true;
-        client.window_state(id, HostClient::WindowState::Maximized);
-        return true;
+        return m_windows.maximized(*n, true, client);
     case SDL_WINDOWEVENT_RESTORED:
-        if (!n->minimized && !n->wm_maximized) return false;
-        n->minimized = false;
-        n->wm_maximized = false;
-        client.window_state(id, HostClient::WindowState::Restored);
-        return true;
+        // SDL's restored is neither minimised nor maximised: the one it was leaves.
+        if (n->minimized) return m_windows.minimized(*n, false, client);
+        return m_windows.maximized(*n, false, client);
     default:
         return false;
     }
@@ -950,13 +898,8 @@ bool SdlHost::drain(HostClient& client) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) gave |= handle(e, client);
     gave |= take_gone_windows(client);
-    if (m_focus_lost) {
-        m_focus_lost = false;
-        if (!SDL_GetKeyboardFocus()) {
-            client.window_activated(0);
-            gave = true;
-        }
-    }
+    // A focus that left a window of ours for none of ours is another program's.
+    if (m_windows_mode) gave |= m_windows.settle(client, SDL_GetKeyboardFocus() != nullptr, m_last_pos);
     return gave;
 }
 
@@ -985,7 +928,7 @@ bool SdlHost::handle(const SDL_Event& e, HostClient& client) {
             const NativeWindow* n = native_of(e.motion.windowID);
             if (!n) return false;
             ev.window = n->id;
-            ev.pos = m_buttons ? pointer_on_screen() : to_desktop_from(n->window.get(), e.motion.x, e.motion.y);
+            ev.pos = m_buttons ? pointer_on_screen() : to_desktop_from(window_of(*n), e.motion.x, e.motion.y);
             m_last_pos = ev.pos;
         }
         client.push_input(ev);
@@ -1059,7 +1002,10 @@ bool SdlHost::mouse_button(const SDL_MouseButtonEvent& b, HostClient& client) {
         m_buttons |= bit;
     } else {
         m_buttons &= ~bit;
-        if (m_buttons == 0) SDL_CaptureMouse(SDL_FALSE);
+        if (m_buttons == 0) {
+            SDL_CaptureMouse(SDL_FALSE);
+            m_windows.buttons_released();
+        }
     }
     InputEvent ev;
     ev.kind = b.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
@@ -1067,7 +1013,7 @@ bool SdlHost::mouse_button(const SDL_MouseButtonEvent& b, HostClient& client) {
         ev.pos = to_desktop(b.x, b.y);
     } else if (const NativeWindow* n = native_of(b.windowID)) {
         ev.window = n->id;
-        ev.pos = held ? pointer_on_screen() : to_desktop_from(n->window.get(), b.x, b.y);
+        ev.pos = held ? pointer_on_screen() : to_desktop_from(window_of(*n), b.x, b.y);
     } else {
         ev.pos = pointer_on_screen();
     }

@@ -3,12 +3,14 @@
 // Implementation notes:
 // - The atoms are interned together at the first use, so a program that never copies or pastes
 //   asks nothing at start-up.
-// - Reading: ConvertSelection to our own window and property, then a wait of at most one second
-//   for the owner's SelectionNotify, on the connection's descriptor; every other event met on the
-//   way is kept for the host, in order. UTF8_STRING is asked first, STRING (Latin-1, turned into
-//   UTF-8 here) when the owner refuses it. An owner that answers INCR (text in pieces, for very
-//   large selections) or more than CLIP_MAXTEXT bytes gives no text: the window system offers
-//   none that long.
+// - Reading never waits for the owner, which is another program and may never answer:
+//   ConvertSelection to our own window and property, and the owner's SelectionNotify comes
+//   among the host's other events. The host gives the owner kAnswerTime (its wait() sleeps no
+//   longer than that while a read is pending), and an owner that let it pass is not asked again
+//   for kSilentFor: each paste meanwhile finds no text at once. UTF8_STRING is asked first,
+//   STRING (Latin-1, turned into UTF-8 here) when the owner refuses it. An owner that answers
+//   INCR (text in pieces, for very large selections) or more than CLIP_MAXTEXT bytes gives no
+//   text: the window system offers none that long.
 // - Serving: TARGETS, UTF8_STRING, TEXT (answered as UTF8_STRING) and STRING, this last only for
 //   text that is all ASCII; the answer is written to the requestor's property in one piece,
 //   which the server's request limit (with BIG-REQUESTS, megabytes) always allows for text of at
@@ -16,12 +18,10 @@
 // - The selection goes with the program: there is no hand-over to a clipboard manager at exit.
 #include "pm/host/x11/x11_clipboard.h"
 
-#include <poll.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include <pm/pmwin.h>
 
@@ -30,7 +30,6 @@ namespace pm::x11 {
 namespace {
 
 constexpr const char* k_names[] = {"CLIPBOARD", "UTF8_STRING", "TARGETS", "TEXT", "INCR", "PM_CLIPBOARD"};
-constexpr int k_answer_ms = 1000;
 
 template <class T>
 struct Free {
@@ -76,58 +75,69 @@ bool Clipboard::intern() {
     return ok;
 }
 
-std::optional<std::string> Clipboard::text(xcb_timestamp_t time, std::deque<xcb_generic_event_t*>& later) {
+std::optional<std::string> Clipboard::text(xcb_timestamp_t time) {
     if (!intern()) return std::nullopt;
     if (m_owned) return m_text.empty() ? std::nullopt : std::optional<std::string>(m_text);
-    bool refused = false;
-    if (std::optional<std::string> t = convert(m_atoms[UTF8_STRING], time, later, refused)) {
-        if (t->empty()) return std::nullopt;
-        return t;
+    if (m_answered) {
+        m_answered = false;
+        return std::exchange(m_answer, std::nullopt);
     }
-    if (!refused) return std::nullopt;
-    std::optional<std::string> latin1 = convert(XCB_ATOM_STRING, time, later, refused);
-    if (!latin1 || latin1->empty()) return std::nullopt;
-    return utf8_of_latin1(*latin1);
+    if (pending()) return std::nullopt;
+    // The server answers this at once, whatever the owner does.
+    std::unique_ptr<xcb_get_selection_owner_reply_t, Free<xcb_get_selection_owner_reply_t>> r(
+        xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_atoms[CLIPBOARD]), nullptr));
+    if (!r || r->owner == XCB_NONE) return std::nullopt;
+    const Clock::time_point now = Clock::now();
+    if (r->owner == m_silent_owner && now < m_silent_until) return std::nullopt;
+    m_asked_owner = r->owner;
+    m_asked_time = time;
+    m_deadline = now + kAnswerTime;
+    ask(m_atoms[UTF8_STRING]);
+    return std::nullopt;
 }
 
-std::optional<std::string> Clipboard::convert(xcb_atom_t target, xcb_timestamp_t time,
-                                              std::deque<xcb_generic_event_t*>& later, bool& refused) {
-    refused = false;
-    xcb_convert_selection(m_c, m_window, m_atoms[CLIPBOARD], target, m_atoms[PROPERTY], time);
+void Clipboard::ask(xcb_atom_t target) {
+    m_asked = target;
+    xcb_convert_selection(m_c, m_window, m_atoms[CLIPBOARD], target, m_atoms[PROPERTY], m_asked_time);
     xcb_flush(m_c);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(k_answer_ms);
-    for (;;) {
-        while (xcb_generic_event_t* ev = xcb_poll_for_event(m_c)) {
-            if ((ev->response_type & 0x7F) == XCB_SELECTION_NOTIFY) {
-                const auto* n = reinterpret_cast<const xcb_selection_notify_event_t*>(ev);
-                const bool ours = n->requestor == m_window && n->selection == m_atoms[CLIPBOARD] && n->target == target;
-                const xcb_atom_t property = n->property;
-                std::free(ev);
-                if (!ours) continue;
-                if (property == XCB_NONE) {
-                    refused = true;
-                    return std::nullopt;
-                }
-                // In one piece, and no more than the window system takes.
-                const uint32_t longs = uint32_t(CLIP_MAXTEXT / 4 + 1);
-                std::unique_ptr<xcb_get_property_reply_t, Free<xcb_get_property_reply_t>> r(xcb_get_property_reply(
-                    m_c, xcb_get_property(m_c, 1, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs), nullptr));
-                if (!r || r->bytes_after > 0 || r->type == m_atoms[INCR] || r->format != 8) {
-                    xcb_delete_property(m_c, m_window, property);
-                    xcb_flush(m_c);
-                    return std::nullopt;
-                }
-                return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
-                                   size_t(xcb_get_property_value_length(r.get())));
-            }
-            later.push_back(ev);
-        }
-        if (xcb_connection_has_error(m_c)) return std::nullopt;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return std::nullopt;
-        pollfd p{xcb_get_file_descriptor(m_c), POLLIN, 0};
-        ::poll(&p, 1, int(left.count()));
+}
+
+void Clipboard::finish(std::optional<std::string> text) {
+    m_asked.reset();
+    m_answer = std::move(text);
+    m_answered = true;
+    m_arrived = true;
+}
+
+void Clipboard::give_up() {
+    if (!pending()) return;
+    m_silent_owner = m_asked_owner;
+    m_silent_until = Clock::now() + kSilentFor;
+    finish(std::nullopt);
+}
+
+void Clipboard::answer(const xcb_selection_notify_event_t& n) {
+    const xcb_atom_t target = *m_asked;
+    if (n.property == XCB_NONE) {
+        // Refused: a Latin-1 STRING is the last thing to ask for.
+        if (target == m_atoms[UTF8_STRING]) ask(XCB_ATOM_STRING);
+        else finish(std::nullopt);
+        return;
     }
+    // In one piece, and no more than the window system takes; read and deleted at once.
+    const uint32_t longs = uint32_t(CLIP_MAXTEXT / 4 + 1);
+    std::unique_ptr<xcb_get_property_reply_t, Free<xcb_get_property_reply_t>> r(xcb_get_property_reply(
+        m_c, xcb_get_property(m_c, 1, m_window, n.property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs), nullptr));
+    if (!r || r->bytes_after > 0 || r->type == m_atoms[INCR] || r->format != 8) {
+        xcb_delete_property(m_c, m_window, n.property);
+        xcb_flush(m_c);
+        finish(std::nullopt);
+        return;
+    }
+    std::string text(static_cast<const char*>(xcb_get_property_value(r.get())),
+                     size_t(xcb_get_property_value_length(r.get())));
+    if (text.empty()) finish(std::nullopt);
+    else finish(target == XCB_ATOM_STRING ? utf8_of_latin1(text) : std::move(text));
 }
 
 bool Clipboard::set_text(const std::string& text, xcb_timestamp_t time) {
@@ -152,6 +162,13 @@ bool Clipboard::handle(const xcb_generic_event_t* ev) {
             m_text.clear();
         }
         return true;
+    case XCB_SELECTION_NOTIFY: {
+        // An answer to what we asked; one that comes after we gave up on it is dropped.
+        const auto* n = reinterpret_cast<const xcb_selection_notify_event_t*>(ev);
+        if (pending() && n->requestor == m_window && n->selection == m_atoms[CLIPBOARD] && n->target == *m_asked)
+            answer(*n);
+        return true;
+    }
     }
     return false;
 }

@@ -5,7 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <array>
-#include <deque>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -15,22 +15,43 @@ class Clipboard {
 public:
     Clipboard(xcb_connection_t* c, xcb_window_t window) : m_c(c), m_window(window) {}
 
-    // The selection's text: ours while we own it, else asked of its owner (as UTF8_STRING, then
-    // as STRING), waiting a bounded time for the answer. Other events that arrive meanwhile are
-    // appended to later, for the host to handle in their order. nullopt when there is no owner,
-    // no text, no answer in time, or more text than CLIP_MAXTEXT.
-    std::optional<std::string> text(xcb_timestamp_t time, std::deque<xcb_generic_event_t*>& later);
+    using Clock = std::chrono::steady_clock;
+    // How long an owner has to answer, and how long one that did not is left unasked.
+    static constexpr std::chrono::milliseconds kAnswerTime{1000};
+    static constexpr std::chrono::seconds kSilentFor{30};
+
+    // The selection's text, never waiting for its owner: ours while we own it, or the answer
+    // that came since the last call. Otherwise the owner is asked (as UTF8_STRING, then as
+    // STRING) and the read is pending() until handle() takes its answer or give_up() ends it;
+    // a call while one is pending asks nothing more. nullopt when there is no owner, no text,
+    // more text than CLIP_MAXTEXT, or the owner is one that left a request unanswered within
+    // the last kSilentFor.
+    std::optional<std::string> text(xcb_timestamp_t time);
+    bool pending() const { return m_asked.has_value(); }
+    // When a pending read gives up on its owner.
+    Clock::time_point deadline() const { return m_deadline; }
+    // The owner did not answer in time: the read ends with no text, and that owner is not asked
+    // again for kSilentFor.
+    void give_up();
+    // True once after a pending read ended (with text or without): the next text() has it.
+    bool take_arrival() {
+        const bool a = m_arrived;
+        m_arrived = false;
+        return a;
+    }
     // Takes the selection with this text; false when the server gave it to someone else.
     bool set_text(const std::string& text, xcb_timestamp_t time);
-    // SelectionRequest (another program asks for the text) and SelectionClear (another program
-    // took the selection); true when ev was one of them.
+    // SelectionRequest (another program asks for the text), SelectionClear (another program
+    // took the selection) and SelectionNotify (the answer to our request); true when ev was one
+    // of them.
     bool handle(const xcb_generic_event_t* ev);
 
 private:
     enum Atom { CLIPBOARD, UTF8_STRING, TARGETS, TEXT, INCR, PROPERTY, ATOM_COUNT };
     bool intern();
-    std::optional<std::string> convert(xcb_atom_t target, xcb_timestamp_t time, std::deque<xcb_generic_event_t*>& later,
-                                       bool& refused);
+    void ask(xcb_atom_t target);
+    void answer(const xcb_selection_notify_event_t& n);
+    void finish(std::optional<std::string> text);
     void serve(const xcb_selection_request_event_t& r);
     // The requestor is another program, which may have gone by the time we answer: an error on
     // what we send it is its business, never ours, so it is taken off the connection unread.
@@ -43,6 +64,18 @@ private:
     bool m_owned = false;
     xcb_timestamp_t m_owned_since = XCB_CURRENT_TIME;
     std::string m_text;  // what we serve while we own the selection
+
+    // The read under way: the target asked for, of which owner, since when.
+    std::optional<xcb_atom_t> m_asked;
+    xcb_window_t m_asked_owner = XCB_NONE;
+    xcb_timestamp_t m_asked_time = XCB_CURRENT_TIME;
+    Clock::time_point m_deadline{};
+    bool m_arrived = false;
+    bool m_answered = false;              // m_answer is for the next text()
+    std::optional<std::string> m_answer;  // the last read's text, for the next text()
+    // The owner that left a request unanswered, and until when it is left alone.
+    xcb_window_t m_silent_owner = XCB_NONE;
+    Clock::time_point m_silent_until{};
 };
 
 }  // namespace pm::x11

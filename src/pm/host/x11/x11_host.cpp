@@ -10,7 +10,9 @@
 //   or at the first key, whichever comes first (see Keyboard). There is no X input method:
 //   characters and compose sequences come from xkbcommon.
 // - Windows mode: the PM desktop is the X screen, y up from its bottom edge, and the desktop
-//   itself is never drawn. Each visible top-level surface of the scene gets an X window of its
+//   itself is never drawn. The record of each window, the reconcile of a scene and what the
+//   window manager's reports mean are NativeWindows' (native_windows.h), shared with every
+//   display host; this file holds the primitives it calls and turns X's events into reports. Each visible top-level surface of the scene gets an X window of its
 //   size at its place; the surface's damaged rectangles go to it through one small staging
 //   buffer (x11::Uploader), so no copy of a window's pixels is kept beside its surface, and an
 //   Expose is answered by presenting the exposed windows again. The window manager is
@@ -55,9 +57,10 @@
 //   that window's). A lost connection, an X error on our own requests, or the desktop window
 //   destroyed by another client ends the process with one line on stderr and status 1.
 // - wait() blocks in xcb_wait_for_event, which sleeps on the connection: an idle program uses no
-//   CPU. A present returns once the server has run its puts (one round trip).
+//   CPU. While a clipboard read is pending it sleeps no longer than its owner has to answer. A present returns once the server has run its puts (one round trip).
 //   PM_EXIT_AFTER_FIRST_FRAME=1 posts a quit once the first frame has reached the screen: the
 //   window is viewable (its first Expose), the frame is put, and the server has run the put.
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -86,6 +89,7 @@
 #include "pm/base/limits.h"
 #include "pm/host/host.h"
 #include "pm/host/messages.h"
+#include "pm/host/native_windows.h"
 #include "pm/host/scene.h"
 #include "pm/host/settings.h"
 #include "pm/host/x11/x11_clipboard.h"
@@ -201,9 +205,6 @@ constexpr const char* k_atom_names[ATOM_COUNT] = {
 // ICCCM's window states (WM_STATE, WM_CHANGE_STATE).
 constexpr uint32_t k_normal_state = 1;
 constexpr uint32_t k_iconic_state = 3;
-// How long after our own move of a window a position we did not ask for is still taken for the
-// window manager catching up with us rather than for the user's move.
-constexpr uint32_t k_move_settle_ms = 250;
 
 // What a key-down gave, kept for its key-up.
 struct HeldKey {
@@ -219,33 +220,31 @@ int32_t native_extent(int32_t e) {
 }
 
 // Windows mode: the X window of one top-level PM window.
-struct Native {
-    uint32_t id = 0;  // the scene surface's
+struct X11Window final : NativeHandle {
     xcb_window_t xid = XCB_NONE;
     xcb_window_t parent = XCB_NONE;  // the root until a window manager reparents it
-    SurfaceKind kind = SurfaceKind::Other;
-    Rect rect;                       // the desktop rectangle it shows
-    std::string title;
-    uint32_t owner = 0;
-    bool stale = true;          // what the window shows is not its surface: all of it must go
-    bool mapped = false;        // we asked for it to be shown
-    bool viewable = false;      // it has had an Expose since it was last mapped
-    bool minimized = false;
-    bool wm_maximized = false;  // the window manager holds it maximised
-    // The window system's own state of the window at the last present: a change of it is the
-    // window system's act, to be passed on; a state the window manager gave the window is left
-    // alone while the window system catches up with it.
-    bool scene_minimized = false;
-    bool scene_maximized = false;
-    bool wm_drag = false;       // the window manager moves or sizes it in a drag we handed over
-    bool seen = false;          // in the scene being presented
-    // Positions we asked for (X's, top-left) that the server has not yet told us of, and when
-    // we last asked.
-    std::deque<std::pair<int32_t, int32_t>> moves;
-    uint32_t moved_at = 0;
 };
 
-class X11Host final : public Host {
+xcb_window_t xid_of(const NativeWindow& n) {
+    return n.handle ? n.as<X11Window>().xid : XCB_NONE;
+}
+
+// EWMH's _NET_WM_MOVERESIZE direction of a drag by the given edges (Host::kDragLeft and the
+// rest; all four: a move), or k_no_direction for none.
+constexpr uint32_t k_no_direction = UINT32_MAX;
+uint32_t moveresize_direction(uint8_t edges) {
+    // The corners and edges clockwise from the top left, then a move.
+    const bool left = edges & Host::kDragLeft, top = edges & Host::kDragTop, right = edges & Host::kDragRight,
+               bottom = edges & Host::kDragBottom;
+    if (left && right && top && bottom) return 8;
+    if (top) return left ? 0 : right ? 2 : 1;
+    if (bottom) return right ? 4 : left ? 6 : 5;
+    if (right) return 3;
+    if (left) return 7;
+    return k_no_direction;
+}
+
+class X11Host final : public Host, private NativeWindowHost {
 public:
     X11Host() = default;
     ~X11Host() override;
@@ -264,6 +263,7 @@ public:
     Rect work_area() const override { return m_windows_mode ? m_work_area : Host::work_area(); }
     bool begin_window_drag(uint32_t id, uint8_t edges, Point pos) override;
     std::optional<std::string> clipboard_text() override;
+    bool clipboard_pending() const override { return m_clipboard->pending(); }
     bool set_clipboard_text(const std::string& text) override;
     void alarm() override;
 
@@ -287,8 +287,8 @@ private:
     // Handles one event; true when it gave the client something to do.
     bool handle(xcb_generic_event_t* ev, HostClient& client);
     bool drain(HostClient& client);
-    // Handles the events the clipboard met while it waited for an answer.
-    bool handle_later(HostClient& client);
+    // The next event; null when a pending clipboard read's owner let its time pass first.
+    xcb_generic_event_t* next_event();
     bool take_pending_quit(HostClient& client);
     void error(const xcb_generic_error_t& e);
     void key(const xcb_key_press_event_t& k, bool down, HostClient& client);
@@ -301,24 +301,30 @@ private:
     void check_connection();
     Point to_desktop(int32_t x, int32_t y) const { return {x, m_height - 1 - y}; }
 
-    // Windows mode.
+    // Windows mode: the primitives of NativeWindows, then what the window manager reports.
+    bool create_window(NativeWindow& n) override;
+    void destroy_window(NativeWindow& n) override;
+    void set_title(NativeWindow& n) override;
+    void set_owner(NativeWindow& n, const NativeWindow* owner) override;
+    void place_window(NativeWindow& n, const Rect& to, bool moved, bool sized) override;
+    void upload(NativeWindow& n, const SceneSurface& s, std::span<const Rect> rects) override;
+    void show_window(NativeWindow& n) override;
+    void hide_window(NativeWindow& n) override;
+    void minimize_window(NativeWindow& n) override;
+    void restore_window(NativeWindow& n) override;
+    void unmaximize_window(NativeWindow& n) override;
+    void raise_window(NativeWindow& n) override;
+    bool hand_drag(NativeWindow& n, uint8_t edges, Point pos) override;
     void present_windows(const Scene& scene);
-    Native* native(uint32_t id);
-    Native* native_of(xcb_window_t xid);
-    void create_native(Native& n, const SceneSurface& s);
-    void set_native_properties(const Native& n);
-    void set_transient(const Native& n);
-    void place_native(Native& n, const Rect& rect);
-    void upload(const Native& n, const SceneSurface& s, const Rect& r);
-    void destroy_native(Native& n);
-    void activate_native(const Native& n);
+    NativeWindow* native_of(xcb_window_t xid);
+    void set_native_properties(const NativeWindow& n);
     void ask_window_manager(xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data);
     void grab_for_menus(bool menu_shown);
     void sync_images();
-    bool native_configure(Native& n, const xcb_configure_notify_event_t& e, HostClient& client);
-    bool native_property(Native& n, xcb_atom_t atom, HostClient& client);
+    bool native_configure(NativeWindow& n, const xcb_configure_notify_event_t& e, HostClient& client);
+    bool native_property(NativeWindow& n, xcb_atom_t atom, HostClient& client);
     bool forget_destroyed(xcb_window_t xid, HostClient& client);
-    bool focus(const xcb_generic_event_t* ev, bool in);
+    bool focus(const xcb_generic_event_t* ev, bool in, HostClient& client);
     bool pointer(xcb_window_t event, int16_t root_x, int16_t root_y, uint16_t state, InputEvent& e);
 
     std::unique_ptr<xcb_connection_t, ConnectionDeleter> m_c;
@@ -335,7 +341,6 @@ private:
     std::unique_ptr<x11::Cursors> m_cursors;
     std::unique_ptr<x11::Keyboard> m_keyboard;
     std::unique_ptr<x11::Clipboard> m_clipboard;
-    std::deque<xcb_generic_event_t*> m_later;     // events met while the clipboard waited
     xcb_timestamp_t m_last_time = XCB_CURRENT_TIME;  // of the last key or button: the user's act
     int32_t m_width = 0;  // desktop, in real pixels: the window's size
     int32_t m_height = 0;
@@ -357,25 +362,21 @@ private:
     bool m_windows_mode = false;
     Rect m_work_area;                  // desktop coordinates
     xcb_window_t m_leader = XCB_NONE;  // the group's leader and the clipboard's window
-    std::vector<std::unique_ptr<Native>> m_natives;
+    NativeWindows m_windows{*this};
     std::unique_ptr<x11::Uploader> m_uploader;
     bool m_repaint = false;            // an Expose asks for the windows to be presented again
     std::vector<xcb_window_t> m_gone;  // windows of ours that no longer exist on the server
-    uint32_t m_top = 0;                // the frame we last raised
     bool m_grabbed = false;            // the pointer, for a menu
-    bool m_focus_lost = false;         // the focus left a window of ours; decided after a drain
-    uint32_t m_drag_release = 0;       // a window whose drag the window manager took: its release
     Point m_last_pos{INT32_MIN, INT32_MIN};
 };
 
 X11Host::~X11Host() {
-    for (xcb_generic_event_t* ev : m_later) std::free(ev);
     if (!m_c) return;
     m_clipboard.reset();
     m_cursors.reset();
     m_image.reset();
     if (m_grabbed) xcb_ungrab_pointer(m_c.get(), XCB_CURRENT_TIME);
-    for (auto& n : m_natives) destroy_native(*n);
+    m_windows.destroy_all();
     if (m_gc) xcb_free_gc(m_c.get(), m_gc);
     if (m_window) xcb_destroy_window(m_c.get(), m_window);
     if (m_leader) xcb_destroy_window(m_c.get(), m_leader);
@@ -675,8 +676,8 @@ void X11Host::show_icon() {
                             uint32_t(m_icon.size()), m_icon.data());
     };
     if (m_window) show(m_window);
-    for (const auto& n : m_natives)
-        if (n->kind != SurfaceKind::Menu) show(n->xid);
+    for (const auto& n : m_windows.windows())
+        if (n->kind != SurfaceKind::Menu) show(xid_of(*n));
     xcb_flush(m_c.get());
 }
 
@@ -690,7 +691,7 @@ void X11Host::after_first_frame() {
 }
 
 std::optional<std::string> X11Host::clipboard_text() {
-    std::optional<std::string> text = m_clipboard->text(m_last_time, m_later);
+    std::optional<std::string> text = m_clipboard->text(m_last_time);
     check_connection();
     return text;
 }
@@ -709,7 +710,8 @@ void X11Host::alarm() {
 void X11Host::set_pointer(uint32_t key, const PointerImage* image) {
     m_cursor = m_cursors->get(key, image);
     if (m_window) xcb_change_window_attributes(m_c.get(), m_window, XCB_CW_CURSOR, &m_cursor);
-    for (const auto& n : m_natives) xcb_change_window_attributes(m_c.get(), n->xid, XCB_CW_CURSOR, &m_cursor);
+    for (const auto& n : m_windows.windows())
+        xcb_change_window_attributes(m_c.get(), xid_of(*n), XCB_CW_CURSOR, &m_cursor);
 }
 
 void X11Host::check_connection() {
@@ -773,30 +775,20 @@ void X11Host::frame_shown() {
     m_ending = true;
 }
 
-// ---- Windows mode ----
+// ---- Windows mode: the primitives of NativeWindows ----
 
-Native* X11Host::native(uint32_t id) {
-    for (auto& n : m_natives)
-        if (n->id == id) return n.get();
-    return nullptr;
+NativeWindow* X11Host::native_of(xcb_window_t xid) {
+    if (!xid) return nullptr;
+    return m_windows.find_if([xid](const NativeWindow& w) { return xid_of(w) == xid; });
 }
 
-Native* X11Host::native_of(xcb_window_t xid) {
-    for (auto& n : m_natives)
-        if (n->xid == xid) return n.get();
-    return nullptr;
-}
-
-void X11Host::create_native(Native& n, const SceneSurface& s) {
+bool X11Host::create_window(NativeWindow& n) {
     xcb_connection_t* c = m_c.get();
-    n.id = s.id;
-    n.kind = s.kind;
-    n.rect = s.rect;
-    n.title.assign(s.title);
-    n.parent = m_screen->root;
+    auto handle = std::make_unique<X11Window>();
+    handle->parent = m_screen->root;
     // As the desktop's window: no background, and the event mask of a window that takes input;
     // a menu is override-redirect (the window manager neither decorates, places nor focuses it).
-    const bool popup = s.kind == SurfaceKind::Menu;
+    const bool popup = n.kind == SurfaceKind::Menu;
     uint32_t mask = XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_EVENT_MASK;
     std::vector<uint32_t> values = {
         XCB_BACK_PIXMAP_NONE, 0, XCB_GRAVITY_NORTH_WEST};
@@ -815,25 +807,28 @@ void X11Host::create_native(Native& n, const SceneSurface& s) {
         mask |= XCB_CW_CURSOR;
         values.push_back(m_cursor);
     }
-    n.xid = xcb_generate_id(c);
-    const int32_t w = native_extent(s.rect.width()), h = native_extent(s.rect.height());
-    xcb_create_window(c, 24, n.xid, m_screen->root, int16_t(std::clamp(s.rect.x0, -32768, 32767)),
-                      int16_t(std::clamp(m_height - s.rect.y1, -32768, 32767)), uint16_t(w), uint16_t(h), 0,
+    handle->xid = xcb_generate_id(c);
+    const int32_t w = native_extent(n.rect.width()), h = native_extent(n.rect.height());
+    xcb_create_window(c, 24, handle->xid, m_screen->root, int16_t(std::clamp(n.rect.x0, -32768, 32767)),
+                      int16_t(std::clamp(m_height - n.rect.y1, -32768, 32767)), uint16_t(w), uint16_t(h), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, m_visual, mask, values.data());
     if (!m_gc) {
         m_gc = xcb_generate_id(c);
-        xcb_create_gc(c, m_gc, n.xid, 0, nullptr);
+        xcb_create_gc(c, m_gc, handle->xid, 0, nullptr);
     }
+    n.handle = std::move(handle);
     set_native_properties(n);
+    return true;
 }
 
-void X11Host::set_native_properties(const Native& n) {
+void X11Host::set_native_properties(const NativeWindow& n) {
     xcb_connection_t* c = m_c.get();
+    const xcb_window_t xid = xid_of(n);
     auto set = [&](xcb_atom_t property, xcb_atom_t type, uint8_t format, uint32_t count, const void* data) {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, n.xid, property, type, format, count, data);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, property, type, format, count, data);
     };
-    set_name(n.xid, n.title);
-    set_identity(n.xid);
+    set_name(xid, n.title);
+    set_identity(xid);
     set(m_atoms[WM_CLIENT_LEADER], XCB_ATOM_WINDOW, 32, 1, &m_leader);
     const xcb_atom_t type = n.kind == SurfaceKind::Menu     ? m_atoms[NET_WM_WINDOW_TYPE_POPUP_MENU]
                             : n.kind == SurfaceKind::Dialog ? m_atoms[NET_WM_WINDOW_TYPE_DIALOG]
@@ -859,60 +854,82 @@ void X11Host::set_native_properties(const Native& n) {
     if (n.kind == SurfaceKind::Other) state.push_back(m_atoms[NET_WM_STATE_SKIP_TASKBAR]);
     if (n.kind == SurfaceKind::Dialog && n.owner) state.push_back(m_atoms[NET_WM_STATE_MODAL]);
     if (!state.empty()) set(m_atoms[NET_WM_STATE], XCB_ATOM_ATOM, 32, uint32_t(state.size()), state.data());
-    set_transient(n);
     if (m_first_frame_done && !m_icon.empty() && n.kind != SurfaceKind::Menu)
         set(m_atoms[NET_WM_ICON], XCB_ATOM_CARDINAL, 32, uint32_t(m_icon.size()), m_icon.data());
 }
 
-void X11Host::set_transient(const Native& n) {
-    // A dialog or menu stays above its owner's window (and a dialog is modal for it).
-    const Native* o = n.owner ? native(n.owner) : nullptr;
-    if (o && n.kind != SurfaceKind::Frame)
-        xcb_change_property(m_c.get(), XCB_PROP_MODE_REPLACE, n.xid, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
-                            &o->xid);
-    else
-        xcb_delete_property(m_c.get(), n.xid, XCB_ATOM_WM_TRANSIENT_FOR);
+void X11Host::set_title(NativeWindow& n) {
+    set_name(xid_of(n), n.title);
 }
 
-void X11Host::place_native(Native& n, const Rect& rect) {
-    if (rect == n.rect) return;
+void X11Host::set_owner(NativeWindow& n, const NativeWindow* owner) {
+    // A dialog or menu stays above its owner's window (and a dialog is modal for it).
+    if (owner && n.kind != SurfaceKind::Frame) {
+        const xcb_window_t o = xid_of(*owner);
+        xcb_change_property(m_c.get(), XCB_PROP_MODE_REPLACE, xid_of(n), XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW,
+                            32, 1, &o);
+    } else {
+        xcb_delete_property(m_c.get(), xid_of(n), XCB_ATOM_WM_TRANSIENT_FOR);
+    }
+}
+
+void X11Host::place_window(NativeWindow& n, const Rect& rect, bool moved, bool sized) {
     uint16_t mask = 0;
     uint32_t values[4];
     int k = 0;
-    const bool moved = rect.x0 != n.rect.x0 || rect.y1 != n.rect.y1;
-    const bool sized = rect.width() != n.rect.width() || rect.height() != n.rect.height();
-    const int32_t x = std::clamp(rect.x0, -32768, 32767), y = std::clamp(m_height - rect.y1, -32768, 32767);
     if (moved) {
         mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
-        values[k++] = uint32_t(x);
-        values[k++] = uint32_t(y);
-        n.moves.emplace_back(x, y);
-        if (n.moves.size() > 64) n.moves.pop_front();
-        n.moved_at = now();
+        values[k++] = uint32_t(std::clamp(rect.x0, -32768, 32767));
+        values[k++] = uint32_t(std::clamp(m_height - rect.y1, -32768, 32767));
     }
-    const int32_t w = native_extent(rect.width()), h = native_extent(rect.height());
     if (sized) {
         mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
-        values[k++] = uint32_t(w);
-        values[k++] = uint32_t(h);
-        n.stale = true;
+        values[k++] = uint32_t(native_extent(rect.width()));
+        values[k++] = uint32_t(native_extent(rect.height()));
     }
-    xcb_configure_window(m_c.get(), n.xid, mask, values);
-    n.rect = rect;
+    xcb_configure_window(m_c.get(), xid_of(n), mask, values);
 }
 
-void X11Host::upload(const Native& n, const SceneSurface& s, const Rect& r) {
+void X11Host::upload(NativeWindow& n, const SceneSurface& s, std::span<const Rect> rects) {
     // Surface pixel (x, y) is window pixel (x - origin.x, y - origin.y).
-    m_uploader->put(n.xid, m_gc, *s.surface, r, -s.surface_origin.x, -s.surface_origin.y,
-                    native_extent(n.rect.width()), native_extent(n.rect.height()));
+    for (const Rect& r : rects)
+        m_uploader->put(xid_of(n), m_gc, *s.surface, r, -s.surface_origin.x, -s.surface_origin.y,
+                        native_extent(n.rect.width()), native_extent(n.rect.height()));
 }
 
-void X11Host::destroy_native(Native& n) {
-    if (!n.xid) return;
-    xcb_destroy_window(m_c.get(), n.xid);
-    m_gone.push_back(n.xid);
+void X11Host::show_window(NativeWindow& n) {
+    // Viewable once its Expose comes (exposed).
+    xcb_map_window(m_c.get(), xid_of(n));
+}
+
+void X11Host::hide_window(NativeWindow& n) {
+    xcb_unmap_window(m_c.get(), xid_of(n));
+}
+
+void X11Host::minimize_window(NativeWindow& n) {
+    // Iconified by the window manager, asked as ICCCM says.
+    ask_window_manager(xid_of(n), m_atoms[WM_CHANGE_STATE], {k_iconic_state});
+}
+
+void X11Host::restore_window(NativeWindow& n) {
+    // ICCCM's way back from the icon to the normal state is a map.
+    xcb_map_window(m_c.get(), xid_of(n));
+}
+
+void X11Host::unmaximize_window(NativeWindow& n) {
+    ask_window_manager(xid_of(n), m_atoms[NET_WM_STATE],
+                       {0 /* remove */, m_atoms[NET_WM_STATE_MAXIMIZED_VERT], m_atoms[NET_WM_STATE_MAXIMIZED_HORZ],
+                        1 /* from an application */});
+}
+
+void X11Host::destroy_window(NativeWindow& n) {
+    if (!n.handle) return;
+    X11Window& x = n.as<X11Window>();
+    if (!x.xid) return;
+    xcb_destroy_window(m_c.get(), x.xid);
+    m_gone.push_back(x.xid);
     if (m_gone.size() > 256) m_gone.erase(m_gone.begin(), m_gone.begin() + 128);
-    n.xid = XCB_NONE;
+    x.xid = XCB_NONE;
 }
 
 void X11Host::ask_window_manager(xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data) {
@@ -927,7 +944,7 @@ void X11Host::ask_window_manager(xcb_window_t window, xcb_atom_t type, std::init
                    reinterpret_cast<const char*>(&m));
 }
 
-void X11Host::activate_native(const Native& n) {
+void X11Host::raise_window(NativeWindow& n) {
     // A window manager is asked to activate the window (as a request of the program's own,
     // with the time of the user's act that led to it); without one, the window is raised and
     // takes the keyboard itself.
@@ -936,12 +953,12 @@ void X11Host::activate_native(const Native& n) {
         xcb_get_property(m_c.get(), 0, m_screen->root, m_atoms[NET_SUPPORTING_WM_CHECK], XCB_ATOM_WINDOW, 0, 1),
         nullptr));
     if (wm && wm->format == 32 && xcb_get_property_value_length(wm.get()) >= 4) {
-        ask_window_manager(n.xid, m_atoms[NET_ACTIVE_WINDOW], {1 /* from an application */, m_last_time});
+        ask_window_manager(xid_of(n), m_atoms[NET_ACTIVE_WINDOW], {1 /* from an application */, m_last_time});
         return;
     }
     const uint32_t above = XCB_STACK_MODE_ABOVE;
-    xcb_configure_window(m_c.get(), n.xid, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    if (n.viewable) xcb_set_input_focus(m_c.get(), XCB_INPUT_FOCUS_PARENT, n.xid, m_last_time);
+    xcb_configure_window(m_c.get(), xid_of(n), XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    if (n.viewable) xcb_set_input_focus(m_c.get(), XCB_INPUT_FOCUS_PARENT, xid_of(n), m_last_time);
 }
 
 void X11Host::grab_for_menus(bool menu_shown) {
@@ -953,13 +970,13 @@ void X11Host::grab_for_menus(bool menu_shown) {
         m_grabbed = false;
         return;
     }
-    const Native* menu = nullptr;
-    for (const auto& n : m_natives)
+    const NativeWindow* menu = nullptr;
+    for (const auto& n : m_windows.windows())
         if (n->kind == SurfaceKind::Menu && n->mapped) menu = n.get();
     if (!menu) return;
     Reply<xcb_grab_pointer_reply_t> r(xcb_grab_pointer_reply(
         m_c.get(),
-        xcb_grab_pointer(m_c.get(), 1, menu->xid,
+        xcb_grab_pointer(m_c.get(), 1, xid_of(*menu),
                          XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
         nullptr));
@@ -973,90 +990,20 @@ void X11Host::sync_images() {
 }
 
 void X11Host::present_windows(const Scene& scene) {
-    xcb_connection_t* c = m_c.get();
-    for (auto& n : m_natives) n->seen = false;
-    uint32_t top = 0;
-    bool menu_shown = false;
-    for (size_t i = 1; i < scene.surfaces.size(); ++i) {
-        const SceneSurface& s = scene.surfaces[i];
-        Native* n = native(s.id);
-        const bool wanted = (s.visible || s.minimized) && s.surface && !s.surface->empty();
-        if (!n) {
-            if (!wanted) continue;
-            n = m_natives.emplace_back(std::make_unique<Native>()).get();
-            n->owner = s.owner;
-            create_native(*n, s);
-        }
-        n->seen = true;
-        if (!wanted) {
-            if (n->mapped) xcb_unmap_window(c, n->xid);
-            n->mapped = n->viewable = false;
-            continue;
-        }
-        if (s.title != n->title) {
-            n->title.assign(s.title);
-            set_name(n->xid, n->title);
-        }
-        if (s.owner != n->owner) {
-            n->owner = s.owner;
-            set_transient(*n);
-        }
-        const bool pm_unmaximized = !s.maximized && n->scene_maximized;
-        n->scene_maximized = s.maximized;
-        if (pm_unmaximized && n->wm_maximized) {
-            // Restored inside: the window manager lets go of its maximised state first, so that it
-            // takes the window's new place and size.
-            ask_window_manager(n->xid, m_atoms[NET_WM_STATE],
-                               {0 /* remove */, m_atoms[NET_WM_STATE_MAXIMIZED_VERT],
-                                m_atoms[NET_WM_STATE_MAXIMIZED_HORZ], 1 /* from an application */});
-            n->wm_maximized = false;
-        }
-        place_native(*n, s.rect);
-        // A window not yet shown takes its pixels when its Expose asks for them.
-        if (!n->viewable) {
-            n->stale = true;
-        } else if (n->stale) {
-            upload(*n, s, s.surface->bounds());
-            n->stale = false;
-            m_shown_once = true;
-        } else {
-            for (const Rect& r : s.damage) upload(*n, s, r);
-        }
-        const bool pm_minimized = s.minimized && !n->scene_minimized;
-        const bool pm_restored = !s.minimized && n->scene_minimized;
-        n->scene_minimized = s.minimized;
-        if (s.visible && (!n->mapped || (pm_restored && n->minimized))) {
-            // Shown, or restored from the icon: ICCCM's way back to the normal state is a map.
-            xcb_map_window(c, n->xid);
-            n->mapped = true;
-            n->minimized = false;
-        }
-        if (pm_minimized && !n->minimized) {
-            // Iconified by the window manager, asked as ICCCM says.
-            ask_window_manager(n->xid, m_atoms[WM_CHANGE_STATE], {k_iconic_state});
-            n->minimized = true;
-        }
-        if (s.visible && (s.kind == SurfaceKind::Frame || s.kind == SurfaceKind::Dialog)) top = s.id;
-        if (s.visible && s.kind == SurfaceKind::Menu) menu_shown = true;
-    }
-    for (auto& n : m_natives)
-        if (!n->seen) destroy_native(*n);
-    std::erase_if(m_natives, [](const std::unique_ptr<Native>& n) { return !n->seen; });
-    // The window system raised a frame (activation, a new dialog): so does the screen.
-    if (top && top != m_top) {
-        if (Native* n = native(top); n && n->mapped && !n->minimized) activate_native(*n);
-        m_top = top;
-    }
-    grab_for_menus(menu_shown);
-    xcb_flush(c);
+    const NativeWindows::Presented done = m_windows.present(scene);
+    if (done.uploaded) m_shown_once = true;
+    grab_for_menus(done.menu_shown);
+    xcb_flush(m_c.get());
     sync_images();
     check_connection();
     frame_shown();
 }
 
 bool X11Host::begin_window_drag(uint32_t id, uint8_t edges, Point pos) {
-    Native* n = m_windows_mode ? native(id) : nullptr;
-    if (!n || n->kind == SurfaceKind::Menu || !n->mapped || !n->viewable) return false;
+    return m_windows_mode && m_windows.begin_drag(id, edges, pos);
+}
+
+bool X11Host::hand_drag(NativeWindow& n, uint8_t edges, Point pos) {
     // Only a window manager that says it does this is asked (EWMH's _NET_SUPPORTED).
     Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
         m_c.get(), xcb_get_property(m_c.get(), 0, m_screen->root, m_atoms[NET_SUPPORTED], XCB_ATOM_ATOM, 0, 1024),
@@ -1065,121 +1012,69 @@ bool X11Host::begin_window_drag(uint32_t id, uint8_t edges, Point pos) {
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get()));
     const auto count = size_t(xcb_get_property_value_length(r.get())) / 4;
     if (std::find(atoms, atoms + count, m_atoms[NET_WM_MOVERESIZE]) == atoms + count) return false;
-    // EWMH's directions: the corners and edges clockwise from the top left, then a move.
-    const bool left = edges & kDragLeft, top = edges & kDragTop, right = edges & kDragRight,
-               bottom = edges & kDragBottom;
-    uint32_t direction = 8;
-    if (!(left && right && top && bottom)) {
-        if (top) direction = left ? 0 : right ? 2 : 1;
-        else if (bottom) direction = right ? 4 : left ? 6 : 5;
-        else if (right) direction = 3;
-        else if (left) direction = 7;
-        else return false;
-    }
+    const uint32_t direction = moveresize_direction(edges);
+    if (direction == k_no_direction) return false;
     // The window manager takes the pointer: ours (the press's own grab) is let go first.
     xcb_ungrab_pointer(m_c.get(), m_last_time);
-    ask_window_manager(n->xid, m_atoms[NET_WM_MOVERESIZE],
+    ask_window_manager(xid_of(n), m_atoms[NET_WM_MOVERESIZE],
                        {uint32_t(pos.x), uint32_t(m_height - 1 - pos.y), direction, 1 /* button */, 1 /* application */});
     xcb_flush(m_c.get());
-    n->wm_drag = true;
-    m_drag_release = id;
     return true;
 }
 
 bool X11Host::forget_destroyed(xcb_window_t xid, HostClient& client) {
-    // Destroyed by another client: its PM window gets a close request; one the program keeps is
-    // made anew at the next present.
-    for (auto it = m_natives.begin(); it != m_natives.end(); ++it) {
-        if ((*it)->xid != xid) continue;
-        const uint32_t id = (*it)->id;
-        m_gone.push_back(xid);
-        (*it)->xid = XCB_NONE;
-        m_natives.erase(it);
-        if (m_top == id) m_top = 0;
-        client.close_window(id);
-        return true;
-    }
-    return false;
+    // Destroyed by another client: nothing of it is ours to destroy any more.
+    NativeWindow* n = native_of(xid);
+    if (!n) return false;
+    m_gone.push_back(xid);
+    n->as<X11Window>().xid = XCB_NONE;
+    return m_windows.destroyed(*n, client);
 }
 
-bool X11Host::native_configure(Native& n, const xcb_configure_notify_event_t& e, HostClient& client) {
-    // A window the window manager sized (maximised it, or let it go) is the window system's to
-    // place: the state that comes with it says where. Only in a drag we handed over is a size
-    // the user's.
-    const bool sized = e.width != n.rect.width() || e.height != n.rect.height();
-    if (sized && !n.wm_drag) return false;
+bool X11Host::native_configure(NativeWindow& n, const xcb_configure_notify_event_t& e, HostClient& client) {
+    if (!m_windows.configure_matters(n, e.width, e.height)) return false;
     // Where the window is on the screen: a synthetic event (the window manager's, as ICCCM
     // asks) and one for a window that is still the root's child say it; a reparented window's
     // own is relative to its frame, so the server is asked.
     int32_t x = e.x, y = e.y;
-    if (!(e.response_type & 0x80) && n.parent != m_screen->root) {
+    if (!(e.response_type & 0x80) && n.as<X11Window>().parent != m_screen->root) {
         Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
-            m_c.get(), xcb_translate_coordinates(m_c.get(), n.xid, m_screen->root, 0, 0), nullptr));
+            m_c.get(), xcb_translate_coordinates(m_c.get(), xid_of(n), m_screen->root, 0, 0), nullptr));
         if (!t) return false;
         x = t->dst_x;
         y = t->dst_y;
     }
-    // The echo of a move of ours, or of one still on its way.
-    for (auto it = n.moves.begin(); it != n.moves.end(); ++it) {
-        if (it->first == x && it->second == y) {
-            n.moves.erase(n.moves.begin(), it + 1);
-            return false;
-        }
-    }
-    if (!n.moves.empty() && now() - n.moved_at < k_move_settle_ms) return false;
-    n.moves.clear();
-    if (sized) {
-        // Sized by the user through the window manager, in a drag we handed over.
-        n.rect = Rect::from_size(x, m_height - (y + e.height), e.width, e.height);
-        client.window_sized(n.id, n.rect);
-        return true;
-    }
-    const Point pos{x, m_height - (y + n.rect.height())};
-    if (pos.x == n.rect.x0 && pos.y == n.rect.y0) return false;
-    n.rect = Rect::from_size(pos.x, pos.y, n.rect.width(), n.rect.height());
-    client.window_moved(n.id, pos);
-    return true;
+    return m_windows.configured(n, Rect::from_size(x, m_height - (y + e.height), e.width, e.height), client);
 }
 
-bool X11Host::native_property(Native& n, xcb_atom_t atom, HostClient& client) {
+bool X11Host::native_property(NativeWindow& n, xcb_atom_t atom, HostClient& client) {
     // What the window manager did to the window from outside: iconified or restored it
     // (WM_STATE), maximised it or let it go (_NET_WM_STATE).
     if (atom != m_atoms[WM_STATE] && atom != m_atoms[NET_WM_STATE]) return false;
     const bool wm_state = atom == m_atoms[WM_STATE];
     Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-        m_c.get(), xcb_get_property(m_c.get(), 0, n.xid, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr));
+        m_c.get(), xcb_get_property(m_c.get(), 0, xid_of(n), atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr));
     if (!r || r->format != 32) return false;
     const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r.get()));
     const size_t count = size_t(xcb_get_property_value_length(r.get())) / 4;
-    using State = HostClient::WindowState;
     if (wm_state) {
         if (count < 1) return false;
-        if (v[0] == k_iconic_state && !n.minimized) {
-            n.minimized = true;
-            n.viewable = false;
-            client.window_state(n.id, State::Minimized);
-            return true;
+        if (v[0] == k_iconic_state) {
+            // An icon is unmapped: it takes pixels again once it is exposed.
+            m_windows.unmapped(n);
+            return m_windows.minimized(n, true, client);
         }
-        if (v[0] == k_normal_state && n.minimized) {
-            n.minimized = false;
-            client.window_state(n.id, State::Restored);
-            return true;
-        }
-        return false;
+        return v[0] == k_normal_state && m_windows.minimized(n, false, client);
     }
     bool vert = false, horz = false;
     for (size_t i = 0; i < count; ++i) {
         vert |= v[i] == m_atoms[NET_WM_STATE_MAXIMIZED_VERT];
         horz |= v[i] == m_atoms[NET_WM_STATE_MAXIMIZED_HORZ];
     }
-    const bool maximized = vert && horz;
-    if (maximized == n.wm_maximized) return false;
-    n.wm_maximized = maximized;
-    client.window_state(n.id, maximized ? State::Maximized : State::Restored);
-    return true;
+    return m_windows.maximized(n, vert && horz, client);
 }
 
-bool X11Host::focus(const xcb_generic_event_t* ev, bool in) {
+bool X11Host::focus(const xcb_generic_event_t* ev, bool in, HostClient& client) {
     const auto& f = *reinterpret_cast<const xcb_focus_in_event_t*>(ev);
     // The keyboard grabbed and let go (a window manager's Alt+Tab on its way) moves no focus;
     // nor do the pointer's own notices.
@@ -1187,23 +1082,21 @@ bool X11Host::focus(const xcb_generic_event_t* ev, bool in) {
     if (f.detail == XCB_NOTIFY_DETAIL_POINTER || f.detail == XCB_NOTIFY_DETAIL_POINTER_ROOT ||
         f.detail == XCB_NOTIFY_DETAIL_NONE || f.detail == XCB_NOTIFY_DETAIL_INFERIOR)
         return false;
+    NativeWindow* n = native_of(f.event);
     if (!in) {
-        // Another window of ours may be about to take it: decided once the queue is drained.
-        m_focus_lost = true;
+        m_windows.focus_out();
         return false;
     }
-    m_focus_lost = false;
-    return native_of(f.event) != nullptr;
+    return n && m_windows.focus_in(*n, client);
 }
 
 bool X11Host::pointer(xcb_window_t event, int16_t root_x, int16_t root_y, uint16_t state, InputEvent& e) {
     // The root position needs no window's place, and stays right while the window moves.
-    const Native* n = native_of(event);
+    const NativeWindow* n = native_of(event);
     if (!n) return false;
     // Pointer events come to us again with no button held once the window manager has let go
     // of a drag we handed it.
-    if (!(state & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3)))
-        for (auto& w : m_natives) w->wm_drag = false;
+    if (!(state & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3))) m_windows.buttons_released();
     e.window = n->id;
     e.pos = {root_x, m_height - 1 - root_y};
     return true;
@@ -1224,10 +1117,15 @@ void X11Host::wait(HostClient& client) {
         if (m_shown_once && m_viewable && !m_ending) after_first_frame();
     };
     settle();
-    if (handle_later(client)) return;
     for (;;) {
-        xcb_generic_event_t* ev = xcb_wait_for_event(m_c.get());
-        if (!ev) display_lost("the X server closed the connection");
+        xcb_generic_event_t* ev = next_event();
+        if (!ev) {
+            // The clipboard's owner kept us waiting too long: the paste gets no text.
+            m_clipboard->give_up();
+            m_clipboard->take_arrival();
+            client.clipboard_arrived();
+            return;
+        }
         const bool gave = handle(ev, client);
         std::free(ev);
         const bool more = drain(client);
@@ -1241,43 +1139,39 @@ void X11Host::poll(HostClient& client) {
     take_pending_quit(client);
     drain(client);
     check_connection();
+    if (m_clipboard->pending() && x11::Clipboard::Clock::now() >= m_clipboard->deadline()) {
+        m_clipboard->give_up();
+        m_clipboard->take_arrival();
+        client.clipboard_arrived();
+    }
 }
 
-bool X11Host::handle_later(HostClient& client) {
-    bool gave = false;
-    while (!m_later.empty()) {
-        xcb_generic_event_t* ev = m_later.front();
-        m_later.pop_front();
-        gave |= handle(ev, client);
-        std::free(ev);
+xcb_generic_event_t* X11Host::next_event() {
+    if (!m_clipboard->pending()) {
+        xcb_generic_event_t* ev = xcb_wait_for_event(m_c.get());
+        if (!ev) display_lost("the X server closed the connection");
+        return ev;
     }
-    return gave;
+    for (;;) {
+        if (xcb_generic_event_t* ev = xcb_poll_for_event(m_c.get())) return ev;
+        check_connection();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_clipboard->deadline() -
+                                                                                x11::Clipboard::Clock::now());
+        if (left.count() <= 0) return nullptr;
+        pollfd p{xcb_get_file_descriptor(m_c.get()), POLLIN, 0};
+        ::poll(&p, 1, int(left.count()) + 1);
+    }
 }
 
 bool X11Host::drain(HostClient& client) {
-    bool gave = handle_later(client);
+    bool gave = false;
     while (xcb_generic_event_t* ev = xcb_poll_for_event(m_c.get())) {
         gave |= handle(ev, client);
         std::free(ev);
     }
-    if (m_focus_lost) {
-        // The focus left a window of ours and no other of ours took it: another program has it.
-        m_focus_lost = false;
-        client.window_activated(0);
-        gave = true;
-    }
-    if (m_drag_release) {
-        // The release of a drag the window manager took over goes to it, not to us.
-        InputEvent up;
-        up.kind = InputEvent::Kind::ButtonUp;
-        up.button = 1;
-        up.pos = m_last_pos;
-        up.window = m_drag_release;
-        up.time = now();
-        m_drag_release = 0;
-        client.push_input(up);
-        gave = true;
-    }
+    // A focus that left a window of ours for none of ours (a focus-in would have come first);
+    // the release of a drag the window manager took.
+    if (m_windows_mode) gave |= m_windows.settle(client, false, m_last_pos);
     if (m_repaint) {
         m_repaint = false;
         m_viewable = true;
@@ -1297,7 +1191,7 @@ void X11Host::error(const xcb_generic_error_t& e) {
         }
         if (m_uploader) {
             m_uploader->stop_sharing();
-            for (const auto& n : m_natives) n->stale = true;
+            for (const auto& n : m_windows.windows()) n->stale = true;
             m_repaint = true;
         }
         return;
@@ -1332,7 +1226,7 @@ bool X11Host::handle(xcb_generic_event_t* ev, HostClient& client) {
     case XCB_CONFIGURE_NOTIFY: {
         const auto& e = *reinterpret_cast<const xcb_configure_notify_event_t*>(ev);
         if (!m_windows_mode) return configure(e, client);
-        Native* n = native_of(e.window);
+        NativeWindow* n = native_of(e.window);
         return n && native_configure(*n, e, client);
     }
     case XCB_CLIENT_MESSAGE:
@@ -1345,22 +1239,24 @@ bool X11Host::handle(xcb_generic_event_t* ev, HostClient& client) {
     }
     case XCB_REPARENT_NOTIFY: {
         const auto& e = *reinterpret_cast<const xcb_reparent_notify_event_t*>(ev);
-        if (Native* n = native_of(e.window)) n->parent = e.parent;
+        if (NativeWindow* n = native_of(e.window)) {
+            n->as<X11Window>().parent = e.parent;
+            m_windows.reparented(*n, e.parent != m_screen->root);
+        }
         return false;
     }
     case XCB_UNMAP_NOTIFY:
-        if (Native* n = native_of(reinterpret_cast<const xcb_unmap_notify_event_t*>(ev)->window)) n->viewable = false;
+        if (NativeWindow* n = native_of(reinterpret_cast<const xcb_unmap_notify_event_t*>(ev)->window))
+            m_windows.unmapped(*n);
         return false;
     case XCB_PROPERTY_NOTIFY: {
         const auto& e = *reinterpret_cast<const xcb_property_notify_event_t*>(ev);
-        Native* n = native_of(e.window);
+        NativeWindow* n = native_of(e.window);
         return n && native_property(*n, e.atom, client);
     }
     case XCB_FOCUS_IN:
     case XCB_FOCUS_OUT:
-        if (!focus(ev, type == XCB_FOCUS_IN)) return false;
-        client.window_activated(native_of(reinterpret_cast<const xcb_focus_in_event_t*>(ev)->event)->id);
-        return true;
+        return focus(ev, type == XCB_FOCUS_IN, client);
     case XCB_MOTION_NOTIFY: {
         const auto& m = *reinterpret_cast<const xcb_motion_notify_event_t*>(ev);
         InputEvent e;
@@ -1383,9 +1279,11 @@ bool X11Host::handle(xcb_generic_event_t* ev, HostClient& client) {
         return true;
     case XCB_SELECTION_REQUEST:
     case XCB_SELECTION_CLEAR:
-    case XCB_SELECTION_NOTIFY:  // an answer that came after its wait
+    case XCB_SELECTION_NOTIFY:  // the answer to a read of the clipboard
         m_clipboard->handle(ev);
-        return false;
+        if (!m_clipboard->take_arrival()) return false;
+        client.clipboard_arrived();
+        return true;
     default:
         m_keyboard->handle(ev);
         return false;
@@ -1399,13 +1297,11 @@ void X11Host::expose(xcb_window_t window, const Rect& r) {
         first = !m_viewable;
         // The image still holds the last frame.
         if (m_shown_once) m_image->put(m_window, m_gc, r);
-    } else if (Native* n = native_of(window)) {
+    } else if (NativeWindow* n = native_of(window)) {
         // What we put before the window was shown is gone: all of it goes again, once the
         // events at hand are handled.
         (void)r;
-        first = !m_viewable;
-        n->viewable = true;
-        n->stale = true;
+        m_windows.exposed(*n);
         m_repaint = true;
         return;
     } else {
@@ -1454,8 +1350,8 @@ bool X11Host::client_message(const xcb_client_message_event_t& m, HostClient& cl
     if (m.data.data32[0] == m_atoms[WM_DELETE_WINDOW]) {
         if (!m_windows_mode) {
             client.close_all();
-        } else if (const Native* n = native_of(m.window)) {
-            client.close_window(n->id);
+        } else if (NativeWindow* n = native_of(m.window)) {
+            m_windows.close_requested(*n, client);
         } else {
             return false;
         }

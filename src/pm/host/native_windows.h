@@ -1,0 +1,200 @@
+// Windows mode, written once for every display host: the record of each native window, the
+// reconcile of a scene against the windows of the last one, and what the user's window manager
+// did to them.
+//
+// A host that gives each top-level window a native window of its own (X11, SDL, Wayland) owns a
+// NativeWindows and implements NativeWindowHost, the few things only it can do to a window of
+// its platform: make, destroy, retitle, re-own, place, upload pixels, show, hide, minimise,
+// restore, let go of a maximised state, raise, and hand a drag to the window manager. Everything
+// else is decided here, the same for every host:
+//
+// - present(scene) turns the scene into calls of those primitives: a new id is a new window, an
+//   id gone from the scene a window destroyed, and each window follows its surface's title,
+//   owner, rectangle, damage, visibility and minimised and maximised states. Only a change is
+//   passed on, and a state the window manager gave a window is left alone until the window
+//   system changes its own.
+// - What the window manager does is REPORTED by the host, in desktop coordinates, to the handlers
+//   below (configured, minimized, maximized, focus_in, focus_out, exposed, unmapped, reparented,
+//   close_requested, destroyed); they decide what it means for the window system and call the
+//   HostClient. A host decides nothing of this itself, so every host means the same by it.
+// - The echoes of our own moves: each position we ask for is remembered until the window manager
+//   reports it, and for a short while after our last move a position we did not ask for is taken
+//   for the window manager catching up rather than for the user.
+//
+// Coordinates are desktop coordinates (lower-left origin) throughout; a host converts to its
+// screen's at the primitive and back before it reports.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "pm/base/geometry.h"
+#include "pm/host/host.h"
+#include "pm/host/scene.h"
+
+namespace pm {
+
+// What a host keeps of one native window of its platform (its X window id, its SDL_Window).
+struct NativeHandle {
+    virtual ~NativeHandle() = default;
+};
+
+// The record of one native window, host-neutral. The host reads it and may set the fields its
+// primitives are said to set; the rest is the reconciler's.
+struct NativeWindow {
+    uint32_t id = 0;  // the scene surface's
+    SurfaceKind kind = SurfaceKind::Other;
+    Rect rect;           // the desktop rectangle it shows, as we placed it or the window manager did
+    std::string title;
+    uint32_t owner = 0;  // the scene id of its owner's window, 0 for none
+    std::unique_ptr<NativeHandle> handle;  // the host's; set by create_window
+
+    bool mapped = false;        // we asked for it to be shown
+    bool viewable = false;      // it takes pixels now (a host sets this in show_window, or on its
+                                // first exposure where showing takes a round of events)
+    bool stale = true;          // what it shows is not its surface: all of it must go
+    bool minimized = false;     // minimised on the screen, by us or by the window manager
+    bool wm_maximized = false;  // the window manager holds it maximised
+    bool framed = false;        // a window manager has reparented it into a frame of its own
+    bool wm_drag = false;       // the window manager moves or sizes it in a drag we handed over
+    // The window system's own state of the window at the last present: a change of it is the
+    // window system's act, to be passed on.
+    bool scene_minimized = false;
+    bool scene_maximized = false;
+    bool seen = false;  // in the scene being presented
+    // Top-left corners (desktop x0, y1) we asked for that the window manager has not yet
+    // reported, and when we last asked.
+    std::deque<Point> moves;
+    uint32_t moved_at = 0;
+
+    template <class T>
+    T& as() const {
+        return static_cast<T&>(*handle);
+    }
+};
+
+// The primitives a display host implements. Each acts on one window and changes nothing of the
+// record but what it says.
+class NativeWindowHost {
+public:
+    virtual ~NativeWindowHost() = default;
+    // Makes the native window, hidden, at w.rect with w.kind, w.title and w.owner's window as its
+    // owner; sets w.handle. False when the platform cannot make one.
+    virtual bool create_window(NativeWindow& w) = 0;
+    virtual void destroy_window(NativeWindow& w) = 0;
+    virtual void set_title(NativeWindow& w) = 0;
+    // w.owner changed; owner is its window, or null for none (or one not made).
+    virtual void set_owner(NativeWindow& w, const NativeWindow* owner) = 0;
+    // Moves and sizes the window from w.rect (still the old rectangle) to to; moved and sized say
+    // which changed (moved: its top-left corner).
+    virtual void place_window(NativeWindow& w, const Rect& to, bool moved, bool sized) = 0;
+    // Copies rects (surface coordinates) of the scene surface's pixels to the window; a whole
+    // upload passes the surface's bounds. Called only while w.viewable.
+    virtual void upload(NativeWindow& w, const SceneSurface& s, std::span<const Rect> rects) = 0;
+    // Maps the window; sets w.viewable when it may take pixels at once.
+    virtual void show_window(NativeWindow& w) = 0;
+    virtual void hide_window(NativeWindow& w) = 0;
+    virtual void minimize_window(NativeWindow& w) = 0;
+    // Back from minimised to the normal state.
+    virtual void restore_window(NativeWindow& w) = 0;
+    // Asks the window manager to let go of the maximised state it holds the window in.
+    virtual void unmaximize_window(NativeWindow& w) = 0;
+    // Brings the window to the front and gives it the keyboard (the window system activated it).
+    virtual void raise_window(NativeWindow& w) = 0;
+    // Hands a pointer drag to the window manager (see Host::begin_window_drag); false where it
+    // offers none.
+    virtual bool hand_drag(NativeWindow& w, uint8_t edges, Point pos) {
+        (void)w;
+        (void)edges;
+        (void)pos;
+        return false;
+    }
+    // The host's clock, in milliseconds.
+    virtual uint32_t now() = 0;
+};
+
+class NativeWindows {
+public:
+    explicit NativeWindows(NativeWindowHost& host) : m_host(host) {}
+    NativeWindows(const NativeWindows&) = delete;
+    NativeWindows& operator=(const NativeWindows&) = delete;
+
+    // What a present did, for the host's own bookkeeping.
+    struct Presented {
+        bool menu_shown = false;  // a pop-up menu is on the screen
+        bool any_shown = false;   // some window is mapped
+        bool uploaded = false;    // pixels went to some window
+    };
+    Presented present(const Scene& scene);
+
+    // Destroys every window (through the host): for the host's destructor.
+    void destroy_all();
+
+    NativeWindow* find(uint32_t id);
+    template <class Pred>
+    NativeWindow* find_if(Pred pred) {
+        for (auto& w : m_windows)
+            if (pred(*w)) return w.get();
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<NativeWindow>>& windows() const { return m_windows; }
+
+    // ---- What the window manager did, as the host reports it ----
+
+    // Whether a report of the window now being width x height is worth its position: a host
+    // that must ask its display where a window is asks only then. A size we did not ask for is
+    // the window system's to place (the state that comes with it says where) unless it comes in
+    // a drag we handed over.
+    bool configure_matters(const NativeWindow& w, int32_t width, int32_t height) const;
+    // The window is now at rect on the screen (desktop coordinates).
+    bool configured(NativeWindow& w, const Rect& rect, HostClient& client);
+    // The window manager minimised the window (true) or gave it back (false).
+    bool minimized(NativeWindow& w, bool minimized, HostClient& client);
+    // The window manager maximised the window (true) or let it go (false).
+    bool maximized(NativeWindow& w, bool maximized, HostClient& client);
+    // The keyboard came to the window, or left one of ours; whether it went to another program
+    // is decided by settle, once the events at hand are handled.
+    bool focus_in(NativeWindow& w, HostClient& client);
+    void focus_out() { m_focus_lost = true; }
+    // The window may take pixels now (its first exposure, or one that lost them): all of it goes
+    // at the next present, which the host asks for.
+    void exposed(NativeWindow& w);
+    // It was unmapped (by the window manager, or as we asked): it takes no pixels until exposed.
+    void unmapped(NativeWindow& w) { w.viewable = false; }
+    // A window manager took the window into a frame of its own (true), or gave it back.
+    void reparented(NativeWindow& w, bool framed) { w.framed = framed; }
+    bool close_requested(NativeWindow& w, HostClient& client);
+    // Another client destroyed the window: its record goes (with the host's handle) and its PM
+    // window gets a close request; one the program keeps is made anew at the next present.
+    bool destroyed(NativeWindow& w, HostClient& client);
+    // The pointer has no button held: a drag we handed over is over.
+    void buttons_released();
+
+    // Hands a drag of window id to the window manager (Host::begin_window_drag).
+    bool begin_drag(uint32_t id, uint8_t edges, Point pos);
+
+    // After the host has handled the events at hand: the focus that left a window of ours for
+    // no other of ours (focus_still_ours says whether the platform sees one of ours focused) is
+    // another program's, and the release of a drag the window manager took over is given to the
+    // window system at last_pos. True when it gave the client something.
+    bool settle(HostClient& client, bool focus_still_ours, Point last_pos);
+
+    // How long after our own move a position we did not ask for is still taken for the window
+    // manager catching up with us.
+    static constexpr uint32_t k_move_settle_ms = 250;
+
+private:
+    void place(NativeWindow& w, const Rect& rect);
+
+    NativeWindowHost& m_host;
+    std::vector<std::unique_ptr<NativeWindow>> m_windows;
+    uint32_t m_top = 0;           // the frame we last raised
+    bool m_focus_lost = false;    // the focus left a window of ours
+    uint32_t m_drag_release = 0;  // a window whose drag the window manager took: its release
+};
+
+}  // namespace pm
