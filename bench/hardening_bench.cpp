@@ -12,7 +12,15 @@
 //   BM_StartupHeadless           WinInitialize to the program's first complete frame
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "buttons.h"
 #include "hsapp.h"
@@ -63,8 +71,11 @@ void BM_PaintClient(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintClient<300, 200, false>)->Name("BM_PaintClient/300x200");
 BENCHMARK(BM_PaintClient<1920, 1080, false>)->Name("BM_PaintClient/1920x1080");
+BENCHMARK(BM_PaintClient<2560, 1440, false>)->Name("BM_PaintClient/2560x1440");
+BENCHMARK(BM_PaintClient<3840, 2160, false>)->Name("BM_PaintClient/3840x2160");
 BENCHMARK(BM_PaintClient<300, 200, true>)->Name("BM_PaintClientShown/300x200");
 BENCHMARK(BM_PaintClient<1920, 1080, true>)->Name("BM_PaintClientShown/1920x1080");
+BENCHMARK(BM_PaintClient<3840, 2160, true>)->Name("BM_PaintClientShown/3840x2160");
 
 void BM_ClickRoundTrip(benchmark::State& state) {
     SizedProgram p(300, 200);
@@ -151,5 +162,43 @@ void BM_StartupHeadless(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartupHeadless)->Unit(benchmark::kMillisecond);
+
+// The whole program started as a process of its own and ended after its first frame, headless
+// (a script of one "quit"): the loader and the libraries, fontconfig's set-up and the system
+// font's look-up, everything that BM_StartupHeadless finds done already in this process.
+void BM_StartupProcess(benchmark::State& state) {
+    char dir[] = "/tmp/pm-bench-XXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    const std::string script = std::string(dir) + "/quit.pmscript";
+    if (FILE* f = std::fopen(script.c_str(), "w")) {
+        std::fputs("quit\n", f);
+        std::fclose(f);
+    }
+    std::vector<std::string> env_strings;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "PM_", 3) != 0) env_strings.emplace_back(*e);
+    env_strings.push_back("PM_HOST=headless");
+    env_strings.push_back("PM_SCRIPT=" + script);
+    std::vector<char*> envp;
+    for (std::string& e : env_strings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char prog[] = PM_HUESAMPLER_PATH;
+    char* argv[] = {prog, nullptr};
+    for (auto _ : state) {
+        pid_t pid = -1;
+        int status = 0;
+        if (posix_spawn(&pid, prog, nullptr, nullptr, argv, envp.data()) != 0 || waitpid(pid, &status, 0) != pid ||
+            !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the program did not start and end cleanly");
+            break;
+        }
+    }
+    std::remove(script.c_str());
+    rmdir(dir);
+}
+BENCHMARK(BM_StartupProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,6 @@
 // One-pixel lines and spans: which pixels they set, in every octant, and how they clip.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -102,22 +103,37 @@ TEST(Spans, SetEveryPixelBetweenBothEndsInEitherDirection) {
     }
 }
 
-// Spans of every length up to a few blocks, from every start within one: the vector stores, the
-// ones at the ends and the short rows set exactly the span, with 32-byte stores and without.
+// Spans and rectangles of every length up to a few blocks, from every start within one: the
+// vector stores, the ones at the ends and the short rows set exactly their pixels, with 32-byte
+// stores, with streaming ones (as on a surface larger than the caches) and with 16-byte ones.
 TEST(Spans, EveryLengthAndStartSetsExactlyItsPixels) {
-    for (bool wide : {true, false}) {
-        pm::gpi::use_wide_stores(wide);
+    const struct {
+        const char* name;
+        bool wide;
+        size_t stream_above;
+    } modes[] = {{"32-byte stores", true, SIZE_MAX}, {"streaming stores", true, 0}, {"16-byte stores", false, SIZE_MAX}};
+    const size_t threshold = pm::gpi::set_streaming_threshold(SIZE_MAX);
+    for (const auto& m : modes) {
+        pm::gpi::use_wide_stores(m.wide);
+        pm::gpi::set_streaming_threshold(m.stream_above);
         for (int32_t x0 = 0; x0 < 17; ++x0)
             for (int32_t n = 1; n <= 100; ++n) {
-                Canvas c(120, 1);
+                Canvas c(120, 4);
                 c.ps.move({x0, 0});
                 c.ps.line({x0 + n - 1, 0});
-                for (int32_t x = 0; x < 120; ++x)
-                    ASSERT_EQ(c.at(x, 0), (x >= x0 && x < x0 + n) ? 0x000000u : kGuard)
-                        << "start " << x0 << " length " << n << (wide ? "" : ", 16-byte stores");
+                c.ps.fill_rect(Rect{x0, 2, x0 + n, 4}, 0x123456);
+                for (int32_t x = 0; x < 120; ++x) {
+                    const bool in = x >= x0 && x < x0 + n;
+                    ASSERT_EQ(c.at(x, 0), in ? 0x000000u : kGuard) << "start " << x0 << " length " << n << ", " << m.name;
+                    ASSERT_EQ(c.at(x, 1), kGuard) << "start " << x0 << " length " << n << ", " << m.name;
+                    for (int32_t y : {2, 3})
+                        ASSERT_EQ(c.at(x, y), in ? 0x123456u : kGuard)
+                            << "rectangle, start " << x0 << " length " << n << ", " << m.name;
+                }
             }
     }
     pm::gpi::use_wide_stores(true);
+    pm::gpi::set_streaming_threshold(threshold);
 }
 
 TEST(Spans, RunPastTheSurfaceWithoutTouchingOtherRows) {

@@ -1,6 +1,9 @@
 // Painting: clipping to visible pixels, z-order, partial repaints, WM_SIZE on a real change.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "support/desktop.h"
 #include "support/recorder.h"
 #include "support/reference.h"
@@ -111,6 +114,90 @@ TEST_F(PaintTest, MovingAChildRepaintsWhatItUncovers) {
     desk.pump();
     EXPECT_EQ(desk.pixel(top, 5, 5), 0x111111u);
     EXPECT_EQ(desk.pixel(top, 55, 55), 0xFF0000u);
+}
+
+// What a window of many overlapping children should show at (x, y): the colour of the topmost
+// showing child there, or its own. Worked out from what the window system reports, one pixel at
+// a time.
+uint32_t expected_at(HWND parent, LONG x, LONG y) {
+    for (HWND c = WinQueryWindow(parent, QW_TOP); c; c = WinQueryWindow(c, QW_NEXT)) {
+        SWP swp{};
+        WinQueryWindowPos(c, &swp);
+        if (!(swp.fl & SWP_SHOW) || !(WinQueryWindowULong(c, QWL_STYLE) & WS_VISIBLE)) continue;
+        if (x >= swp.x && x < swp.x + swp.cx && y >= swp.y && y < swp.y + swp.cy)
+            return uint32_t(WinQueryWindowULong(c, 0));
+    }
+    return uint32_t(WinQueryWindowULong(parent, 0));
+}
+
+// Enough siblings that the window system finds those over an area through its index of where
+// they lie, not by walking them: overlapping, some large, some empty, some hidden; then every
+// kind of change that moves them or their order, each followed by a check of every pixel.
+TEST_F(PaintTest, ManyOverlappingSiblingsClipEachOtherThroughEveryChange) {
+    HWND top = make(HWND_DESKTOP, 0x101010, 5, 5, 180, 180);
+    std::vector<HWND> kids;
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return LONG((seed >> 8) % n);
+    };
+    for (int i = 0; i < 70; ++i) {
+        const bool large = i % 17 == 3, empty = i % 23 == 5;
+        const LONG cx = empty ? 0 : large ? 90 + next(60) : 6 + next(30);
+        const LONG cy = empty ? 0 : large ? 90 + next(60) : 6 + next(30);
+        kids.push_back(make(top, 0x010000u * uint32_t(i + 1) + 0x37, next(170) - 5, next(170) - 5, cx, cy,
+                            i % 2 ? HWND_BOTTOM : HWND_TOP));
+        if (i % 11 == 7) WinShowWindow(kids.back(), FALSE);
+    }
+    auto check = [&](const char* after) {
+        desk.pump();
+        int wrong = 0;
+        for (LONG y = 0; y < 180; ++y)
+            for (LONG x = 0; x < 180; ++x)
+                if (uint32_t(desk.pixel(top, x, y)) != expected_at(top, x, y)) ++wrong;
+        EXPECT_EQ(wrong, 0) << "pixels wrong after " << after;
+    };
+    check("the first paint");
+    // Each change, then a repaint of everything, so that each window's visible region is asked
+    // for again after the change.
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"moves", [&] { for (int i = 0; i < 70; i += 3) WinSetWindowPos(kids[size_t(i)], NULLHANDLE, next(170) - 5, next(170) - 5, 0, 0, SWP_MOVE); }},
+        {"sizes", [&] { for (int i = 1; i < 70; i += 4) WinSetWindowPos(kids[size_t(i)], NULLHANDLE, 0, 0, 4 + next(120), 4 + next(40), SWP_SIZE); }},
+        {"raises and lowerings", [&] { for (int i = 2; i < 70; i += 5) WinSetWindowPos(kids[size_t(i)], i % 2 ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER); }},
+        {"hiding and showing", [&] { for (int i = 0; i < 70; i += 6) WinShowWindow(kids[size_t(i)], !WinIsWindowVisible(kids[size_t(i)])); }},
+        {"destroying some", [&] { for (int i = 4; i < 70; i += 9) WinDestroyWindow(kids[size_t(i)]); }},
+        {"making more", [&] { for (int i = 0; i < 8; ++i) make(top, 0x00FF00u + uint32_t(i), next(170), next(170), 20, 20, HWND_TOP); }},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        desk.pump();
+        WinInvalidateRect(top, nullptr, TRUE);
+        check(c.what);
+    }
+}
+
+// A paint owed by a window that goes, or that moves to another parent, leaves nothing owed behind
+// and is not lost: what moved is painted where it went, and the queue goes idle.
+TEST_F(PaintTest, PaintsOwedInASubtreeFollowItWhenItMovesOrGoes) {
+    HWND a = make(HWND_DESKTOP, 0x202020, 0, 0, 80, 80);
+    HWND b = make(HWND_DESKTOP, 0x303030, 100, 100, 80, 80);
+    HWND child = make(a, 0xAA0000, 10, 10, 30, 30);
+    HWND grandchild = make(child, 0x00AA00, 5, 5, 10, 10);
+    HWND doomed = make(a, 0x0000AA, 50, 50, 20, 20);
+    desk.pump();
+    WinSetWindowULong(grandchild, 0, 0x00CC00);
+    WinInvalidateRect(grandchild, nullptr, FALSE);
+    WinInvalidateRect(doomed, nullptr, FALSE);
+    WinDestroyWindow(doomed);
+    WinSetParent(child, b, TRUE);
+    desk.pump();
+    EXPECT_EQ(desk.pixel(grandchild, 2, 2), 0x00CC00u) << "the owed paint went with the subtree";
+    EXPECT_EQ(desk.pixel(a, 60, 60), 0x202020u);
+    QMSG q;
+    EXPECT_FALSE(WinPeekMsg(desk.hab(), &q, NULLHANDLE, 0, 0, PM_NOREMOVE)) << "nothing is left to paint";
 }
 
 TEST_F(PaintTest, SizeMessageOnlyOnARealChange) {

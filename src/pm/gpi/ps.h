@@ -58,6 +58,10 @@ inline std::span<const uint32_t, 16> default_color_table() { return standard_col
 // them off to check the 16-byte path as well; returns whether they are now used.
 bool use_wide_stores(bool on);
 bool wide_stores();  // whether they are used now
+// Long rows of surfaces larger than this many bytes (half the last-level cache unless set) are
+// written with streaming stores, which go around the caches. Tests set it to check both paths;
+// returns the value it had.
+size_t set_streaming_threshold(size_t bytes);
 
 class PresentationSpace {
 public:

@@ -36,6 +36,17 @@ void invalidate(System& sys, Window* w, const Rect* r, bool descendants);
 void invalidate_area(System& sys, Window* parent, const Rect& r);
 void validate(Window* w, const Rect* r, bool descendants);
 Window* next_window_to_paint(System& sys);
+// The only ways an update region changes: each keeps the counts of owing windows up the tree.
+void owe(Window* w, const Region& r);       // adds r
+void settle(Window* w, const Rect& r);      // takes r out
+void settle(Window* w, const Region& r);
+void settle_all(Window* w);                 // empties it
+// The children of parent changed (one came, went, moved, was sized or changed its place in the
+// z-order): what paint.cpp keeps about them is worked out again when it is next asked.
+void children_changed(Window* parent);
+// w joins (n > 0) or leaves (n < 0) the tree under parent with the windows of its subtree that owe
+// a paint: parent and its ancestors count them.
+void carry_owing(Window* parent, int64_t n);
 // Records that the pixels of region (surface coordinates of w's surface) changed.
 void damage_surface_region(System& sys, Window* w, const Region& region);
 // Brings a top-level window's surface in line with its rectangle; true when its pixels were lost

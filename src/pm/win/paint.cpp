@@ -12,6 +12,7 @@
 #include "pm/win/internal.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "pm/gpi/font.h"
 #include "pm/gpi/ps.h"
@@ -28,6 +29,124 @@ Surface* surface_of(Window* w, Point* origin) {
 
 namespace {
 
+// Children of a parent with at least this many are found through its ChildIndex.
+constexpr size_t kIndexedChildren = 32;
+// A child larger than this many cells of the grid goes to the index's list of large ones.
+constexpr int64_t kMaxCellsPerChild = 16;
+
+void build_index(Window* p, ChildIndex& ix) {
+    const std::vector<Window*>& c = p->children;
+    const size_t n = c.size();
+    ix.stale = false;
+    ix.bounds = {};
+    for (size_t i = 0; i < n; ++i) {
+        c[i]->sibling_place = uint32_t(i);
+        if (!c[i]->rect.empty()) ix.bounds = ix.bounds.unite(c[i]->rect);
+    }
+    ix.seen.assign(n, 0);
+    ix.query = 0;
+    ix.entries.clear();
+    ix.large.clear();
+    ix.cols = ix.rows = 0;
+    ix.cell_start.assign(1, 0);
+    if (ix.bounds.empty()) return;
+    // About one cell per child, the cells as near square as the bounds allow.
+    const int64_t bw = ix.bounds.width(), bh = ix.bounds.height();
+    const double aspect = double(bw) / double(bh);
+    const int64_t cols = std::clamp<int64_t>(std::llround(std::sqrt(double(n) * aspect)), 1, 1024);
+    const int64_t rows = std::clamp<int64_t>((int64_t(n) + cols - 1) / cols, 1, 1024);
+    ix.cell_w = (bw + cols - 1) / cols;
+    ix.cell_h = (bh + rows - 1) / rows;
+    ix.cols = int32_t((bw + ix.cell_w - 1) / ix.cell_w);
+    ix.rows = int32_t((bh + ix.cell_h - 1) / ix.cell_h);
+    const size_t cells = size_t(ix.cols) * size_t(ix.rows);
+    std::vector<uint32_t> count(cells + 1, 0);
+    auto span_of = [&](const Rect& r, int64_t& x0, int64_t& x1, int64_t& y0, int64_t& y1) {
+        x0 = (int64_t(r.x0) - ix.bounds.x0) / ix.cell_w;
+        x1 = (int64_t(r.x1) - 1 - ix.bounds.x0) / ix.cell_w;
+        y0 = (int64_t(r.y0) - ix.bounds.y0) / ix.cell_h;
+        y1 = (int64_t(r.y1) - 1 - ix.bounds.y0) / ix.cell_h;
+    };
+    std::vector<bool> is_large(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        const Rect& r = c[i]->rect;
+        if (r.empty()) continue;
+        int64_t x0, x1, y0, y1;
+        span_of(r, x0, x1, y0, y1);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerChild) {
+            is_large[i] = true;
+            ix.large.push_back(uint32_t(i));
+            continue;
+        }
+        for (int64_t y = y0; y <= y1; ++y)
+            for (int64_t x = x0; x <= x1; ++x) ++count[size_t(y * ix.cols + x) + 1];
+    }
+    for (size_t k = 1; k <= cells; ++k) count[k] += count[k - 1];
+    ix.cell_start = count;
+    ix.entries.resize(count[cells]);
+    // Children in z-order, so that each cell lists them topmost first.
+    for (size_t i = 0; i < n; ++i) {
+        const Rect& r = c[i]->rect;
+        if (r.empty() || is_large[i]) continue;
+        int64_t x0, x1, y0, y1;
+        span_of(r, x0, x1, y0, y1);
+        for (int64_t y = y0; y <= y1; ++y)
+            for (int64_t x = x0; x <= x1; ++x) ix.entries[count[size_t(y * ix.cols + x)]++] = uint32_t(i);
+    }
+}
+
+// Subtracts from r every showing sibling above x (a child of p) that overlaps in_parent (p's
+// coordinates), each at po, in z-order as a walk of the siblings would; false when p's index is
+// not worth making now (just after a change), and the caller walks them.
+bool subtract_siblings_above(Window* p, Window* x, const Rect& in_parent, Point po, Region& r) {
+    if (!p->child_index) p->child_index = std::make_unique<ChildIndex>();
+    ChildIndex& ix = *p->child_index;
+    if (ix.stale) {
+        // A change followed by one question (a window made and invalidated, one after another)
+        // is answered by the walk; the index is made at the second.
+        if (ix.walks) {
+            --ix.walks;
+            return false;
+        }
+        build_index(p, ix);
+    }
+    const std::vector<Window*>& c = p->children;
+    const uint32_t limit = x->sibling_place;
+    if (++ix.query == 0) {
+        std::fill(ix.seen.begin(), ix.seen.end(), 0);
+        ix.query = 1;
+    }
+    thread_local std::vector<uint32_t> found;
+    found.clear();
+    auto consider = [&](uint32_t i) {
+        if (ix.seen[i] == ix.query) return;
+        ix.seen[i] = ix.query;
+        if (c[i]->rect.intersects(in_parent)) found.push_back(i);
+    };
+    for (uint32_t i : ix.large) {
+        if (i >= limit) break;
+        consider(i);
+    }
+    const Rect q = in_parent.intersect(ix.bounds);
+    if (!q.empty() && ix.cols) {
+        const int64_t x0 = (int64_t(q.x0) - ix.bounds.x0) / ix.cell_w, x1 = (int64_t(q.x1) - 1 - ix.bounds.x0) / ix.cell_w;
+        const int64_t y0 = (int64_t(q.y0) - ix.bounds.y0) / ix.cell_h, y1 = (int64_t(q.y1) - 1 - ix.bounds.y0) / ix.cell_h;
+        for (int64_t y = y0; y <= y1; ++y)
+            for (int64_t cx = x0; cx <= x1; ++cx) {
+                const size_t cell = size_t(y * ix.cols + cx);
+                for (uint32_t k = ix.cell_start[cell]; k < ix.cell_start[cell + 1]; ++k) {
+                    const uint32_t i = ix.entries[k];
+                    if (i >= limit) break;
+                    consider(i);
+                }
+            }
+    }
+    std::sort(found.begin(), found.end());
+    for (uint32_t i : found)
+        if (c[i]->visible_style()) r.subtract(c[i]->rect.offset(po.x, po.y));
+    return true;
+}
+
 // The visible region of w, a showing window at origin o in top, its top-level window (or the
 // desktop), cut to within (window coordinates) when given; surface coordinates.
 Region visible_in(const System& sys, Window* w, Window* top, Point o, const Rect* within) {
@@ -43,12 +162,15 @@ Region visible_in(const System& sys, Window* w, Window* top, Point o, const Rect
     if (area.empty()) return {};
     Region r(area);
     // Only windows that overlap the area can take pixels from it; most siblings do not.
-    // Each sibling is tested in its parent's coordinates, where its rectangle is kept.
+    // Each sibling is tested in its parent's coordinates, where its rectangle is kept; among
+    // many siblings, only those the parent's index places near the area are.
     Point po = o;
     for (Window* x = w; x != top && x->parent; x = x->parent) {
         po = {po.x - x->rect.x0, po.y - x->rect.y0};
         const Rect in_parent = area.offset(-po.x, -po.y);
-        for (Window* s : x->parent->children) {
+        Window* p = x->parent;
+        if (p->children.size() >= kIndexedChildren && subtract_siblings_above(p, x, in_parent, po, r)) continue;
+        for (Window* s : p->children) {
             if (s == x) break;
             if (s->rect.intersects(in_parent) && s->visible_style()) r.subtract(s->rect.offset(po.x, po.y));
         }
@@ -78,7 +200,7 @@ void invalidate_in(const System& sys, Window* w, Window* top, Point o, const Rec
         // area alone, not for the whole window and then cut.
         Region vis = visible_in(sys, w, top, o, &area);
         vis.offset(-(o.x + top->surface_origin.x), -(o.y + top->surface_origin.y));
-        w->update.add(vis);
+        owe(w, vis);
     }
     if (!descendants) return;
     for (Window* c : w->children) {
@@ -115,16 +237,74 @@ void invalidate_area(System& sys, Window* parent, const Rect& r) {
     invalidate(sys, parent, &r, true);
 }
 
+// ---- the update regions and the counts of owing windows ----
+
+struct UpdateRegionAccess {
+    static Region& of(Window* w) { return w->update.m_region; }
+};
+
+void carry_owing(Window* from, int64_t n) {
+    for (Window* x = from; x; x = x->parent) {
+        const uint32_t before = x->owing;
+        x->owing = uint32_t(int64_t(before) + n);
+        // The parent's scan may have gone past x while it owed nothing.
+        if (before == 0 && x->parent) x->parent->paint_scan = 0;
+    }
+}
+
+void children_changed(Window* parent) {
+    parent->paint_scan = 0;
+    if (parent->child_index) {
+        parent->child_index->stale = true;
+        parent->child_index->walks = 1;
+    }
+}
+
+namespace {
+
+// After w's update region changed from empty (was_empty) or not: the counts up the tree follow.
+void recount(Window* w, bool was_empty) {
+    const bool empty = w->update.empty();
+    if (empty != was_empty) carry_owing(w, empty ? -1 : 1);
+}
+
+}  // namespace
+
+void owe(Window* w, const Region& r) {
+    const bool was = w->update.empty();
+    UpdateRegionAccess::of(w).add(r);
+    recount(w, was);
+}
+
+void settle(Window* w, const Rect& r) {
+    const bool was = w->update.empty();
+    UpdateRegionAccess::of(w).subtract(r);
+    recount(w, was);
+}
+
+void settle(Window* w, const Region& r) {
+    const bool was = w->update.empty();
+    UpdateRegionAccess::of(w).subtract(r);
+    recount(w, was);
+}
+
+void settle_all(Window* w) {
+    const bool was = w->update.empty();
+    UpdateRegionAccess::of(w).clear();
+    recount(w, was);
+}
+
 void validate(Window* w, const Rect* r, bool descendants) {
     if (!w) return;
     // Cut to the window first, so that moving the rectangle into a child's frame cannot overflow.
     const Rect area = r ? r->intersect(w->local_rect()) : Rect{};
     if (r)
-        w->update.subtract(area);
+        settle(w, area);
     else
-        w->update.clear();
+        settle_all(w);
     if (!descendants) return;
     for (Window* c : w->children) {
+        if (!c->owing) continue;  // nothing owed below it
         if (r) {
             Rect rc = area.offset(-c->rect.x0, -c->rect.y0);
             validate(c, &rc, true);
@@ -136,14 +316,23 @@ void validate(Window* w, const Rect* r, bool descendants) {
 
 namespace {
 
+// The first window in the order of a walk from the desktop (a window before its children, the
+// children topmost first) that owes a paint. Only subtrees that owe one are entered, and the
+// children that owe nothing at the start of the list are passed over once, not at every search.
 Window* find_paint(Window* w) {
+    if (!w->owing) return nullptr;
     if (!w->visible_style()) {
         validate(w, nullptr, true);  // a hidden window owes nothing
         return nullptr;
     }
     if (!w->update.empty()) return w;
-    for (Window* c : w->children)
-        if (Window* p = find_paint(c)) return p;
+    const std::vector<Window*>& c = w->children;
+    for (size_t i = std::min(w->paint_scan, c.size()); i < c.size(); ++i) {
+        Window* k = c[i];
+        if (k->owing)
+            if (Window* p = find_paint(k)) return p;
+        if (i == w->paint_scan && !k->owing) ++w->paint_scan;
+    }
     return nullptr;
 }
 
@@ -299,7 +488,7 @@ HPS APIENTRY WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint) {
     clip.intersect(owed);
     const Rect b = w->update.bounds().intersect(w->local_rect());
     if (prclPaint) *prclPaint = {b.x0, b.y0, b.x1, b.y1};
-    w->update.clear();
+    settle_all(w);
     return make_ps(*sys, w, std::move(clip), true);
 }
 
@@ -336,7 +525,7 @@ BOOL APIENTRY WinUpdateWindow(HWND hwnd) {
             send(*sys, x, WM_PAINT, 0, 0);
             x = sys->window(h);
             if (!x) continue;
-            x->update.subtract(owed);
+            settle(x, owed);
         }
         for (auto it = x->children.rbegin(); it != x->children.rend(); ++it) todo.push_back((*it)->hwnd);
     }

@@ -27,6 +27,7 @@ bool reorder(System& sys, Window* w, HWND behind) {
         c.push_back(w);
     else
         c.insert(std::find(c.begin(), c.end(), b) + 1, w);
+    children_changed(w->parent);
     return (std::find(c.begin(), c.end(), w) - c.begin()) != before;
 }
 
@@ -66,6 +67,7 @@ bool set_window_pos(System& sys, Window* w, SWP swp) {
     w = sys.window(hwnd);
     if (!w) return false;
     w->rect = nr;
+    if (nr != old && w->parent) children_changed(w->parent);
     const bool zorder = (fl & SWP_ZORDER) && reorder(sys, w, swp.hwndInsertBehind);
     if (show) w->style |= WS_VISIBLE;
     if (hide) w->style &= ~WS_VISIBLE;

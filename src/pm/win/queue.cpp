@@ -193,7 +193,7 @@ MRESULT APIENTRY WinDispatchMsg(HAB hab, PQMSG pqmsg) {
     if (pqmsg->msg == WM_PAINT) owed = w->update;
     MRESULT r = call_proc(*sys, w, pqmsg->msg, pqmsg->mp1, pqmsg->mp2, Delivery::Posted);
     if (pqmsg->msg == WM_PAINT)
-        if (Window* still = sys->window(hwnd)) still->update.subtract(owed);
+        if (Window* still = sys->window(hwnd)) settle(still, owed);
     return r;
 }
 

@@ -69,6 +69,8 @@ namespace {
 
 void insert_child(Window* parent, Window* w, HWND behind, System& sys) {
     auto& c = parent->children;
+    children_changed(parent);
+    carry_owing(parent, w->owing);
     if (behind == HWND_BOTTOM) {
         c.push_back(w);
         return;
@@ -84,17 +86,21 @@ void insert_child(Window* parent, Window* w, HWND behind, System& sys) {
     c.insert(c.begin(), w);
 }
 
+// Takes w out of its parent's children; what its subtree owes leaves the ancestors' counts.
 void unlink(Window* w) {
     if (!w->parent) return;
     auto& c = w->parent->children;
     c.erase(std::remove(c.begin(), c.end(), w), c.end());
+    children_changed(w->parent);
+    carry_owing(w->parent, -int64_t(w->owing));
 }
 
-// Frees w and its descendants, children first. WM_DESTROY has been sent already.
+// Frees w and its descendants, children first. WM_DESTROY has been sent already, and w is out
+// of the tree (unlinked), so its descendants leave no counts behind.
 void free_tree(System& sys, Window* w) {
     while (!w->children.empty()) {
         Window* c = w->children.front();
-        unlink(c);
+        w->children.erase(w->children.begin());
         free_tree(sys, c);
     }
     sys.release_window_ps(w->hwnd);
@@ -356,6 +362,8 @@ BOOL APIENTRY WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw) {
     unlink(w);
     w->parent = p;
     p->children.insert(p->children.begin(), w);
+    children_changed(p);
+    carry_owing(p, w->owing);
     if (is_top_level(w))
         update_surface(*sys, w);
     else

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,38 @@ struct ClassData {
     virtual ~ClassData() = default;
 };
 
+// A window's update region (window coordinates). It is changed only through the paint
+// bookkeeping of internal.h (owe, settle, settle_all), which keeps every ancestor's count of the
+// windows below it that owe a paint.
+class UpdateRegion {
+public:
+    const Region& region() const { return m_region; }
+    operator const Region&() const { return m_region; }
+    bool empty() const { return m_region.empty(); }
+    Rect bounds() const { return m_region.bounds(); }
+    std::span<const Rect> rects() const { return m_region.rects(); }
+
+private:
+    friend struct UpdateRegionAccess;
+    Region m_region;
+};
+
+// Where the children of a window with many of them lie: a grid over their bounds, each cell
+// listing the children that overlap it by their place in the z-order (topmost first), and the
+// children too large for the grid in a list of their own. Kept and asked by paint.cpp.
+struct ChildIndex {
+    bool stale = true;
+    uint32_t walks = 0;  // queries left to answer by walking the children before it is made again
+    Rect bounds;
+    int32_t cols = 0, rows = 0;
+    int64_t cell_w = 1, cell_h = 1;
+    std::vector<uint32_t> cell_start;  // cols * rows + 1 offsets into entries
+    std::vector<uint32_t> entries;
+    std::vector<uint32_t> large;
+    std::vector<uint32_t> seen;  // per child: the query that last found it
+    uint32_t query = 0;
+};
+
 struct PresParam {
     ULONG id;
     std::vector<BYTE> value;
@@ -45,7 +78,16 @@ struct Window {
     std::vector<void*> pointer_words;    // pointer-sized copies of the words set as pointers
     std::vector<PresParam> presparams;
     std::unique_ptr<ClassData> class_data;  // the window system's own classes keep their record here
-    Region update;                       // window coordinates
+    UpdateRegion update;
+    // The windows of this subtree, this one included, whose update region is not empty, and how
+    // many of the first children are known to have none there: the next paint is found by
+    // following the counts down from the desktop, not by a search of the whole tree.
+    uint32_t owing = 0;
+    size_t paint_scan = 0;
+    // Where the children lie, for windows with many of them (the visible-region work asks it
+    // for the siblings over an area); made again after any child moves, comes or goes.
+    std::unique_ptr<ChildIndex> child_index;
+    uint32_t sibling_place = 0;  // in the parent's children, while its child_index is current
     bool erase = false;                  // the window system owes the update area a background
     bool created = false;                // WM_CREATE has returned successfully
     bool destroying = false;             // WM_DESTROY sent, handle still valid until freed
