@@ -127,7 +127,7 @@ void PrintTo(const HostKind& k, std::ostream* os) {
     *os << k.name;
 }
 
-constexpr const char* k_settings[] = {"PM_SCALE", "PM_DESKTOP", "PM_EXIT_AFTER_FIRST_FRAME", "WAYLAND_DISPLAY",
+constexpr const char* k_settings[] = {"PM_SCALE", "GDK_SCALE", "PM_DESKTOP", "PM_EXIT_AFTER_FIRST_FRAME", "WAYLAND_DISPLAY",
                                       "SDL_VIDEODRIVER"};
 
 class HostTest : public ::testing::TestWithParam<HostKind> {
@@ -235,6 +235,52 @@ TEST_P(HostTest, OpensADesktopOf1024x768AtScale1) {
     const XClient::Geometry g = m_x->geometry(m_window);
     EXPECT_EQ(g.width, 1024);
     EXPECT_EQ(g.height, 768);
+}
+
+// One rule of the scale for every host (device_scale): PM_SCALE, GDK_SCALE, Xft.dpi, then the
+// screen's density, each density 96 dpi a step, 1 to 8.
+TEST_P(HostTest, TheScaleIsTheRuleOfEveryHost) {
+    struct Case {
+        const char* what;
+        bool dense;             // a 192-dpi server
+        const char* resources;  // the root's X resource database
+        const char* gdk_scale;
+        int32_t scale;
+    } cases[] = {
+        {"a 96-dpi display", false, "", nullptr, 1},
+        {"a 192-dpi display", true, "", nullptr, 2},
+        {"Xft.dpi 192", false, "Xft.antialias:\t1\nXft.dpi:\t192\n", nullptr, 2},
+        {"Xft.dpi 144 rounds to 2", false, "Xft.dpi:\t144.5\n", nullptr, 2},
+        {"Xft.dpi 96 on a 192-dpi display", true, "Xft.dpi:\t96\n", nullptr, 1},
+        {"Xft.dpi 576", false, "Xft.dpi:\t576\n", nullptr, 6},
+        {"GDK_SCALE 2", false, "", "2", 2},
+        {"GDK_SCALE 6", false, "", "6", 6},
+        {"GDK_SCALE +2", false, "", "+2", 2},
+        {"GDK_SCALE wins over Xft.dpi", false, "Xft.dpi:\t96\n", "2", 2},
+        {"a GDK_SCALE that is no scale", true, "", "x", 2},
+    };
+    static XServer plain, dense;
+    std::string error;
+    if (!plain.running()) {
+        ASSERT_TRUE(plain.start(error, "2560x1600x24", {"-dpi", "96"})) << error;
+    }
+    if (!dense.running()) {
+        ASSERT_TRUE(dense.start(error, "2560x1600x24", {"-dpi", "192"})) << error;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XServer& server = c.dense ? dense : plain;
+        XClient(server.display()).set_resources(c.resources);
+        setenv("DISPLAY", server.display().c_str(), 1);
+        if (c.gdk_scale) setenv("GDK_SCALE", c.gdk_scale, 1);
+        m_host = GetParam().make(error);
+        unsetenv("GDK_SCALE");
+        ASSERT_TRUE(m_host) << error;
+        EXPECT_EQ(m_host->scale(), c.scale);
+        // The default desktop at that scale, as much of it as the screen holds.
+        EXPECT_EQ(m_host->width(), std::min(1024 * c.scale, 2560));
+        m_host.reset();
+    }
 }
 
 TEST_P(HostTest, ScaleMultipliesTheDefaultDesktop) {
@@ -506,19 +552,21 @@ TEST_P(HostTest, ResizingTheWindowResizesTheDesktop) {
 // A window made taller than the desktop may be (here by another client, as a window manager
 // that ignores the largest size could) is sized back; while it is taller, and after, a position
 // maps to the desktop pixel drawn there, from the window's top.
+// The X11 host keeps the window within the screen (1600 rows here), SDL within the limit.
 TEST_P(HostTest, AWindowBeyondTheDesktopLimitIsSizedBackAndInputMapsAsDrawn) {
+    const int32_t limit = std::string(GetParam().name) == "x11" ? 1600 : 8192;
     open(0x00808080);
     present_all();
     xdotool("windowsize " + wid() + " 1000 9000");
-    ASSERT_TRUE(poll_until([&] { return !m_client.resizes.empty() && m_client.resizes.back().second == 8192; }));
+    ASSERT_TRUE(poll_until([&] { return !m_client.resizes.empty() && m_client.resizes.back().second == limit; }));
     EXPECT_EQ(m_host->width(), 1000);
-    EXPECT_EQ(m_host->height(), 8192);
-    for (const auto& r : m_client.resizes) EXPECT_LE(r.second, 8192);
-    poll_until([&] { return m_x->geometry(m_window).height <= 8192; });
-    EXPECT_LE(m_x->geometry(m_window).height, 8192);
+    EXPECT_EQ(m_host->height(), limit);
+    for (const auto& r : m_client.resizes) EXPECT_LE(r.second, limit);
+    poll_until([&] { return m_x->geometry(m_window).height <= limit; });
+    EXPECT_LE(m_x->geometry(m_window).height, limit);
     // A place no other test leaves the pointer at, so that the move is a move.
     xdotool("mousemove --window " + wid() + " 37 53");
-    ASSERT_TRUE(poll_until([&] { return find_move({37, 8191 - 53}) != nullptr; }));
+    ASSERT_TRUE(poll_until([&] { return find_move({37, limit - 1 - 53}) != nullptr; }));
 }
 
 TEST_P(HostTest, ExitAfterFirstFrameQuitsOnceTheFrameIsShown) {
@@ -545,6 +593,11 @@ TEST_P(HostTest, AWindowWhosePixelsCannotBeAllocatedIsReportedAsSuch) {
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string display = m_server->display();
+    // The X11 host sizes a window back to the screen: there the screen's size is what fails, in
+    // less room.
+    const bool x11 = std::string(GetParam().name) == "x11";
+    const std::string size = x11 ? "2560x1600" : "4000x4000";
+    const rlim_t room = x11 ? (8u << 20) : (48u << 20);
     auto body = [&, make = GetParam().make] {
         std::string error;
         setenv("DISPLAY", display.c_str(), 1);
@@ -562,9 +615,11 @@ TEST_P(HostTest, AWindowWhosePixelsCannotBeAllocatedIsReportedAsSuch) {
             if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
             std::fclose(f);
         }
-        const rlimit limit{rlim_t(pages) * 4096 + (48u << 20), RLIM_INFINITY};
+        const rlimit limit{rlim_t(pages) * 4096 + room, RLIM_INFINITY};
         if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(6);
-        pm::test::run_with_display(display, "xdotool windowsize " + std::to_string(window) + " 4000 4000");
+        std::string xy = size;
+        xy[xy.find('x')] = ' ';
+        pm::test::run_with_display(display, "xdotool windowsize " + std::to_string(window) + " " + xy);
         for (int i = 0; i < 500; ++i) {
             host->poll(client);
             usleep(10000);
@@ -572,7 +627,7 @@ TEST_P(HostTest, AWindowWhosePixelsCannotBeAllocatedIsReportedAsSuch) {
         std::_Exit(7);
     };
     EXPECT_EXIT(body(), ::testing::ExitedWithCode(1),
-                "^[^\n]*: cannot make the pixels of a window of 4000x4000 on the display :[0-9]+ \\([^\n]*\\)\n$");
+                "^[^\n]*: cannot make the pixels of a window of " + size + " on the display :[0-9]+ \\([^\n]*\\)\n$");
 #endif
 }
 

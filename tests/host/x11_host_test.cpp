@@ -3,6 +3,7 @@
 // window manager. What both window hosts do is in sdl_host_test.cpp.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -58,7 +59,11 @@ public:
     void close_active() override {}
     void close_all() override {}
     void quit() override {}
-    void resize_desktop(int32_t width, int32_t height) override { desktop.resize(width, height); }
+    std::vector<std::pair<int32_t, int32_t>> resizes;
+    void resize_desktop(int32_t width, int32_t height) override {
+        resizes.emplace_back(width, height);
+        desktop.resize(width, height);
+    }
     void window_moved(uint32_t, pm::Point) override {}
     void window_sized(uint32_t, const Rect&) override {}
     void close_window(uint32_t) override {}
@@ -108,46 +113,6 @@ TEST(X11HostTest, WithoutSharedMemoryThePixelsGoOverTheConnection) {
     EXPECT_EQ(x.pixel(window, 300, h - 1 - 259), colour(300, 259));
     EXPECT_EQ(x.pixel(window, 99, h - 1 - 200), colour(99, 200));
     EXPECT_EQ(x.pixel(window, 450, h - 1 - 230), colour(450, 230)) << "a rectangle outside the damage reached the screen";
-}
-
-TEST(X11HostTest, TheScaleFollowsTheDesktopsSettingThenTheDisplaysDensity) {
-    struct Case {
-        const char* what;
-        bool dense;            // a 192-dpi server
-        const char* resources;  // the root's X resource database
-        const char* gdk_scale;
-        int32_t scale;
-    } cases[] = {
-        {"a 96-dpi display", false, "", nullptr, 1},
-        {"a 192-dpi display", true, "", nullptr, 2},
-        {"Xft.dpi 192", false, "Xft.antialias:\t1\nXft.dpi:\t192\n", nullptr, 2},
-        {"Xft.dpi 144 rounds to 2", false, "Xft.dpi:\t144.5\n", nullptr, 2},
-        {"Xft.dpi 96 on a 192-dpi display", true, "Xft.dpi:\t96\n", nullptr, 1},
-        {"GDK_SCALE 2", false, "", "2", 2},
-        {"Xft.dpi before GDK_SCALE", false, "Xft.dpi:\t96\n", "2", 1},
-        {"a GDK_SCALE that is no scale", false, "", "x", 1},
-    };
-    XServer plain, dense;
-    std::string error;
-    ASSERT_TRUE(plain.start(error, "2560x1600x24", {"-dpi", "96"})) << error;
-    ASSERT_TRUE(dense.start(error, "2560x1600x24", {"-dpi", "192"})) << error;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        XServer& server = c.dense ? dense : plain;
-        XClient(server.display()).set_resources(c.resources);
-        std::unique_ptr<Host> host = open_host(server.display(), error);
-        if (c.gdk_scale) {
-            host.reset();
-            setenv("GDK_SCALE", c.gdk_scale, 1);
-            pm::HostSettings settings;
-            ASSERT_TRUE(pm::parse_host_settings(settings, error)) << error;
-            host = pm::make_x11_host(settings, error);
-            unsetenv("GDK_SCALE");
-        }
-        ASSERT_TRUE(host) << error;
-        EXPECT_EQ(host->scale(), c.scale);
-        EXPECT_EQ(host->width(), 1024 * c.scale);
-    }
 }
 
 TEST(X11HostTest, TheWindowTellsTheWindowManagerWhoItIs) {
@@ -253,6 +218,52 @@ private:
     xcb_window_t m_window = 0;
     xcb_atom_t m_clipboard = 0, m_utf8 = 0;
 };
+
+// Desktop mode believes only the server about its window's size: a ConfigureNotify that another
+// client sends claims nothing, and a real resize beyond the screen is sized back to the screen.
+TEST(X11HostTest, TheDesktopFollowsOnlyRealSizesAndNeverGrowsBeyondTheScreen) {
+    XServer server;
+    std::string error;
+    ASSERT_TRUE(server.start(error, "1280x1024x24")) << error;
+    std::unique_ptr<Host> host = open_host(server.display(), error);
+    ASSERT_TRUE(host) << error;
+    DesktopClient client;
+    client.host = host.get();
+    client.desktop.resize(host->width(), host->height(), 0x00808080);
+    client.present_now();
+    XClient x(server.display());
+    const unsigned long window = x.find_window(program_invocation_short_name);
+    ASSERT_NE(window, 0u);
+    xcb_connection_t* other = xcb_connect(server.display().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+
+    for (const auto& [w, h] : {std::pair{65535, 65535}, std::pair{1, 1}}) {
+        xcb_configure_notify_event_t e{};
+        e.response_type = XCB_CONFIGURE_NOTIFY;
+        e.event = e.window = uint32_t(window);
+        e.width = uint16_t(w);
+        e.height = uint16_t(h);
+        xcb_send_event(other, 0, uint32_t(window), XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&e));
+    }
+    xcb_flush(other);
+    // Input after them: once it is in, so are they.
+    ASSERT_EQ(pm::test::run_with_display(server.display(), "xdotool mousemove --window " + std::to_string(window) + " 7 9"), 0);
+    while (client.inputs == 0) host->wait(client);
+    EXPECT_TRUE(client.resizes.empty()) << "a sent event resized the desktop to " << client.resizes.back().first << "x"
+                                        << client.resizes.back().second;
+
+    const uint32_t huge[] = {30000, 30000};
+    xcb_configure_window(other, uint32_t(window), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, huge);
+    xcb_flush(other);
+    while (client.resizes.empty()) host->wait(client);
+    for (const auto& [w, h] : client.resizes) {
+        EXPECT_LE(w, 1280);
+        EXPECT_LE(h, 1024);
+    }
+    EXPECT_EQ(host->width(), 1280);
+    EXPECT_EQ(host->height(), 1024);
+    xcb_disconnect(other);
+}
 
 // A paste never waits for the program that holds the clipboard: the read is pending at once,
 // more reads meanwhile ask it nothing more, and an owner that lets its time pass ends the read
@@ -456,6 +467,57 @@ void check_windows_mode(const std::vector<std::string>& server_options) {
     EXPECT_NE(again, w);
     w = again;
     EXPECT_TRUE(shows(0, 0, colour(299))) << "the window made again shows its pixels";
+}
+
+// Windows mode: the hidden leader of the group holds the clipboard. Another client that destroys
+// it takes the clipboard with it, never the program: a copy right after may find no clipboard,
+// and once the host has heard of it a new leader holds the next copy. Run in a child, which a
+// lost display would end.
+TEST(X11HostTest, ALeaderDestroyedFromOutsideIsMadeAgainAndTheClipboardStaysUsable) {
+    XServer server;
+    std::string error;
+    ASSERT_TRUE(server.start(error, "1280x1024x24")) << error;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::unique_ptr<Host> host = open_host(server.display(), error, "windows");
+        if (!host) _exit(10);
+        WindowsClient client;
+        client.host = host.get();
+        client.tops.push_back({7, {50, 60, 250, 160}, pm::SurfaceKind::Frame, "Frame", 0, {}});
+        client.tops[0].surface.resize(200, 100, 0x00808080);
+        client.present();
+        if (!host->set_clipboard_text("#000001")) _exit(11);
+        xcb_connection_t* c = xcb_connect(server.display().c_str(), nullptr);
+        xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 9, "CLIPBOARD"), nullptr);
+        const xcb_atom_t clipboard = a ? a->atom : XCB_NONE;
+        free(a);
+        auto owner = [&] {
+            xcb_get_selection_owner_reply_t* r = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
+            const xcb_window_t w = r ? r->owner : XCB_NONE;
+            free(r);
+            return w;
+        };
+        const xcb_window_t leader = owner();
+        if (leader == XCB_NONE) _exit(12);
+        xcb_destroy_window(c, leader);
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        host->set_clipboard_text("#000002");  // may find the clipboard gone
+        for (int i = 0; i < 50; ++i) {
+            host->poll(client);
+            usleep(10000);
+        }
+        if (!host->set_clipboard_text("#000003")) _exit(13);
+        const xcb_window_t now = owner();
+        if (now == XCB_NONE || now == leader) _exit(14);
+        host->poll(client);
+        xcb_disconnect(c);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the program ended for it; 13: no clipboard after; 14: no new owner";
 }
 
 TEST(X11HostTest, WindowsModeGivesEachTopLevelWindowAnXWindowAtItsPlace) {

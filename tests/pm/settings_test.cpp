@@ -146,3 +146,61 @@ TEST(HostSettingsTest, BadValuesNameTheVariable) {
 
 }  // namespace
 }  // namespace pm
+
+namespace pm {
+namespace {
+
+// The one rule of the device scale, for every display host: PM_SCALE, then GDK_SCALE (a whole
+// number wins over Xft.dpi, as in GTK), then Xft.dpi, then the screen's density.
+TEST(HostSettingsTest, TheDeviceScaleIsOneRuleForEveryHost) {
+    struct Case {
+        const char* what;
+        Env env;
+        double xft_dpi, screen_dpi;
+        int32_t scale;
+        bool asks_display;
+    } cases[] = {
+        {"nothing known", {}, 0, 0, 1, true},
+        {"a 96-dpi screen", {}, 0, 96, 1, true},
+        {"a 192-dpi screen", {}, 0, 192, 2, true},
+        {"Xft.dpi 144.5 rounds to 2", {}, 144.5, 96, 2, true},
+        {"Xft.dpi before the screen", {}, 96, 192, 1, true},
+        {"Xft.dpi 576 is 6", {}, 576, 0, 6, true},
+        {"Xft.dpi beyond the limit", {}, 9600, 0, 8, true},
+        {"GDK_SCALE 6", {{"GDK_SCALE", "6"}}, 0, 0, 6, false},
+        {"GDK_SCALE +2, as atol reads it", {{"GDK_SCALE", "+2"}}, 0, 0, 2, false},
+        {"GDK_SCALE wins over Xft.dpi", {{"GDK_SCALE", "2"}}, 96, 96, 2, false},
+        {"GDK_SCALE beyond the limit", {{"GDK_SCALE", "12"}}, 0, 0, 8, false},
+        {"a GDK_SCALE that is no scale", {{"GDK_SCALE", "x"}}, 0, 192, 2, true},
+        {"GDK_SCALE 0 is no scale", {{"GDK_SCALE", "0"}}, 0, 0, 1, true},
+        {"a fractional GDK_SCALE is no scale", {{"GDK_SCALE", "1.5"}}, 192, 0, 2, true},
+        {"PM_SCALE before everything", {{"PM_SCALE", "3"}, {"GDK_SCALE", "2"}}, 192, 192, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostSettings s;
+        std::string error;
+        ASSERT_TRUE(parse(c.env, s, error)) << error;
+        EXPECT_EQ(device_scale(s, c.xft_dpi, c.screen_dpi), c.scale);
+        EXPECT_EQ(needs_density(s), c.asks_display);
+    }
+}
+
+TEST(HostSettingsTest, TheComposeLocaleIsTheFirstOfLcAllLcCtypeLang) {
+    const std::pair<Env, const char*> cases[] = {
+        {{}, ""},
+        {{{"LANG", "de_DE.UTF-8"}}, "de_DE.UTF-8"},
+        {{{"LANG", "de_DE.UTF-8"}, {"LC_CTYPE", "fr_FR.UTF-8"}}, "fr_FR.UTF-8"},
+        {{{"LANG", "de_DE.UTF-8"}, {"LC_CTYPE", "fr_FR.UTF-8"}, {"LC_ALL", "C"}}, "C"},
+        {{{"LC_ALL", ""}, {"LANG", "pt_BR.UTF-8"}}, "pt_BR.UTF-8"},  // empty is unset
+    };
+    for (const auto& [env, locale] : cases) {
+        HostSettings s;
+        std::string error;
+        ASSERT_TRUE(parse(env, s, error)) << error;
+        EXPECT_EQ(s.locale, locale);
+    }
+}
+
+}  // namespace
+}  // namespace pm

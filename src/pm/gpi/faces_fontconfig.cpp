@@ -7,13 +7,21 @@
 // that to the thread on a busy machine.) The configuration is read once per process; the system
 // face is then one FcFontMatch against the font caches, no list of the fonts, and its answer is
 // kept, since the configuration does not change under a running process.
+//
+// It is kept between runs as well (face_cache.h): a start whose configuration and font
+// directories are as they were opens the system face by the path fontconfig gave last time and
+// reads no configuration at all. Fontconfig is set up when something asks it for more (a face by
+// another name, the list of installed faces), or when the kept answer no longer holds.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include <fontconfig/fontconfig.h>
 
+#include "pm/gpi/face_cache.h"
 #include "pm/gpi/faces.h"
 
 namespace pm::gpi {
@@ -46,10 +54,12 @@ Known& known() {
 
 }  // namespace
 
-bool init_faces() { return FcInit(); }
+// Fontconfig is set up by the first question that needs it (FcInit, once per process).
+bool init_faces() { return true; }
 
 // A face that fontconfig has for exactly this family (and weight, when bold), or nothing.
 bool match_family(std::string_view family, bool bold, std::string& file, int32_t& index) {
+    if (!FcInit()) return false;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;
     const std::string name(family);
@@ -108,6 +118,48 @@ bool find_sans(std::string_view family, std::string& file, int32_t& index) {
     return ok;
 }
 
+// Everything fontconfig's answer depended on, as the kept answer records it: the configuration
+// files it read and their directories (a file added to conf.d changes that directory), the font
+// directories, where a user's own configuration and fonts would be, and the variables that move
+// them or change the languages matches prefer.
+FaceCacheWatch what_answers_depend_on() {
+    FaceCacheWatch w;
+    std::set<std::string> paths;
+    auto add_list = [&](FcStrList* list, bool with_dir) {
+        if (!list) return;
+        while (FcChar8* s = FcStrListNext(list)) {
+            std::string p(reinterpret_cast<const char*>(s));
+            if (p.empty() || p[0] != '/') continue;
+            if (with_dir) paths.insert(p.substr(0, std::max<size_t>(1, p.rfind('/'))));
+            paths.insert(std::move(p));
+        }
+        FcStrListDone(list);
+    };
+    add_list(FcConfigGetConfigFiles(nullptr), true);
+    add_list(FcConfigGetFontDirs(nullptr), false);
+    auto dir_of = [](const char* var, const char* home_rel) -> std::string {
+        const char* v = std::getenv(var);
+        if (v && v[0] == '/') return v;
+        const char* home = std::getenv("HOME");
+        return home && home[0] == '/' ? std::string(home) + home_rel : std::string();
+    };
+    if (std::string c = dir_of("XDG_CONFIG_HOME", "/.config"); !c.empty()) {
+        paths.insert(c + "/fontconfig");
+        paths.insert(c + "/fontconfig/fonts.conf");
+        paths.insert(c + "/fontconfig/conf.d");
+    }
+    if (std::string d = dir_of("XDG_DATA_HOME", "/.local/share"); !d.empty()) paths.insert(d + "/fonts");
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+        paths.insert(std::string(home) + "/.fonts");
+        paths.insert(std::string(home) + "/.fonts.conf");
+        paths.insert(std::string(home) + "/.fonts.conf.d");
+    }
+    w.paths.assign(paths.begin(), paths.end());
+    w.env = {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME", "XDG_CONFIG_HOME",
+             "XDG_DATA_HOME",   "FC_LANG",         "LC_ALL",             "LC_CTYPE", "LANG"};
+    return w;
+}
+
 }  // namespace
 
 bool match_any_sans(std::string_view family, std::string& file, int32_t& index) {
@@ -116,7 +168,20 @@ bool match_any_sans(std::string_view family, std::string& file, int32_t& index) 
     if (!k.face || k.face->family != family || !k.face->found) {
         k.face.emplace();
         k.face->family = family;
-        k.face->found = FcInit() && find_sans(family, k.face->file, k.face->index);
+        const std::string cache = face_cache_path();
+        if (std::optional<CachedFace> kept = load_face_cache(cache, family)) {
+            k.face->found = true;
+            k.face->file = kept->file;
+            k.face->index = kept->index;
+        } else {
+            k.face->found = FcInit() && find_sans(family, k.face->file, k.face->index);
+            // Kept for the next start; one that cannot be written only costs that start the
+            // configuration again.
+            std::string error;
+            if (k.face->found && !cache.empty())
+                save_face_cache(cache, {std::string(family), k.face->file, k.face->index}, what_answers_depend_on(),
+                                error);
+        }
     }
     if (!k.face->found) return false;
     file = k.face->file;

@@ -51,7 +51,8 @@ std::unique_ptr<Host> load_sdl_host(const HostSettings& settings, std::string& e
 std::unique_ptr<Host> make_host(const HostSettings& settings, std::string& error) {
     switch (settings.host) {
     case HostSettings::Kind::Headless: {
-        auto host = std::make_unique<HeadlessHost>(settings.width.value_or(1024), settings.height.value_or(768),
+        auto host = std::make_unique<HeadlessHost>(settings.width.value_or(kDefaultDesktopWidth),
+                                                   settings.height.value_or(kDefaultDesktopHeight),
                                                    settings.scale.value_or(1));
         if (!settings.script.empty()) {
             std::optional<Script> script = load_script(settings.script, error);

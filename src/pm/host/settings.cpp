@@ -2,6 +2,7 @@
 // listed in settings.h.
 #include "pm/host/settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -29,6 +30,18 @@ int32_t parse_count(std::string_view s, int32_t limit) {
         v = v * 10 + (c - '0');
     }
     return v >= 1 && v <= limit ? v : 0;
+}
+
+// GDK_SCALE as GTK reads it: digits after an optional '+'; 0 for anything that is no scale.
+int32_t parse_gdk_scale(std::string_view s) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return 0;
+    int64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return 0;
+        v = std::min<int64_t>(v * 10 + (c - '0'), kMaxDeviceScale);
+    }
+    return int32_t(v);
 }
 
 }  // namespace
@@ -89,6 +102,13 @@ bool parse_host_settings(HostSettings& out, std::string& error,
     }
     out.x_display = env("DISPLAY") != nullptr;
     out.display = out.x_display || env("WAYLAND_DISPLAY") || env("SDL_VIDEODRIVER");
+    if (const char* g = env("GDK_SCALE"))
+        if (const int32_t v = parse_gdk_scale(g)) out.gdk_scale = v;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char* v = env(name)) {
+            out.locale = v;
+            break;
+        }
     if (const char* path = env("PM_SCRIPT")) out.script = path;
     if (const char* e = env("PM_EXIT_AFTER_FIRST_FRAME")) out.exit_after_first_frame = std::string_view(e) == "1";
     return true;
@@ -125,6 +145,14 @@ double xft_dpi(std::string_view db) {
         return digits ? dpi : 0;
     }
     return 0;
+}
+
+int32_t device_scale(const HostSettings& settings, double xft_dpi, double screen_dpi) {
+    if (settings.scale) return *settings.scale;
+    if (settings.gdk_scale) return *settings.gdk_scale;
+    if (const int32_t s = scale_from_dpi(xft_dpi)) return s;
+    if (const int32_t s = scale_from_dpi(screen_dpi)) return s;
+    return 1;
 }
 
 int32_t scale_from_dpi(double dpi) {

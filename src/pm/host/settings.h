@@ -29,6 +29,12 @@ struct HostSettings {
     std::optional<int32_t> width;  // PM_DESKTOP, when set
     std::optional<int32_t> height;
     std::optional<int32_t> scale;  // PM_SCALE, when set
+    // GDK_SCALE, when it is a whole number (digits, perhaps after a '+', as C's atol reads
+    // it; 1 and up, cut to kMaxDeviceScale); anything else is no setting.
+    std::optional<int32_t> gdk_scale;
+    // The locale whose compose sequences the keyboard follows: LC_ALL, else LC_CTYPE, else LANG;
+    // "" for none of them.
+    std::string locale;
     std::string script;            // PM_SCRIPT, "" for none
     bool exit_after_first_frame = false;
     bool desktop_mode = false;     // PM_MODE=desktop: one host window holds the whole desktop
@@ -47,5 +53,20 @@ double xft_dpi(std::string_view resources);
 // The device scale for a density: 96 dpi a step, rounded, 1 to kMaxDeviceScale; 0 for a density
 // of 0 or less (none known).
 int32_t scale_from_dpi(double dpi);
+
+// The device scale of a display host, one rule for all: PM_SCALE; else GDK_SCALE (a whole
+// number wins over Xft.dpi, as in GTK); else the desktop's Xft.dpi; else the screen's density;
+// each density 96 dpi a step, rounded, 1 to kMaxDeviceScale; 1 where nothing says more. A
+// density of 0 is none known. needs_density says whether the densities matter at all, so that a
+// host asks its display for them only then. The headless host has no desktop: PM_SCALE or 1.
+int32_t device_scale(const HostSettings& settings, double xft_dpi, double screen_dpi);
+inline bool needs_density(const HostSettings& settings) {
+    return !settings.scale && !settings.gdk_scale;
+}
+
+// The desktop that a host in desktop mode shows when PM_DESKTOP sets none: this many logical
+// pixels, times the device scale.
+inline constexpr int32_t kDefaultDesktopWidth = 1024;
+inline constexpr int32_t kDefaultDesktopHeight = 768;
 
 }  // namespace pm

@@ -30,10 +30,10 @@
 //   surface row height-1-y, and a pointer at window row r is desktop row height-1-r.
 // - Size and scale: the desktop is 1024x768 logical pixels times the device scale, or
 //   PM_DESKTOP=WxH real pixels (as for the headless host), never larger than the screen's usable
-//   area; the window system lays everything out in real pixels. The scale is PM_SCALE when set,
-//   else the desktop's own setting (Xft.dpi, GDK_SCALE), else the display's density, in steps of
-//   96 dpi (rounded, at least 1): a 192-dpi X screen gives 2 (choose_scale). Where SDL's window sizes are points rather than pixels (Wayland with a
-//   scaled output), the window is sized in points so that its surface has the pixels. Resizing
+//   area; the window system lays everything out in real pixels. The scale is device_scale's
+//   (settings.h), the rule of every host, from Xft.dpi and the X screen's density (else what SDL
+//   knows of the display), asked only when PM_SCALE and GDK_SCALE say nothing (choose_scale).
+//   Where SDL's window sizes are points rather than pixels (Wayland with a scaled output), the window is sized in points so that its surface has the pixels. Resizing
 //   the host window resizes the desktop. The desktop is at most kMaxDesktopExtent pixels each way,
 //   and so is the window: it is given that as its largest size, and a window made larger from
 //   outside is sized back. Until it is, the desktop fills the window from its top-left corner,
@@ -80,6 +80,7 @@
 #include "pm/base/limits.h"
 #include "pm/host/host.h"
 #include "pm/host/messages.h"
+#include "pm/host/host_state.h"
 #include "pm/host/native_windows.h"
 #include "pm/host/sdl/sdl_keys.h"
 #include "pm/host/sdl/sdl_x11.h"
@@ -89,8 +90,6 @@ namespace pm {
 
 namespace {
 
-constexpr int32_t k_default_width = 1024;
-constexpr int32_t k_default_height = 768;
 constexpr int k_min_window_width = 160;
 constexpr int k_min_window_height = 120;
 
@@ -245,30 +244,16 @@ void store_row(SDL_Surface* s, int row, int x, const uint32_t* src, int n) {
     }
 }
 
-// The device scale when PM_SCALE sets none: the desktop's own setting (Xft.dpi of the X resource
-// database, else GDK_SCALE), else the display's density (the X screen's, else what SDL knows
-// of the display), in steps of 96 dpi; 1 where nothing says more.
-int32_t choose_scale() {
+// The device scale by the rule of every host; the display is asked for its densities only when
+// the settings leave the scale to them.
+int32_t choose_scale(const HostSettings& settings) {
+    if (!needs_density(settings)) return device_scale(settings, 0, 0);
     const sdl::X11Density x = sdl::x11_density();
-    if (const int32_t s = scale_from_dpi(x.xft_dpi)) return s;
-    if (const char* g = std::getenv("GDK_SCALE"); g && *g) {
-        char* end = nullptr;
-        const long v = std::strtol(g, &end, 10);
-        if (end && !*end && v >= 1 && v <= kMaxDeviceScale) return int32_t(v);
-    }
-    if (const int32_t s = scale_from_dpi(x.screen_dpi)) return s;
+    double screen_dpi = x.screen_dpi;
     float ddpi = 0;
-    if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0)
-        if (const int32_t s = scale_from_dpi(ddpi)) return s;
-    return 1;
+    if (!(screen_dpi > 0) && SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0) screen_dpi = ddpi;
+    return device_scale(settings, x.xft_dpi, screen_dpi);
 }
-
-// What a key-down gave, kept for its key-up.
-struct HeldKey {
-    USHORT vk = 0;
-    USHORT ch = 0;
-    bool down = false;
-};
 
 class SdlHost final : public Host, private NativeWindowHost {
 public:
@@ -289,15 +274,31 @@ public:
     std::optional<std::string> clipboard_text() override;
     bool set_clipboard_text(const std::string& text) override;
     void alarm() override;
+    Point screen_origin() const override {
+        int x = 0, y = 0;
+        if (!m_windows_mode && m_window) SDL_GetWindowPosition(m_window.get(), &x, &y);
+        return {x, y};
+    }
+    // SDL_PushEvent may be called from any thread; the event ends the wait it wakes.
+    bool enable_wake() override {
+        if (m_wake_event == 0) m_wake_event = SDL_RegisterEvents(1);
+        if (m_wake_event == Uint32(-1)) m_wake_event = 0;
+        return m_wake_event != 0;
+    }
+    void wake() override {
+        if (m_wake_event == 0) return;
+        SDL_Event e{};
+        e.type = m_wake_event;
+        SDL_PushEvent(&e);
+    }
 
 private:
     // desktop_w and desktop_h are real pixels, or 0 for the default size at the scale.
-    bool open_window(int32_t scale, bool scale_from_env, int32_t desktop_w, int32_t desktop_h,
+    bool open_window(int32_t scale, int32_t desktop_w, int32_t desktop_h,
                      std::string& error);
     // Handles one SDL event; true when it gave the client something to do.
     bool handle(const SDL_Event& e, HostClient& client);
     bool drain(HostClient& client);
-    bool take_pending_quit(HostClient& client);
     void key(const SDL_KeyboardEvent& k, HostClient& client);
     void text(std::string_view utf8, uint32_t time, HostClient& client);
     bool mouse_button(const SDL_MouseButtonEvent& b, HostClient& client);
@@ -350,6 +351,7 @@ private:
     DesktopImage m_image;  // the scene, flattened, when the window surface cannot take it as it is
     bool m_image_current = false;  // m_image holds the whole of the last scene presented
     std::unique_ptr<SDL_Window, WindowDeleter> m_window;
+    Uint32 m_wake_event = 0;  // the event type wake() pushes, once enable_wake() registered it
     SDL_Surface* m_surface = nullptr;  // owned by the window; null when it must be fetched again
     int32_t m_width = 0;               // desktop, in real pixels
     int32_t m_height = 0;
@@ -361,8 +363,8 @@ private:
     uint32_t m_buttons = 0;  // bit per PM button held
     bool m_shown_once = false;
     bool m_exit_after_first_frame = false;
-    bool m_quit_pending = false;
-    std::array<HeldKey, SDL_NUM_SCANCODES> m_keys{};
+    PendingQuit m_quit;
+    HeldKeys m_keys;
     std::vector<SDL_Rect> m_rects;
     struct CursorDeleter {
         void operator()(SDL_Cursor* c) const { SDL_FreeCursor(c); }
@@ -424,7 +426,6 @@ void SdlHost::set_pointer(uint32_t key, const PointerImage* ptr) {
 }
 
 std::unique_ptr<Host> SdlHost::open(const HostSettings& settings, std::string& error) {
-    const int32_t scale = settings.scale.value_or(0);  // 0: from the display's density
     const int32_t desktop_w = settings.width.value_or(0);  // 0: the default size at the device scale
     const int32_t desktop_h = settings.height.value_or(0);
 
@@ -439,8 +440,9 @@ std::unique_ptr<Host> SdlHost::open(const HostSettings& settings, std::string& e
     // way to the screen. SDL reads the hint when the first window surface is made.
     if (driver == "wayland") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     host->m_windows_mode = !settings.desktop_mode;
+    const int32_t scale = choose_scale(settings);
     if (host->m_windows_mode ? !host->open_screen(scale, error)
-                             : !host->open_window(scale, scale != 0, desktop_w, desktop_h, error))
+                             : !host->open_window(scale, desktop_w, desktop_h, error))
         return nullptr;
     host->m_exit_after_first_frame = settings.exit_after_first_frame;
     return host;
@@ -454,8 +456,7 @@ bool SdlHost::open_screen(int32_t scale, std::string& error) {
                 SDL_GetError() + ")";
         return false;
     }
-    if (scale == 0) scale = choose_scale();
-    m_scale = std::clamp(scale, 1, kMaxDeviceScale);
+    m_scale = scale;
     m_width = std::min(bounds.w, kMaxDesktopExtent);
     m_height = std::min(bounds.h, kMaxDesktopExtent);
     SDL_Rect usable = bounds;
@@ -636,17 +637,16 @@ void SdlHost::present_windows(const Scene& scene) {
         m_shown_once = true;
         if (m_exit_after_first_frame) {
             m_exit_after_first_frame = false;
-            m_quit_pending = true;
+            m_quit.post();
         }
     }
 }
 
-bool SdlHost::open_window(int32_t scale, bool scale_from_env, int32_t desktop_w, int32_t desktop_h,
+bool SdlHost::open_window(int32_t scale, int32_t desktop_w, int32_t desktop_h,
                           std::string& error) {
-    if (!scale_from_env) scale = choose_scale();
     m_scale = scale;
-    const int want_w = desktop_w > 0 ? desktop_w : k_default_width * scale;
-    const int want_h = desktop_h > 0 ? desktop_h : k_default_height * scale;
+    const int want_w = desktop_w > 0 ? desktop_w : kDefaultDesktopWidth * scale;
+    const int want_h = desktop_h > 0 ? desktop_h : kDefaultDesktopHeight * scale;
 
     SDL_Rect usable{0, 0, want_w, want_h};
     const bool have_usable = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
@@ -816,19 +816,12 @@ void SdlHost::present(const Scene& scene) {
     m_shown_once = true;
     if (m_exit_after_first_frame) {
         m_exit_after_first_frame = false;
-        m_quit_pending = true;
+        m_quit.post();
     }
 }
 
-bool SdlHost::take_pending_quit(HostClient& client) {
-    if (!m_quit_pending) return false;
-    m_quit_pending = false;
-    client.quit();
-    return true;
-}
-
 void SdlHost::wait(HostClient& client) {
-    if (take_pending_quit(client)) return;
+    if (m_quit.take(client)) return;
     for (;;) {
         SDL_Event e;
         if (!SDL_WaitEvent(&e)) display_lost(SDL_GetError());
@@ -844,8 +837,12 @@ Point SdlHost::to_desktop_from(const SDL_Window* window, int32_t x, int32_t y) c
 }
 
 Point SdlHost::pointer_on_screen() const {
+    // SDL's own answer can be a motion behind on X11 (a pointer that jumped off a window and
+    // back would seem still off it), so the X server is asked where there is one.
     int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
+    const auto& all = m_windows.windows();
+    void* display = all.empty() ? nullptr : sdl::x11_display(window_of(*all.front()));
+    if (!sdl::x11_pointer(display, x, y)) SDL_GetGlobalMouseState(&x, &y);
     return {x, m_height - 1 - y};
 }
 
@@ -889,7 +886,7 @@ bool SdlHost::native_window_event(const SDL_WindowEvent& w, HostClient& client) 
 }
 
 void SdlHost::poll(HostClient& client) {
-    take_pending_quit(client);
+    m_quit.take(client);
     drain(client);
 }
 
@@ -913,6 +910,8 @@ Point SdlHost::to_desktop(int32_t x, int32_t y) const {
 }
 
 bool SdlHost::handle(const SDL_Event& e, HostClient& client) {
+    // A wake gives the client nothing, but ends the wait that met it.
+    if (m_wake_event != 0 && e.type == m_wake_event) return true;
     switch (e.type) {
     case SDL_QUIT:
         display_lost("the display closed the connection");
@@ -1041,21 +1040,16 @@ void SdlHost::key(const SDL_KeyboardEvent& k, HostClient& client) {
     ev.scan = m.scan;
     ev.modifiers = m.modifiers;
     ev.time = k.timestamp;
-    HeldKey* held = code >= 0 && code < SDL_NUM_SCANCODES ? &m_keys[size_t(code)] : nullptr;
-
+    ev.vk = m.vk;
+    ev.ch = m.ch;
     if (k.type == SDL_KEYUP) {
         ev.kind = InputEvent::Kind::KeyUp;
-        ev.vk = held && held->down ? held->vk : m.vk;
-        ev.ch = held && held->down ? held->ch : m.ch;
-        if (held) *held = {};
+        m_keys.up(size_t(code), ev);
         client.push_input(ev);
         return;
     }
 
     ev.kind = InputEvent::Kind::KeyDown;
-    ev.vk = m.vk;
-    ev.ch = m.ch;
-    ev.repeat = k.repeat != 0;
     // The text of this key, if any, is the very next event in the queue.
     std::string rest;
     SDL_Event next;
@@ -1068,7 +1062,7 @@ void SdlHost::key(const SDL_KeyboardEvent& k, HostClient& client) {
         rest.assign(t.substr(used));
     }
     if (ev.ch == 0 && ev.vk == 0) ev.ch = sdl::fallback_char(k.keysym.sym, k.keysym.mod);
-    if (held) *held = {ev.vk, ev.ch, true};
+    m_keys.down(size_t(code), ev, k.repeat != 0);
     client.push_input(ev);
     if (!rest.empty()) text(rest, k.timestamp, client);
 }

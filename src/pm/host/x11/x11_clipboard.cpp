@@ -140,6 +140,13 @@ void Clipboard::answer(const xcb_selection_notify_event_t& n) {
     else finish(target == XCB_ATOM_STRING ? utf8_of_latin1(text) : std::move(text));
 }
 
+void Clipboard::set_window(xcb_window_t window) {
+    m_window = window;
+    m_owned = false;
+    m_text.clear();
+    if (pending()) finish(std::nullopt);
+}
+
 bool Clipboard::set_text(const std::string& text, xcb_timestamp_t time) {
     if (!intern()) return false;
     xcb_set_selection_owner(m_c, m_window, m_atoms[CLIPBOARD], time);

@@ -39,6 +39,9 @@ public:
         m_arrived = false;
         return a;
     }
+    // The window that asks for and owns the selection now (the old one was destroyed, and the
+    // selection with it): what we owned and a read under way went with it.
+    void set_window(xcb_window_t window);
     // Takes the selection with this text; false when the server gave it to someone else.
     bool set_text(const std::string& text, xcb_timestamp_t time);
     // SelectionRequest (another program asks for the text), SelectionClear (another program

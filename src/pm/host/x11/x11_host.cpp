@@ -38,10 +38,12 @@
 //   row height-1-y, and a pointer at window row r is desktop row height-1-r.
 // - Size and scale: the desktop is 1024x768 logical pixels times the device scale, or
 //   PM_DESKTOP=WxH real pixels (as for the headless host), never larger than the screen's work
-//   area; the window system lays everything out in real pixels. The scale is PM_SCALE when set,
-//   else the desktop's own setting (Xft.dpi in the X resource database, then GDK_SCALE), else the
-//   display's density, each in steps of 96 dpi (rounded, 1 to 4). Resizing the host window
-//   resizes the desktop.
+//   area; the window system lays everything out in real pixels. The scale is device_scale's
+//   (settings.h), the rule of every host, from Xft.dpi in the X resource database and the
+//   screen's density; the server is asked for them only when PM_SCALE and GDK_SCALE say
+//   nothing. Resizing the host window resizes the desktop, never beyond the screen (a larger
+//   window is sized back); a ConfigureNotify that another client sent (SendEvent) says nothing
+//   of the size.
 // - Clipboard: the CLIPBOARD selection (x11_clipboard.cpp), taken and asked with the time of
 //   the user's last key or button; the alarm is the server's bell.
 // - The window is a good citizen of the window manager: its name and class are the program's,
@@ -55,12 +57,15 @@
 //   a repeat. A key-up carries the virtual key and character of its key-down.
 // - Closing the host window is a close request to every top-level window (in windows mode, to
 //   that window's). A lost connection, an X error on our own requests, or the desktop window
-//   destroyed by another client ends the process with one line on stderr and status 1.
+//   destroyed by another client ends the process with one line on stderr and status 1. In
+//   windows mode the group's hidden leader, which holds the clipboard, is only made again when
+//   another client destroys it: a copy meanwhile finds no clipboard (the alarm), the next works.
 // - wait() blocks in xcb_wait_for_event, which sleeps on the connection: an idle program uses no
 //   CPU. While a clipboard read is pending it sleeps no longer than its owner has to answer. A present returns once the server has run its puts (one round trip).
 //   PM_EXIT_AFTER_FIRST_FRAME=1 posts a quit once the first frame has reached the screen: the
 //   window is viewable (its first Expose), the frame is put, and the server has run the put.
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -89,6 +94,7 @@
 #include "pm/base/limits.h"
 #include "pm/host/host.h"
 #include "pm/host/messages.h"
+#include "pm/host/host_state.h"
 #include "pm/host/native_windows.h"
 #include "pm/host/scene.h"
 #include "pm/host/settings.h"
@@ -102,9 +108,6 @@ namespace pm {
 
 namespace {
 
-constexpr int32_t k_default_width = 1024;
-constexpr int32_t k_default_height = 768;
-constexpr int32_t k_max_density_scale = 4;
 constexpr int32_t k_min_window_width = 160;
 constexpr int32_t k_min_window_height = 120;
 
@@ -115,41 +118,6 @@ const char* error_name(uint8_t code) {
                                         "BadAccess", "BadAlloc",   "BadColor",  "BadGC",       "BadIDChoice",
                                         "BadName",   "BadLength",  "BadImplementation"};
     return code < std::size(names) && code > 0 ? names[code] : nullptr;
-}
-
-// A positive whole number from text, or 0 when the text is not one (or is above limit).
-int32_t parse_count(std::string_view s, int32_t limit) {
-    if (s.empty() || s.size() > 6) return 0;
-    int32_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return 0;
-        v = v * 10 + (c - '0');
-    }
-    return v >= 1 && v <= limit ? v : 0;
-}
-
-// The scale of a density in dots per inch: steps of 96, rounded, 1 to the density limit.
-int32_t scale_of_dpi(double dpi) {
-    if (!(dpi > 0)) return 0;
-    return std::clamp(int32_t(std::lround(dpi / 96.0)), 1, k_max_density_scale);
-}
-
-// Xft.dpi from the text of the X resource database (lines "name:\tvalue"), 0 when absent.
-double xft_dpi(std::string_view db) {
-    while (!db.empty()) {
-        const size_t end = db.find('\n');
-        std::string_view line = db.substr(0, end);
-        db = end == std::string_view::npos ? std::string_view() : db.substr(end + 1);
-        constexpr std::string_view key = "Xft.dpi:";
-        if (line.substr(0, key.size()) != key) continue;
-        line.remove_prefix(key.size());
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-        const std::string v(line);
-        char* stop = nullptr;
-        const double dpi = std::strtod(v.c_str(), &stop);
-        return stop != v.c_str() ? dpi : 0;
-    }
-    return 0;
 }
 
 template <class T>
@@ -206,13 +174,6 @@ constexpr const char* k_atom_names[ATOM_COUNT] = {
 constexpr uint32_t k_normal_state = 1;
 constexpr uint32_t k_iconic_state = 3;
 
-// What a key-down gave, kept for its key-up.
-struct HeldKey {
-    USHORT vk = 0;
-    USHORT ch = 0;
-    bool down = false;
-};
-
 // The size of the X window that shows a desktop rectangle: at least a pixel, at most the
 // desktop's limit.
 int32_t native_extent(int32_t e) {
@@ -266,17 +227,24 @@ public:
     bool clipboard_pending() const override { return m_clipboard->pending(); }
     bool set_clipboard_text(const std::string& text) override;
     void alarm() override;
+    Point screen_origin() const override { return m_windows_mode ? Point{} : m_origin; }
+    bool enable_wake() override;
+    void wake() override;
 
 private:
     // Asks the server what both modes need and opens the keyboard, the pointers and the
     // clipboard; then one of the next two. The usable area is in X's coordinates.
-    bool start(int32_t scale, Rect& usable, std::string& error);
+    bool start(const HostSettings& settings, Rect& usable, std::string& error);
     // desktop_w and desktop_h are real pixels, or 0 for the default size at the scale.
     bool open_window(const Rect& usable, int32_t desktop_w, int32_t desktop_h, std::string& error);
     bool open_screen(const Rect& usable, std::string& error);
     bool finish_start(xcb_window_t clipboard_window, std::string& error);
+    // Windows mode: the group's leader, made at the start and again when another client
+    // destroys it.
+    void make_leader();
+    void leader_destroyed();
     bool find_visual(std::string& error);
-    int32_t scale_from_desktop(xcb_get_property_cookie_t resources);
+    int32_t scale_from_desktop(const HostSettings& settings, xcb_get_property_cookie_t resources);
     Rect work_area(xcb_get_property_cookie_t cookie) const;
     void set_properties();
     // What every window of ours says of the program: class, protocols, process and machine.
@@ -287,13 +255,18 @@ private:
     // Handles one event; true when it gave the client something to do.
     bool handle(xcb_generic_event_t* ev, HostClient& client);
     bool drain(HostClient& client);
-    // The next event; null when a pending clipboard read's owner let its time pass first.
-    xcb_generic_event_t* next_event();
+    // The next event; null when a pending clipboard read's owner let its time pass first, or
+    // when wake() came first (woken; only once enable_wake() made m_wake_fd).
+    xcb_generic_event_t* next_event(bool& woken);
     bool take_pending_quit(HostClient& client);
     void error(const xcb_generic_error_t& e);
     void key(const xcb_key_press_event_t& k, bool down, HostClient& client);
     bool button(const xcb_button_press_event_t& b, bool down, HostClient& client);
     bool configure(const xcb_configure_notify_event_t& c, HostClient& client);
+    // Desktop mode: the largest the window and its desktop are made, the screen's size (and
+    // never beyond the desktop's limit).
+    int32_t largest_width() const { return std::min<int32_t>(m_screen->width_in_pixels, kMaxDesktopExtent); }
+    int32_t largest_height() const { return std::min<int32_t>(m_screen->height_in_pixels, kMaxDesktopExtent); }
     bool client_message(const xcb_client_message_event_t& m, HostClient& client);
     void expose(xcb_window_t window, const Rect& r);
     void compose(const Scene& scene, const Rect& r);
@@ -323,6 +296,8 @@ private:
     void sync_images();
     bool native_configure(NativeWindow& n, const xcb_configure_notify_event_t& e, HostClient& client);
     bool native_property(NativeWindow& n, xcb_atom_t atom, HostClient& client);
+    // The window manager's _NET_WM_STATE of the window says maximised both ways.
+    bool holds_maximized(const NativeWindow& n);
     bool forget_destroyed(xcb_window_t xid, HostClient& client);
     bool focus(const xcb_generic_event_t* ev, bool in, HostClient& client);
     bool pointer(xcb_window_t event, int16_t root_x, int16_t root_y, uint16_t state, InputEvent& e);
@@ -336,6 +311,8 @@ private:
     uint8_t m_shm_opcode = 0;
     uint8_t m_render_opcode = 0;
     xcb_window_t m_window = XCB_NONE;
+    Point m_origin;         // desktop mode: the window's top-left corner on the screen
+    int m_wake_fd = -1;     // an eventfd that wake() writes, polled with the connection
     xcb_gcontext_t m_gc = XCB_NONE;
     std::unique_ptr<x11::WindowImage> m_image;
     std::unique_ptr<x11::Cursors> m_cursors;
@@ -349,10 +326,10 @@ private:
     bool m_viewable = false;       // the window has had its first Expose
     bool m_first_frame_done = false;
     bool m_exit_after_first_frame = false;
-    bool m_quit_pending = false;
+    PendingQuit m_quit;
     bool m_ending = false;  // the quit after the first frame is on its way
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
-    std::array<HeldKey, 256> m_keys{};
+    HeldKeys m_keys;
     std::vector<Rect> m_puts;
     std::vector<uint32_t> m_icon;  // _NET_WM_ICON's value, set once the first frame is shown
     x11::WindowImage::Transport m_transport = x11::WindowImage::Transport::Put;
@@ -382,6 +359,7 @@ X11Host::~X11Host() {
     if (m_leader) xcb_destroy_window(m_c.get(), m_leader);
     if (m_colormap) xcb_free_colormap(m_c.get(), m_colormap);
     xcb_flush(m_c.get());
+    if (m_wake_fd >= 0) ::close(m_wake_fd);
 }
 
 uint32_t X11Host::now() {
@@ -390,7 +368,6 @@ uint32_t X11Host::now() {
 }
 
 std::unique_ptr<Host> X11Host::open(const HostSettings& settings, std::string& error) {
-    const int32_t scale = settings.scale.value_or(0);      // 0: from the desktop or the display
     const int32_t desktop_w = settings.width.value_or(0);  // 0: the default size at the device scale
     const int32_t desktop_h = settings.height.value_or(0);
 
@@ -417,7 +394,7 @@ std::unique_ptr<Host> X11Host::open(const HostSettings& settings, std::string& e
     }
     if (!host->find_visual(error)) return nullptr;
     Rect usable;
-    if (!host->start(scale, usable, error)) return nullptr;
+    if (!host->start(settings, usable, error)) return nullptr;
     host->m_windows_mode = !settings.desktop_mode;
     if (host->m_windows_mode ? !host->open_screen(usable, error)
                              : !host->open_window(usable, desktop_w, desktop_h, error))
@@ -452,19 +429,17 @@ bool X11Host::find_visual(std::string& error) {
     return true;
 }
 
-int32_t X11Host::scale_from_desktop(xcb_get_property_cookie_t resources) {
+int32_t X11Host::scale_from_desktop(const HostSettings& settings, xcb_get_property_cookie_t resources) {
+    if (!needs_density(settings)) return device_scale(settings, 0, 0);
+    double desktop_dpi = 0;
     Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(m_c.get(), resources, nullptr));
-    if (r && r->format == 8) {
-        const std::string_view db(static_cast<const char*>(xcb_get_property_value(r.get())),
-                                  size_t(xcb_get_property_value_length(r.get())));
-        if (const int32_t s = scale_of_dpi(xft_dpi(db))) return s;
-    }
-    if (const char* g = std::getenv("GDK_SCALE"); g && *g)
-        if (const int32_t s = parse_count(g, k_max_density_scale)) return s;
-    if (m_screen->width_in_millimeters > 0)
-        if (const int32_t s = scale_of_dpi(m_screen->width_in_pixels * 25.4 / m_screen->width_in_millimeters))
-            return s;
-    return 1;
+    if (r && r->format == 8)
+        desktop_dpi = xft_dpi(std::string_view(static_cast<const char*>(xcb_get_property_value(r.get())),
+                                               size_t(xcb_get_property_value_length(r.get()))));
+    const double screen_dpi = m_screen->width_in_millimeters > 0
+                                  ? m_screen->width_in_pixels * 25.4 / m_screen->width_in_millimeters
+                                  : 0;
+    return device_scale(settings, desktop_dpi, screen_dpi);
 }
 
 Rect X11Host::work_area(xcb_get_property_cookie_t cookie) const {
@@ -479,7 +454,7 @@ Rect X11Host::work_area(xcb_get_property_cookie_t cookie) const {
     return screen;
 }
 
-bool X11Host::start(int32_t scale, Rect& usable, std::string& error) {
+bool X11Host::start(const HostSettings& settings, Rect& usable, std::string& error) {
     xcb_connection_t* c = m_c.get();
     // Every question of the start, at once.
     xcb_prefetch_extension_data(c, &xcb_shm_id);
@@ -488,7 +463,7 @@ bool X11Host::start(int32_t scale, Rect& usable, std::string& error) {
     for (size_t i = 0; i < ATOM_COUNT; ++i)
         atom_cookies[i] = xcb_intern_atom(c, 0, uint16_t(std::strlen(k_atom_names[i])), k_atom_names[i]);
     xcb_get_property_cookie_t resources{};
-    if (!scale)
+    if (needs_density(settings))
         resources = xcb_get_property(c, 0, m_screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 16);
     for (size_t i = 0; i < ATOM_COUNT; ++i) {
         Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, atom_cookies[i], nullptr));
@@ -501,7 +476,7 @@ bool X11Host::start(int32_t scale, Rect& usable, std::string& error) {
     }
     const xcb_get_property_cookie_t workarea =
         xcb_get_property(c, 0, m_screen->root, m_atoms[NET_WORKAREA], XCB_ATOM_CARDINAL, 0, 4);
-    m_scale = scale ? scale : scale_from_desktop(resources);
+    m_scale = scale_from_desktop(settings, resources);
     usable = work_area(workarea);
 
     // Shared memory needs a server on this machine: the connection must be a local socket,
@@ -523,7 +498,7 @@ bool X11Host::start(int32_t scale, Rect& usable, std::string& error) {
         m_render_opcode = render->major_opcode;
     m_cursors = std::make_unique<x11::Cursors>(c, m_screen->root, m_swap);
     m_cursors->ask();
-    m_keyboard = std::make_unique<x11::Keyboard>(c);
+    m_keyboard = std::make_unique<x11::Keyboard>(c, settings.locale);
     return true;
 }
 
@@ -541,8 +516,8 @@ bool X11Host::finish_start(xcb_window_t clipboard_window, std::string& error) {
 
 bool X11Host::open_window(const Rect& usable, int32_t desktop_w, int32_t desktop_h, std::string& error) {
     xcb_connection_t* c = m_c.get();
-    const int32_t want_w = desktop_w > 0 ? desktop_w : k_default_width * m_scale;
-    const int32_t want_h = desktop_h > 0 ? desktop_h : k_default_height * m_scale;
+    const int32_t want_w = desktop_w > 0 ? desktop_w : kDefaultDesktopWidth * m_scale;
+    const int32_t want_h = desktop_h > 0 ? desktop_h : kDefaultDesktopHeight * m_scale;
     m_width = std::max(std::min(want_w, usable.width()), k_min_window_width);
     m_height = std::max(std::min(want_h, usable.height()), k_min_window_height);
     const int32_t x = usable.x0 + (usable.width() - m_width) / 2;
@@ -564,6 +539,7 @@ bool X11Host::open_window(const Rect& usable, int32_t desktop_w, int32_t desktop
         values.push_back(m_colormap);
     }
     m_window = xcb_generate_id(c);
+    m_origin = {x, y};
     xcb_create_window(c, 24, m_window, m_screen->root, int16_t(x), int16_t(y), uint16_t(m_width), uint16_t(m_height),
                       0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_visual, mask, values.data());
     set_properties();
@@ -592,16 +568,38 @@ bool X11Host::open_screen(const Rect& usable, std::string& error) {
         m_colormap = xcb_generate_id(c);
         xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, m_colormap, m_screen->root, m_visual);
     }
+    make_leader();
+    m_uploader = std::make_unique<x11::Uploader>(c, m_transport, m_swap);
+    return finish_start(m_leader, error);
+}
+
+void X11Host::make_leader() {
     // The group's leader: never shown, it names the program to the window manager and session
-    // and holds the clipboard.
+    // and holds the clipboard. Its destruction is heard (StructureNotify), so that another one
+    // can take its place.
+    xcb_connection_t* c = m_c.get();
     m_leader = xcb_generate_id(c);
-    const uint32_t leader_events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    const uint32_t leader_events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, m_leader, m_screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &leader_events);
     set_identity(m_leader);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_leader, m_atoms[WM_CLIENT_LEADER], XCB_ATOM_WINDOW, 32, 1, &m_leader);
-    m_uploader = std::make_unique<x11::Uploader>(c, m_transport, m_swap);
-    return finish_start(m_leader, error);
+}
+
+void X11Host::leader_destroyed() {
+    // Another client destroyed it: the clipboard went with it (the server gives up a selection
+    // whose owner is destroyed). A new leader takes its place and the clipboard's; our windows
+    // name the new one as their group.
+    m_gone.push_back(m_leader);
+    make_leader();
+    m_clipboard->set_window(m_leader);
+    for (const auto& w : m_windows.windows()) {
+        const xcb_window_t xid = xid_of(*w);
+        if (!xid) continue;
+        xcb_change_property(m_c.get(), XCB_PROP_MODE_REPLACE, xid, m_atoms[WM_CLIENT_LEADER], XCB_ATOM_WINDOW, 32, 1,
+                            &m_leader);
+    }
+    xcb_flush(m_c.get());
 }
 
 void X11Host::set_identity(xcb_window_t window) {
@@ -650,8 +648,8 @@ void X11Host::set_properties() {
     size_hints[0] = (1u << 2) | (1u << 3) | (1u << 4) | (1u << 5);
     size_hints[5] = uint32_t(k_min_window_width);
     size_hints[6] = uint32_t(k_min_window_height);
-    size_hints[7] = uint32_t(kMaxDesktopExtent);
-    size_hints[8] = uint32_t(kMaxDesktopExtent);
+    size_hints[7] = uint32_t(largest_width());
+    size_hints[8] = uint32_t(largest_height());
     set(XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, size_hints);
 }
 
@@ -771,7 +769,7 @@ void X11Host::frame_shown() {
     m_exit_after_first_frame = false;
     if (m_image) m_image->wait_until_read();
     sync_images();
-    m_quit_pending = true;
+    m_quit.post();
     m_ending = true;
 }
 
@@ -1044,7 +1042,26 @@ bool X11Host::native_configure(NativeWindow& n, const xcb_configure_notify_event
         x = t->dst_x;
         y = t->dst_y;
     }
-    return m_windows.configured(n, Rect::from_size(x, m_height - (y + e.height), e.width, e.height), client);
+    // A size that comes with the window manager's maximised state is where the window maximises
+    // to: the state goes first, whichever order the window manager told them in.
+    bool gave = false;
+    if ((e.width != n.rect.width() || e.height != n.rect.height()) && !n.wm_maximized && holds_maximized(n))
+        gave = m_windows.maximized(n, true, client);
+    return m_windows.configured(n, Rect::from_size(x, m_height - (y + e.height), e.width, e.height), client) || gave;
+}
+
+bool X11Host::holds_maximized(const NativeWindow& n) {
+    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        m_c.get(), xcb_get_property(m_c.get(), 0, xid_of(n), m_atoms[NET_WM_STATE], XCB_ATOM_ATOM, 0, 64), nullptr));
+    if (!r || r->format != 32) return false;
+    const auto* v = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get()));
+    const auto count = size_t(xcb_get_property_value_length(r.get())) / 4;
+    bool vert = false, horz = false;
+    for (size_t i = 0; i < count; ++i) {
+        vert |= v[i] == m_atoms[NET_WM_STATE_MAXIMIZED_VERT];
+        horz |= v[i] == m_atoms[NET_WM_STATE_MAXIMIZED_HORZ];
+    }
+    return vert && horz;
 }
 
 bool X11Host::native_property(NativeWindow& n, xcb_atom_t atom, HostClient& client) {
@@ -1102,15 +1119,8 @@ bool X11Host::pointer(xcb_window_t event, int16_t root_x, int16_t root_y, uint16
     return true;
 }
 
-bool X11Host::take_pending_quit(HostClient& client) {
-    if (!m_quit_pending) return false;
-    m_quit_pending = false;
-    client.quit();
-    return true;
-}
-
 void X11Host::wait(HostClient& client) {
-    if (take_pending_quit(client)) return;
+    if (m_quit.take(client)) return;
     // What the first frame did not need comes once that frame is on the screen (put, and the
     // window viewable), and not in a run that ends there.
     auto settle = [this] {
@@ -1118,8 +1128,10 @@ void X11Host::wait(HostClient& client) {
     };
     settle();
     for (;;) {
-        xcb_generic_event_t* ev = next_event();
+        bool woken = false;
+        xcb_generic_event_t* ev = next_event(woken);
         if (!ev) {
+            if (woken) return;
             // The clipboard's owner kept us waiting too long: the paste gets no text.
             m_clipboard->give_up();
             m_clipboard->take_arrival();
@@ -1135,8 +1147,18 @@ void X11Host::wait(HostClient& client) {
     }
 }
 
+bool X11Host::enable_wake() {
+    if (m_wake_fd < 0) m_wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return m_wake_fd >= 0;
+}
+
+void X11Host::wake() {
+    const uint64_t one = 1;
+    if (m_wake_fd >= 0 && ::write(m_wake_fd, &one, sizeof one) < 0) { /* a wake is pending already */ }
+}
+
 void X11Host::poll(HostClient& client) {
-    take_pending_quit(client);
+    m_quit.take(client);
     drain(client);
     check_connection();
     if (m_clipboard->pending() && x11::Clipboard::Clock::now() >= m_clipboard->deadline()) {
@@ -1146,20 +1168,33 @@ void X11Host::poll(HostClient& client) {
     }
 }
 
-xcb_generic_event_t* X11Host::next_event() {
-    if (!m_clipboard->pending()) {
+xcb_generic_event_t* X11Host::next_event(bool& woken) {
+    woken = false;
+    if (!m_clipboard->pending() && m_wake_fd < 0) {
         xcb_generic_event_t* ev = xcb_wait_for_event(m_c.get());
         if (!ev) display_lost("the X server closed the connection");
         return ev;
     }
     for (;;) {
+        // What xcb already read comes first; only with nothing left is the socket polled.
         if (xcb_generic_event_t* ev = xcb_poll_for_event(m_c.get())) return ev;
         check_connection();
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_clipboard->deadline() -
-                                                                                x11::Clipboard::Clock::now());
-        if (left.count() <= 0) return nullptr;
-        pollfd p{xcb_get_file_descriptor(m_c.get()), POLLIN, 0};
-        ::poll(&p, 1, int(left.count()) + 1);
+        int timeout = -1;
+        if (m_clipboard->pending()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_clipboard->deadline() -
+                                                                                    x11::Clipboard::Clock::now());
+            if (left.count() <= 0) return nullptr;
+            timeout = int(left.count()) + 1;
+        }
+        xcb_flush(m_c.get());
+        pollfd fds[2] = {{xcb_get_file_descriptor(m_c.get()), POLLIN, 0}, {m_wake_fd, POLLIN, 0}};
+        ::poll(fds, m_wake_fd >= 0 ? 2 : 1, timeout);
+        if (m_wake_fd >= 0 && (fds[1].revents & POLLIN)) {
+            uint64_t n;
+            if (::read(m_wake_fd, &n, sizeof n) < 0) { /* already drained */ }
+            woken = true;
+            return nullptr;
+        }
     }
 }
 
@@ -1177,7 +1212,7 @@ bool X11Host::drain(HostClient& client) {
         m_viewable = true;
         client.present_all();
     }
-    return gave || take_pending_quit(client);
+    return gave || m_quit.take(client);
 }
 
 void X11Host::error(const xcb_generic_error_t& e) {
@@ -1233,6 +1268,10 @@ bool X11Host::handle(xcb_generic_event_t* ev, HostClient& client) {
         return client_message(*reinterpret_cast<const xcb_client_message_event_t*>(ev), client);
     case XCB_DESTROY_NOTIFY: {
         const xcb_window_t w = reinterpret_cast<const xcb_destroy_notify_event_t*>(ev)->window;
+        if (m_windows_mode && w == m_leader) {
+            leader_destroyed();
+            return false;
+        }
         if (m_windows_mode) return forget_destroyed(w, client);
         if (w == m_window) display_lost("another client destroyed the window");
         return false;
@@ -1314,17 +1353,24 @@ void X11Host::expose(xcb_window_t window, const Rect& r) {
 
 bool X11Host::configure(const xcb_configure_notify_event_t& e, HostClient& client) {
     if (e.window != m_window) return false;
-    // A window made larger than the desktop may be (by a window manager that ignores the largest
-    // size, or another client) is sized back; until then the desktop, cut to the limit, fills it
+    // One that another client sent (SendEvent) is a claim, not the window's size: a window
+    // manager sends one to say where the window is on the screen (a real one names the place in
+    // the frame it made around it), and anyone can send one. The place is only told to
+    // assistive technologies; nothing else follows from it.
+    if (e.response_type & 0x80) {
+        m_origin = {e.x, e.y};
+        return false;
+    }
+    // A window made larger than the screen (by a window manager that ignores the largest size,
+    // or by another client) is sized back; until then the desktop, cut to the screen, fills it
     // from the top-left corner, which is where positions are counted from too.
-    if (e.width > kMaxDesktopExtent || e.height > kMaxDesktopExtent) {
-        const uint32_t size[] = {uint32_t(std::min<int>(e.width, kMaxDesktopExtent)),
-                                 uint32_t(std::min<int>(e.height, kMaxDesktopExtent))};
+    const int32_t width = std::min<int32_t>(e.width, largest_width());
+    const int32_t height = std::min<int32_t>(e.height, largest_height());
+    if (e.width > width || e.height > height) {
+        const uint32_t size[] = {uint32_t(width), uint32_t(height)};
         xcb_configure_window(m_c.get(), m_window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
         xcb_flush(m_c.get());
     }
-    const int32_t width = std::min<int32_t>(e.width, kMaxDesktopExtent);
-    const int32_t height = std::min<int32_t>(e.height, kMaxDesktopExtent);
     if (width == m_width && height == m_height) return false;
     m_width = width;
     m_height = height;
@@ -1400,31 +1446,22 @@ bool X11Host::button(const xcb_button_press_event_t& b, bool down, HostClient& c
 void X11Host::key(const xcb_key_press_event_t& k, bool down, HostClient& client) {
     const x11::Keyboard::Symbol s = m_keyboard->key(k.detail, k.state, down);
     const xkb::KeyMeaning m = xkb::translate_key(s.sym, k.detail, k.state, down);
-    HeldKey& held = m_keys[k.detail];
     InputEvent ev;
+    ev.kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
     ev.scan = m.scan;
     ev.modifiers = m.modifiers;
     ev.time = now();
+    ev.vk = m.vk;
+    ev.ch = m.ch;
     if (!down) {
-        ev.kind = InputEvent::Kind::KeyUp;
-        ev.vk = held.down ? held.vk : m.vk;
-        ev.ch = held.down ? held.ch : m.ch;
-        held = {};
+        m_keys.up(k.detail, ev);
         client.push_input(ev);
         return;
     }
-    ev.kind = InputEvent::Kind::KeyDown;
-    ev.vk = m.vk;
-    ev.ch = m.ch;
     // A key inside a compose sequence types nothing; the key that ends it types the result.
     if (s.compose == x11::Keyboard::Compose::Composed) ev.ch = s.ch;
     else if (s.compose == x11::Keyboard::Compose::Composing && ev.vk == 0) ev.ch = 0;
-    ev.repeat = held.down;
-    if (held.down) {
-        // A repeat types what the first press typed.
-        ev.ch = held.ch;
-    }
-    held = {ev.vk, ev.ch, true};
+    m_keys.down(k.detail, ev);
     client.push_input(ev);
 }
 

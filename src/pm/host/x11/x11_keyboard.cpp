@@ -7,12 +7,11 @@
 //   (its state: the real modifiers in bits 0 to 7, the group in bits 13 and 14 for a client that
 //   uses XKB), so the result never depends on events that this client did not see, such as keys
 //   pressed while another window had the focus.
-// - Compose sequences come from the compose table of the user's locale (LC_ALL, LC_CTYPE, LANG);
-//   a locale without one simply composes nothing. The lookup itself is xkb::Layout's, which the
+// - Compose sequences come from the compose table of the user's locale (LC_ALL, LC_CTYPE, LANG,
+//   as the settings read them); a locale without one simply composes nothing. The lookup itself is xkb::Layout's, which the
 //   X11 and Wayland hosts share; this file only brings the server's keymap and its changes.
 #include "pm/host/x11/x11_keyboard.h"
 
-#include <cstdlib>
 #include <string>
 
 // xcb's XKB header names a member "explicit", which C++ reserves.
@@ -31,6 +30,7 @@ struct Keyboard::Impl {
     bool ok = false;
     uint8_t first_event = 0;
     int32_t device = -1;
+    std::string locale;
     xkb::Layout layout;
 
     bool load_keymap() {
@@ -40,8 +40,9 @@ struct Keyboard::Impl {
     }
 };
 
-Keyboard::Keyboard(xcb_connection_t* c) : m(std::make_unique<Impl>()) {
+Keyboard::Keyboard(xcb_connection_t* c, std::string locale) : m(std::make_unique<Impl>()) {
     m->c = c;
+    m->locale = std::move(locale);
 }
 
 Keyboard::~Keyboard() = default;
@@ -71,15 +72,7 @@ bool Keyboard::open() {
     xcb_xkb_select_events(m->c, uint16_t(m->device), events, 0, events, map_parts, map_parts, nullptr);
     xcb_flush(m->c);
 
-    const char* locale = nullptr;
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* v = std::getenv(name);
-        if (v && *v) {
-            locale = v;
-            break;
-        }
-    }
-    m->layout.load_compose(locale);
+    m->layout.load_compose(m->locale.c_str());
     m->ok = true;
     return true;
 }

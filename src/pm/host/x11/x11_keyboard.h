@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <xcb/xcb.h>
 
@@ -13,7 +14,8 @@ namespace pm::x11 {
 
 class Keyboard {
 public:
-    explicit Keyboard(xcb_connection_t* c);
+    // locale names the compose sequences to follow ("" for none: "C"); see HostSettings.
+    Keyboard(xcb_connection_t* c, std::string locale);
     ~Keyboard();
     Keyboard(const Keyboard&) = delete;
     Keyboard& operator=(const Keyboard&) = delete;

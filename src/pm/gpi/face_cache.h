@@ -1,0 +1,47 @@
+// What fontconfig answered for the system face, kept between runs so that a program can open its
+// font by path without reading fontconfig's configuration first (some fifty XML files, most of a
+// small program's start-up).
+//
+// The file holds the answer and what it depended on: each configuration file fontconfig read and
+// the directory it lies in, each font directory, the places a user's own configuration or fonts
+// would be if they came, and the environment variables that point fontconfig elsewhere, each with
+// its modification time (or its absence). An answer is used only while every one of them is as it
+// was: a font installed or removed changes its directory, an edited configuration its file, a new
+// one the directory it is put in. Anything else in the file (another version, a line that does
+// not parse, a face file that is gone) is a miss, and the caller asks fontconfig again.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pm::gpi {
+
+struct CachedFace {
+    std::string family;  // as asked for
+    std::string file;    // absolute
+    int32_t index = 0;
+};
+
+// What an answer depends on: paths whose modification time (or absence) is recorded, and
+// environment variables whose value (or absence) is.
+struct FaceCacheWatch {
+    std::vector<std::string> paths;
+    std::vector<std::string> env;
+};
+
+// The cache file of this user: $XDG_CACHE_HOME/pm/faces, or ~/.cache/pm/faces; empty when there
+// is no home to put it in.
+std::string face_cache_path();
+
+// The answer kept at path for family, when everything it depended on is as it was.
+std::optional<CachedFace> load_face_cache(const std::string& path, std::string_view family);
+
+// Keeps face at path (its directory made, for the user alone, as needed) with the present state of
+// what watch names; false with the reason when it cannot be written (the caller goes on without).
+bool save_face_cache(const std::string& path, const CachedFace& face, const FaceCacheWatch& watch,
+                     std::string& error);
+
+}  // namespace pm::gpi
