@@ -152,16 +152,17 @@ deb)
   bin="$work/root/usr/bin/huesampler"
   [[ -x $bin ]] || fail "the package has no /usr/bin/huesampler"
   no_comment "$bin"
-  module=$(find "$work/root/usr/lib" -name 'pm_host_sdl.so' | head -1)
-  if [[ -n $module ]]; then
+  # The modules the program loads (the SDL2 host, the AT-SPI bridge).
+  mapfile -t modules < <(find "$work/root/usr/lib" -name 'pm_*.so' | sort)
+  shared_in() { objdump -p "$1" | grep -q 'NEEDED.*libstdc++' && echo shared || echo static; }
+  for module in "${modules[@]}"; do
     no_comment "$module"
-    # One C++ runtime in a process: the module carries the program's, as the program does.
-    shared_in() { objdump -p "$1" | grep -q 'NEEDED.*libstdc++' && echo shared || echo static; }
+    # One C++ runtime in a process: each module carries the program's, as the program does.
     [[ $(shared_in "$bin") == $(shared_in "$module") ]] ||
-      fail "the program has the $(shared_in "$bin") C++ runtime and the SDL2 module the $(shared_in "$module") one"
-  fi
-  # Every library the program (as Depends) and its module (as Recommends) link comes from a
-  # package that the .deb names.
+      fail "the program has the $(shared_in "$bin") C++ runtime and $(basename "$module") the $(shared_in "$module") one"
+  done
+  # Every library the program and its modules link comes from a package that the .deb names
+  # (the SDL2 host's as Recommends).
   while read -r elf lib; do
     # awk reads all of ldd's output: leaving early would end ldd with SIGPIPE, which pipefail
     # and set -e turn into a silent failure of the whole test. The dynamic loader, when the
@@ -172,7 +173,7 @@ deb)
     owner=$(owner_of "$path")
     [[ -n $owner ]] || fail "no Debian package owns $path"
     [[ $names == *" $owner "* ]] || fail "the program needs $lib from $owner, which the package does not depend on"
-  done < <(for f in "$work/root/usr/bin/huesampler" $module; do objdump -p "$f" | awk -v f="$f" '$1 == "NEEDED" {print f, $2}'; done)
+  done < <(for f in "$work/root/usr/bin/huesampler" "${modules[@]}"; do objdump -p "$f" | awk -v f="$f" '$1 == "NEEDED" {print f, $2}'; done)
   check_tree "$work/root" /usr
   # Debian's own checks of the package: no error and no warning, pedantic included.
   need lintian lintian
