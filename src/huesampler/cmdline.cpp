@@ -10,6 +10,36 @@
 #error "HUESAMPLER_VERSION comes from the build: the project's version"
 #endif
 
+/* An argument as a message quotes it: at most CCHQUOTED bytes of it, then "..."; a control
+   character, a byte beyond ASCII and the backslash written as \xNN (\\), so that nothing in it
+   can move or recolour the terminal. */
+#define CCHQUOTED 80
+static void QuoteArgument(PCSZ psz, CHAR *pszOut, size_t cbOut)
+{
+    static const char szHex[] = "0123456789ABCDEF";
+    size_t i, o = 0;
+
+    for (i = 0; psz[i] && i < CCHQUOTED && o + 5 < cbOut; i++) {
+        unsigned char ch = (unsigned char)psz[i];
+        if (ch == '\\') {
+            pszOut[o++] = '\\';
+            pszOut[o++] = '\\';
+        } else if (ch < 0x20 || ch >= 0x7F) {
+            pszOut[o++] = '\\';
+            pszOut[o++] = 'x';
+            pszOut[o++] = szHex[ch >> 4];
+            pszOut[o++] = szHex[ch & 0xF];
+        } else {
+            pszOut[o++] = (char)ch;
+        }
+    }
+    if (psz[i] && o + 4 <= cbOut) {
+        memcpy(pszOut + o, "...", 3);
+        o += 3;
+    }
+    pszOut[o] = '\0';
+}
+
 static const CHAR szUsage[] =
     "Usage: huesampler [--help | --version]\n"
     "\n"
@@ -68,6 +98,7 @@ static const CHAR szUsage[] =
 int HandleCommandLine(int argc, char *argv[])
 {
     PCSZ pszBad;
+    CHAR szBad[4 * CCHQUOTED + 8];
 
     if (argc < 2)
         return -1;
@@ -82,10 +113,11 @@ int HandleCommandLine(int argc, char *argv[])
     /* --help and --version stand alone: with anything after them, that is the bad one. */
     pszBad = argc > 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "--version") == 0)
                  ? argv[2] : argv[1];
+    QuoteArgument(pszBad, szBad, sizeof szBad);
     if (pszBad[0] == '-')
-        fprintf(stderr, "huesampler: unknown option '%s' (see huesampler --help)\n", pszBad);
+        fprintf(stderr, "huesampler: unknown option '%s' (see huesampler --help)\n", szBad);
     else
         fprintf(stderr, "huesampler: unexpected argument '%s'; the program takes none (see huesampler --help)\n",
-                pszBad);
+                szBad);
     return 2;
 }

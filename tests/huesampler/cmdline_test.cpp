@@ -181,9 +181,19 @@ const ArgCase kArgCases[] = {
     {"ShortOption", {"-h"}, 2, {}, "unknown option '-h'"},
     {"AnArgument", {"colours.txt"}, 2, {}, "unexpected argument 'colours.txt'"},
     {"HelpAndMore", {"--help", "--version"}, 2, {}, "unknown option '--version'"},
+    // Outside text is quoted short and with its control characters written out.
+    {"EscapesInAnOption", {"--\x1b]0;owned\x07"}, 2, {}, "unknown option '--\\x1B]0;owned\\x07'"},
+    {"AHugeArgument", {std::string(120 * 1024, 'a')}, 2, {}, "unexpected argument 'aaaaaaaaaa"},
 };
 
 class CommandLine : public ::testing::TestWithParam<ArgCase> {};
+
+// A message that quotes outside text is one short line, whatever the text: no control character
+// reaches the terminal and some 80 bytes of the text at most.
+void expect_short_and_clean(const std::string& line) {
+    EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
+    for (unsigned char c : line.substr(0, line.size() - 1)) EXPECT_TRUE(c >= 0x20 && c != 0x7F) << int(c);
+}
 
 TEST_P(CommandLine, AnswersOrRefusesBeforeAnythingStarts) {
     const ArgCase& c = GetParam();
@@ -201,6 +211,7 @@ TEST_P(CommandLine, AnswersOrRefusesBeforeAnythingStarts) {
     EXPECT_TRUE(child.err().starts_with("huesampler: ")) << child.err();
     EXPECT_NE(child.err().find(c.err_has), std::string::npos) << child.err();
     EXPECT_NE(child.err().find("huesampler --help"), std::string::npos) << child.err();
+    expect_short_and_clean(child.err());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::ValuesIn(kArgCases),
@@ -227,6 +238,10 @@ const EnvCase kEnvCases[] = {
     {"MissingScript", {"PM_HOST=headless", "PM_SCRIPT=/nonexistent/script"}, 2,
      "/nonexistent/script: cannot read the script: No such file or directory"},
     {"ScriptIsADirectory", {"PM_HOST=headless", "PM_SCRIPT=/"}, 2, "/: cannot read the script: Is a directory"},
+    {"EscapesInASetting", {"PM_HOST=\x1b[31mvnc"}, 1, "PM_HOST=\\x1B[31mvnc: want"},
+    {"AHugeDesktop", {"PM_HOST=headless", "PM_DESKTOP=" + std::string(120 * 1024, '9')}, 1, "PM_DESKTOP=9999"},
+    {"AHugeScale", {"PM_HOST=headless", "PM_SCALE=" + std::string(120 * 1024, '1')}, 1, "PM_SCALE=1111"},
+    {"AHugeMode", {"PM_MODE=" + std::string(120 * 1024, 'w'), "PM_HOST=headless"}, 1, "PM_MODE=wwww"},
 };
 
 class Settings : public ::testing::TestWithParam<EnvCase> {};
@@ -239,6 +254,7 @@ TEST_P(Settings, EndWithOneLineThatSaysWhatToDo) {
     EXPECT_EQ(lines(child.err()), 1u) << child.err();
     EXPECT_TRUE(child.err().starts_with("huesampler: ")) << child.err();
     EXPECT_NE(child.err().find(c.err_has), std::string::npos) << child.err();
+    expect_short_and_clean(child.err());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Settings, ::testing::ValuesIn(kEnvCases),
