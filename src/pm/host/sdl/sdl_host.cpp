@@ -867,6 +867,14 @@ bool SdlHost::native_window_event(const SDL_WindowEvent& w, HostClient& client) 
         SDL_GetWindowSize(sw.window.get(), &width, &height);
         return m_windows.configured(*n, Rect::from_size(w.data1, m_height - (w.data2 + height), width, height), client);
     }
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        // Sized: by us (an echo the reconciler knows), or by the window manager or another
+        // client. The window's surface is SDL's to make anew at the new size.
+        sw.surface = nullptr;
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(sw.window.get(), &x, &y);
+        return m_windows.configured(*n, Rect::from_size(x, m_height - (y + w.data2), w.data1, w.data2), client);
+    }
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         return m_windows.focus_in(*n, client);
     case SDL_WINDOWEVENT_FOCUS_LOST:
