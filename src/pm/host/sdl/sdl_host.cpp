@@ -336,6 +336,8 @@ private:
     void restore_window(NativeWindow& n) override;
     void unmaximize_window(NativeWindow& n) override;
     void raise_window(NativeWindow& n) override;
+    bool window_manager_running() override;
+    void focus_window(NativeWindow& n) override;
     NativeWindow* native_of(Uint32 sdl_window_id);
     // The window's surface; ends the process when it cannot be had.
     SDL_Surface* native_surface(NativeWindow& n);
@@ -586,6 +588,18 @@ void SdlHost::unmaximize_window(NativeWindow& n) {
 
 void SdlHost::raise_window(NativeWindow& n) {
     SDL_RaiseWindow(window_of(n));
+}
+
+bool SdlHost::window_manager_running() {
+    // On X11 the window manager owns WM_Sn while it runs; elsewhere (Wayland) the compositor is
+    // the window manager and always there.
+    const auto& all = m_windows.windows();
+    void* display = all.empty() ? nullptr : sdl::x11_display(window_of(*all.front()));
+    return !display || sdl::x11_window_manager(display);
+}
+
+void SdlHost::focus_window(NativeWindow& n) {
+    if (n.mapped) SDL_SetWindowInputFocus(window_of(n));
 }
 
 void SdlHost::probe_window(const NativeWindow& n) {
@@ -1018,9 +1032,10 @@ bool SdlHost::mouse_button(const SDL_MouseButtonEvent& b, HostClient& client) {
     ev.kind = b.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
     if (!m_windows_mode) {
         ev.pos = to_desktop(b.x, b.y);
-    } else if (const NativeWindow* n = native_of(b.windowID)) {
+    } else if (NativeWindow* n = native_of(b.windowID)) {
         ev.window = n->id;
         ev.pos = held ? pointer_on_screen() : to_desktop_from(window_of(*n), b.x, b.y);
+        if (b.type == SDL_MOUSEBUTTONDOWN) m_windows.pressed(*n);
     } else {
         ev.pos = pointer_on_screen();
     }
