@@ -9,6 +9,7 @@
 #include <pm/pmwin.h>
 
 #include "pm/a11y/bridge.h"
+#include "pm/base/output_file.h"
 #include "pm/ctl/classes.h"
 #include "pm/gpi/pointer.h"
 #include "pm/res/color_pointer.h"
@@ -40,6 +41,8 @@ HAB initialize(std::unique_ptr<Host> host, std::string& error) {
 
 HAB APIENTRY WinInitialize(ULONG) {
     if (pm::System::current()) return NULLHANDLE;
+    // Before the host opens its connection, signal descriptor and files.
+    pm::hold_closed_standard_streams();
     std::string error;
     std::unique_ptr<pm::Host> host = pm::make_host_from_environment(error);
     if (!host) {
@@ -53,10 +56,12 @@ HAB APIENTRY WinInitialize(ULONG) {
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
         return hab;
     }
-    // Screen readers reach a program that shows its windows, where an accessibility bus can be;
-    // the bridge's thread wakes the loop through the host when it has work for it.
-    if (pm::a11y::accessibility_bus_possible() && shown->enable_wake())
-        if (auto bridge = pm::a11y::Bridge::start_atspi([shown] { shown->wake(); }))
-            pm::System::current()->set_accessibility_bridge(std::move(bridge));
+    // Screen readers reach the program: in a page through the document's mirror of its windows;
+    // elsewhere over AT-SPI where an accessibility bus can be, the bridge's thread waking the
+    // loop through the host when it has work for it.
+    std::unique_ptr<pm::a11y::Bridge> bridge = pm::a11y::Bridge::start_aria();
+    if (!bridge && pm::a11y::accessibility_bus_possible() && shown->enable_wake())
+        bridge = pm::a11y::Bridge::start_atspi([shown] { shown->wake(); });
+    if (bridge) pm::System::current()->set_accessibility_bridge(std::move(bridge));
     return hab;
 }
