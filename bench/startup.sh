@@ -3,14 +3,15 @@
 # start to its first frame on the screen and exit (PM_EXIT_AFTER_FIRST_FRAME=1), and its peak
 # memory, for each host that shows a window on X (x11, sdl), next to the peer programs of
 # ../shared/peers (raw Xlib, SDL2 software surface, FLTK, GTK 3), which draw the same ten
-# gradient buttons. Also the CPU an idle HueSampler uses. Runs under its own Xvfb.
+# gradient buttons; then on weston nested in the same Xvfb, the Wayland host against SDL2's
+# Wayland driver. Also the CPU an idle HueSampler uses. Runs under its own Xvfb.
 #
 #   bench/startup.sh [PROGRAM [PEERS]]
 #       PROGRAM  defaults to build/bin/huesampler
 #       PEERS    a directory with the peers built (make -C ../shared/peers B=DIR); without one
 #                they are built into a scratch directory when their sources are at hand
 #
-# Needs: hyperfine, xvfb, GNU time (/usr/bin/time), and to build the peers gcc, g++,
+# Needs: hyperfine, xvfb, GNU time (/usr/bin/time), weston, and to build the peers gcc, g++,
 # libfltk1.3-dev, libgtk-3-dev, libsdl2-dev.
 # Aim: first frame at most 0.6x FLTK's and peak memory at most FLTK's.
 set -euo pipefail
@@ -106,6 +107,50 @@ fi
 if [[ -n ${ms[xlib_gradient]:-} ]]; then
   awk -v a="${ms[huesampler-x11]}" -v b="${ms[xlib_gradient]}" -v k="${kib[huesampler-x11]}" \
     'BEGIN {printf "huesampler-x11   first frame %.1fx raw Xlib'"'"'s (moonshot: within 3x), peak RSS %.1f MiB (moonshot: under 6)\n", a / b, k / 1024}'
+fi
+
+# ---- On a Wayland compositor: weston nested in the same Xvfb (its X11 backend, pixman), the
+# Wayland host against SDL2's Wayland driver. Aim: first frame at most half SDL2's there, and
+# peak memory no more than the X11 host's.
+if command -v weston >/dev/null; then
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  socket=wayland-bench-$$
+  printf '[core]\nidle-time=0\n[shell]\npanel-position=none\nlocking=false\nanimation=none\nstartup-animation=none\n' \
+    >"$work/weston.ini"
+  weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman --socket="$socket" --width=1024 \
+    --height=768 >"$work/weston.log" 2>&1 &
+  weston_pid=$!
+  for _ in $(seq 400); do [[ -S $XDG_RUNTIME_DIR/$socket ]] && break; sleep 0.05; done
+  [[ -S $XDG_RUNTIME_DIR/$socket ]] || { echo "startup.sh: weston did not start" >&2; exit 2; }
+  wnames=() wcommands=()
+  wadd() { wnames+=("$1"); wcommands+=("$2"); }
+  wl="env -u DISPLAY WAYLAND_DISPLAY=$socket PM_EXIT_AFTER_FIRST_FRAME=1 PM_SCALE=1"
+  wadd huesampler-wayland "$wl PM_HOST=wayland $prog"
+  wadd huesampler-sdl-wl "$wl PM_HOST=sdl $prog"
+  wadd huesampler-sdl-wl-desktop "$wl PM_HOST=sdl PM_MODE=desktop $prog"
+  for c in "${wcommands[@]}"; do
+    $c >/dev/null || { echo "startup.sh: '$c' ended with status $?" >&2; exit 1; }
+  done
+  args=()
+  for i in "${!wnames[@]}"; do args+=(-n "${wnames[$i]}" "${wcommands[$i]}"); done
+  hyperfine -N --warmup 5 --runs 40 --export-csv "$work/times.csv" "${args[@]}" >"$work/hyperfine-wl.txt"
+  echo
+  printf '%-26s %12s %8s %10s   (weston %s, nested)\n' program "first frame" "± sd" "peak RSS" "$(weston --version | cut -d' ' -f2)"
+  for i in "${!wnames[@]}"; do
+    read -r m sd < <(median_ms "${wnames[$i]}")
+    k=$(peak_kib ${wcommands[$i]})
+    ms[${wnames[$i]}]=$m
+    kib[${wnames[$i]}]=$k
+    printf '%-26s %9s ms %5s ms %6.1f MiB\n' "${wnames[$i]}" "$m" "$sd" "$(awk -v k="$k" 'BEGIN {print k / 1024}')"
+  done
+  awk -v a="${ms[huesampler-wayland]}" -v b="${ms[huesampler-sdl-wl-desktop]}" -v c="${ms[huesampler-sdl-wl]}" \
+    -v k="${kib[huesampler-wayland]}" -v kx="${kib[huesampler-x11]}" \
+    'BEGIN {printf "huesampler-wayland first frame %.2fx SDL2'"'"'s desktop window, %.2fx its windows mode (aim: at most 0.50x), peak RSS %.2fx the X11 host'"'"'s (aim: at most 1.00x)\n", a / b, a / c, k / kx}'
+  kill "$weston_pid" 2>/dev/null || true
+  wait "$weston_pid" 2>/dev/null || true
+else
+  echo "startup.sh: no weston; the Wayland host is not measured" >&2
 fi
 
 # Idle: the program waits for events; over five seconds it should use no CPU at all.
