@@ -50,6 +50,10 @@ install(TARGETS huesampler RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET pm_host_sdl_module)
   install(TARGETS pm_host_sdl_module LIBRARY DESTINATION ${PM_MODULE_DIR})
 endif()
+# The AT-SPI bridge, loaded from there too, on its own thread, when a session bus is about.
+if(TARGET pm_a11y_atspi_module)
+  install(TARGETS pm_a11y_atspi_module LIBRARY DESTINATION ${PM_MODULE_DIR})
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/huesampler.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/huesampler.metainfo.xml.in

@@ -69,6 +69,7 @@ const char* op_name(Op op) {
     case Op::Quit: return "quit";
     case Op::ClipboardSet: return "clipboard-set";
     case Op::Clipboard: return "clipboard";
+    case Op::Accessible: return "a11y";
     }
     fail("a command outside the language");
     return "";
@@ -76,6 +77,8 @@ const char* op_name(Op op) {
 
 bool is_mouse(Op op) { return op == Op::Move || op == Op::Down || op == Op::Up || op == Op::Click || op == Op::DblClick; }
 bool is_key(Op op) { return op == Op::Key || op == Op::KeyDown || op == Op::KeyUp || op == Op::Repeat; }
+
+bool has_file(Op op) { return op == Op::Shot || op == Op::Dump || op == Op::Accessible || op == Op::Clipboard; }
 
 std::string printed(const pm::Script& script, const ScriptCommand& c) {
     std::string line = op_name(c.op);
@@ -86,7 +89,7 @@ std::string printed(const pm::Script& script, const ScriptCommand& c) {
         line += " " + it->second;
     }
     if (c.op == Op::Repeat) line += " " + std::to_string(c.count);
-    if (c.op == Op::Shot || c.op == Op::Dump || c.op == Op::Clipboard) line += " " + std::string(script.file(c));
+    if (has_file(c.op)) line += " " + std::string(script.file(c));
     if (c.op == Op::ClipboardSet) {
         // The text as it stands; a line loses one carriage return at its end, so a text that ends
         // in one is printed with another.
@@ -97,8 +100,6 @@ std::string printed(const pm::Script& script, const ScriptCommand& c) {
     }
     return line;
 }
-
-bool has_file(Op op) { return op == Op::Shot || op == Op::Dump || op == Op::Clipboard; }
 
 void check_fields(const pm::Script& script, const ScriptCommand& c) {
     if ((c.op == Op::Move || c.op == Op::Click || c.op == Op::DblClick) && !c.has_pos) fail("a pointer command without a position");

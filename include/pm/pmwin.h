@@ -840,6 +840,34 @@ BOOL APIENTRY WinQueryFocusCue(HWND hwndDesktop);
 #define WA_ERROR 2
 BOOL APIENTRY WinAlarm(HWND hwndDesktop, ULONG rgfType);
 
+// ---- functions: accessibility (this window system's own; not part of PM) ---------------------------
+//
+// The window system tells assistive technologies (screen readers, on Linux through AT-SPI) of
+// every visible window: a role from its class and style, a name, a description, its states and
+// its place on the screen; a push button offers the action "click", which does what the space
+// bar does. These calls add what only the program knows. None sends the window a message or
+// changes how it looks: they change only what assistive technologies are told.
+//
+// The role of a window, where its class and style do not say it (a program's own classes).
+#define ACCR_DEFAULT 0      // from the class and style
+#define ACCR_PANEL 1
+#define ACCR_PUSHBUTTON 2
+#define ACCR_STATUSBAR 3
+#define ACCR_LABEL 4
+#define ACCR_IMAGE 5
+// States a window's own procedure knows of.
+#define ACCS_PRESSED 0x0001   // drawn pressed
+#define ACCS_DEFAULT 0x0002   // the push button that Enter presses
+#define ACCS_MODAL 0x0004     // a dialog running a modal loop
+// The name: what a screen reader says for the window in place of its window text (a button whose
+// text is "<", an icon). NULL or "" goes back to the window text.
+BOOL APIENTRY WinSetAccessibleName(HWND hwnd, PCSZ pszName);
+// A longer description, read after the name on request. NULL or "" for none.
+BOOL APIENTRY WinSetAccessibleDescription(HWND hwnd, PCSZ pszDescription);
+BOOL APIENTRY WinSetAccessibleRole(HWND hwnd, ULONG ulRole);
+// Sets the states of flMask to those of flState (ACCS_*).
+BOOL APIENTRY WinSetAccessibleState(HWND hwnd, ULONG flState, ULONG flMask);
+
 // ---- functions: clipboard -------------------------------------------------------------------------
 //
 // The clipboard holds text (CF_TEXT), backed by the host's clipboard, so that it is shared with

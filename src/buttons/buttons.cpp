@@ -40,6 +40,7 @@ static BOOL QueryBackColor(HWND hwnd, const ButtonData *pbd, PULONG pclr)
 static MRESULT ButtonCreate(HWND hwnd, PCREATESTRUCT pcs)
 {
     PButtonData pbd = (PButtonData)ButtonAlloc(sizeof(ButtonData));
+    ULONG flStyle;
 
     if (!pbd)
         return (MRESULT)TRUE;  /* creation fails */
@@ -52,8 +53,11 @@ static MRESULT ButtonCreate(HWND hwnd, PCREATESTRUCT pcs)
         ButtonFree(pbd);
         return (MRESULT)TRUE;
     }
-    if (WinQueryWindowULong(hwnd, QWL_STYLE) & GBS_ICON)
+    flStyle = WinQueryWindowULong(hwnd, QWL_STYLE);
+    if (flStyle & GBS_ICON)
         pbd->hptrIcon = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, ButtonIconId(pbd->pszText));
+    /* Screen readers hear of a button that cannot be pushed as a label. */
+    WinSetAccessibleRole(hwnd, (flStyle & GBS_NOPUSH) ? ACCR_LABEL : ACCR_PUSHBUTTON);
     WinSetWindowPtr(hwnd, QWL_USER, pbd);
     ApplyRuleA(hwnd, pbd);
     return 0;

@@ -62,8 +62,12 @@ MRESULT ButtonInput(HWND hwnd, PButtonData pbd, ULONG msg, MPARAM mp1, MPARAM mp
         WinSetCapture(HWND_DESKTOP, hwnd);
     if (step.flActions & PA_RELEASE)
         WinSetCapture(HWND_DESKTOP, NULLHANDLE);
-    if (pbd)
+    if (pbd) {
+        /* What screen readers are told follows what is drawn. */
+        if (!(fbState & GBF_PRESSED) != !(step.fbState & GBF_PRESSED))
+            WinSetAccessibleState(hwnd, (step.fbState & GBF_PRESSED) ? ACCS_PRESSED : 0, ACCS_PRESSED);
         pbd->fbState = step.fbState;
+    }
     if (step.flActions & PA_NOTIFY)
         Notify(hwnd, step.fPointer);
     if (step.flActions & PA_REPAINT)

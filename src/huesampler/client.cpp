@@ -34,9 +34,16 @@ static void CreateButton(HWND hwnd, const BUTTONDEF* pbd)
 {
     SIZEL sizl = ButtonCreateSize(pbd->fsSize, cyLine, cxButton, cyButton);
 
+    const BUTTONSPEECH* pbs = &absButtonSpeech[pbd->id];
+
     ahwndButton[pbd->id] = WinCreateWindow(hwnd, WC_GRADBUTTON, pbd->pszText, pbd->flStyle,
                                            0, 0, sizl.cx, sizl.cy, hwnd, HWND_BOTTOM,
                                            pbd->id, NULL, NULL);
+    /* Only what screen readers are told: nothing is drawn or sent. */
+    WinSetAccessibleName(ahwndButton[pbd->id], pbs->pszName);
+    WinSetAccessibleDescription(ahwndButton[pbd->id], pbs->pszDescription);
+    if (pbd->id == IDB_STATUS)
+        WinSetAccessibleRole(ahwndButton[pbd->id], ACCR_STATUSBAR);
 }
 
 static MRESULT ClientCreate(HWND hwnd)

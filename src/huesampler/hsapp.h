@@ -85,6 +85,15 @@ typedef struct _BUTTONDEF {
 
 extern const BUTTONDEF abdButton[CBUTTONS];     /* in id order */
 
+/* What screen readers say for each button, in id order: a name where the window text is no
+   help ("<", an icon's resource id; NULL keeps the text) and a description. */
+typedef struct _BUTTONSPEECH {
+    PCSZ pszName;
+    PCSZ pszDescription;
+} BUTTONSPEECH;
+
+extern const BUTTONSPEECH absButtonSpeech[CBUTTONS];
+
 /* ---- layout and the shrink rule (pure) ---------------------------------------------------- */
 
 /* An arithmetic shift right by one bit: rounds toward minus infinity, half(-5) is -3. */

@@ -31,3 +31,17 @@ const BUTTONDEF abdButton[CBUTTONS] = {
     { IDB_ABOUT,     "About",      WS_VISIBLE | GBS_ROUNDLEFT | GBS_ROUNDRIGHT,
       BSZ_WIDE,   BTN_CURRENTTINT, 0 },
 };
+
+/* The status bar keeps its text as its name: that is what it says. */
+const BUTTONSPEECH absButtonSpeech[CBUTTONS] = {
+    { "Shrink window",    "Makes the window smaller about its centre" },
+    { "Grow window",      "Makes the window larger about its centre" },
+    { NULL,               "The red, green and blue of the current colour" },
+    { "Less red",         "Takes one from the red of the current colour" },
+    { "More red",         "Adds one to the red of the current colour" },
+    { "Less green",       "Takes one from the green of the current colour" },
+    { "More green",       "Adds one to the green of the current colour" },
+    { "Less blue",        "Takes one from the blue of the current colour" },
+    { "More blue",        "Adds one to the blue of the current colour" },
+    { "About HueSampler", "Shows the About dialog, in the current colour" },
+};

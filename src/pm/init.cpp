@@ -8,6 +8,7 @@
 
 #include <pm/pmwin.h>
 
+#include "pm/a11y/bridge.h"
 #include "pm/ctl/classes.h"
 #include "pm/gpi/pointer.h"
 #include "pm/res/color_pointer.h"
@@ -46,7 +47,16 @@ HAB APIENTRY WinInitialize(ULONG) {
         return NULLHANDLE;
     }
     host->set_icon(pm::program_icon());
+    pm::Host* shown = host.get();
     const HAB hab = pm::initialize(std::move(host), error);
-    if (!hab) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
+    if (!hab) {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
+        return hab;
+    }
+    // Screen readers reach a program that shows its windows, where an accessibility bus can be;
+    // the bridge's thread wakes the loop through the host when it has work for it.
+    if (pm::a11y::accessibility_bus_possible() && shown->enable_wake())
+        if (auto bridge = pm::a11y::Bridge::start_atspi([shown] { shown->wake(); }))
+            pm::System::current()->set_accessibility_bridge(std::move(bridge));
     return hab;
 }

@@ -299,6 +299,49 @@ TEST_F(DialogTest, ADialogThatWouldNotFitIsMovedOntoTheWorkArea) {
     EXPECT_EQ(parent_rect(far).y1, work.y1);
 }
 
+TEST_F(DialogTest, ADesktopDialogOpensFromItsOwnersCornerWhollyOnTheWorkArea) {
+    // The template's place counts from the owner's lower-left corner (so the dialog opens over
+    // the program wherever its window is), or from the screen's with FS_SCREENALIGN; either way
+    // the whole dialog stays on the work area.
+    const pm::ctl::DialogUnits du = pm::ctl::system_dialog_units();
+    const auto& root = test_dialog().root;
+    const Rect tmpl = du.to_pixels(root.x, root.y, root.cx, root.cy);
+    make_frame(0x00000C3B, nullptr, "Listed");  // so that the window list takes the bottom
+    const Rect work = pm::ctl::work_area();
+    struct Case {
+        const char* what;
+        LONG x, y;           // the owner frame's place (300 x 200)
+        bool client_owns;    // the frame's client is the owner, not the frame
+        bool screen_align;
+        Rect expected;
+    } const cases[] = {
+        {"owned by a frame", 100, 120, false, false, tmpl.offset(100, 120)},
+        {"owned by a client", 100, 120, true, false, Rect{}},  // from the client's corner, below
+        {"screen-aligned", 100, 120, false, true, tmpl},
+        {"owner near the top right", work.x1 - 60, work.y1 - 50, false, false,
+         Rect::from_size(work.x1 - tmpl.width(), work.y1 - tmpl.height(), tmpl.width(), tmpl.height())},
+        {"owner below and left of the screen", -250, -180, false, false,
+         Rect::from_size(std::max(work.x0, tmpl.x0 - 250), std::max(work.y0, tmpl.y0 - 180), tmpl.width(),
+                         tmpl.height())},
+    };
+    for (const Case& c : cases) {
+        HWND client = NULLHANDLE;
+        const HWND frame = make_frame(0x00000C3B, &client, "Owner");
+        WinSetWindowPos(frame, NULLHANDLE, c.x, c.y, 300, 200, SWP_MOVE | SWP_SIZE);
+        pm::res::DialogTemplate t = test_dialog();
+        if (c.screen_align) t.root.style |= FS_SCREENALIGN;
+        const HWND owner = c.client_owns ? client : frame;
+        const HWND dlg = pm::ctl::load_dialog(HWND_DESKTOP, owner, nullptr, bytes(t), nullptr);
+        ASSERT_NE(dlg, NULLHANDLE) << c.what;
+        const Rect expected = c.client_owns ? tmpl.offset(desktop_rect(client).x0, desktop_rect(client).y0)
+                                            : c.expected;
+        EXPECT_EQ(desktop_rect(dlg), expected) << c.what;
+        EXPECT_TRUE(work.contains(desktop_rect(dlg))) << c.what;
+        WinDestroyWindow(dlg);
+        WinDestroyWindow(frame);
+    }
+}
+
 TEST_F(DialogTest, AVisibleTemplateShowsAtOnceAndAModelessDismissHidesIt) {
     const HWND dlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, NULLHANDLE, kDlgVisible, nullptr);
     ASSERT_NE(dlg, NULLHANDLE);

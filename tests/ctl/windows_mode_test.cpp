@@ -109,6 +109,67 @@ TEST_F(WindowsModeTest, WhatTheWindowManagerDoesIsWhatTheSameActDoesInPm) {
     EXPECT_EQ(desktop_rect(one), pm::Rect::from_size(40, 60, 400, 300));
 }
 
+TEST_F(WindowsModeTest, ASizeFromOutsideIsTheFramesSizeWithinItsSmallest) {
+    // xdotool, a tiling window manager or a snap sizes the native window: the frame takes the
+    // size (its client laid out anew), never below its smallest tracking size, keeping the
+    // top-left corner the window manager gave.
+    TRACKINFO ti{};
+    const HWND f = frame_at({100, 100, 868, 714}, "Sized");
+    ASSERT_TRUE(WinSendMsg(f, WM_QUERYTRACKINFO, MPFROMSHORT(TF_MOVE), &ti));
+    const LONG min_w = ti.ptlMinTrackSize.x, min_h = ti.ptlMinTrackSize.y;
+    struct Case {
+        pm::Rect given, expected;
+    } const cases[] = {
+        {{100, 414, 600, 714}, {100, 414, 600, 714}},                          // smaller
+        {{50, 20, 1050, 920}, {50, 20, 1050, 920}},                            // larger, moved
+        {{200, 700, 210, 705}, {200, 705 - min_h, 200 + min_w, 705}},          // below the smallest
+        {{0, 0, 640, 480}, {0, 0, 640, 480}},
+    };
+    for (const Case& c : cases) {
+        d.client().window_sized(f, c.given);
+        d.pump();
+        EXPECT_EQ(desktop_rect(f), c.expected);
+        const HWND client = WinWindowFromID(f, FID_CLIENT);
+        ASSERT_NE(client, NULLHANDLE);
+        EXPECT_EQ(desktop_rect(client).x1, c.expected.x1 - ti.cxBorder);
+    }
+}
+
+TEST_F(WindowsModeTest, AWindowManagerMaximiseIsPmsMaximiseIntoWhatItGives) {
+    // The window manager holds the native window at the work area, border and all: the frame
+    // is maximised (Restore shows) into exactly that, whether the size or the state came first,
+    // and a restore from outside brings back the rectangle it had.
+    const pm::Rect normal{100, 100, 500, 400};
+    for (bool size_first : {false, true}) {
+        const HWND f = frame_at(normal, size_first ? "Size first" : "State first");
+        if (size_first) d.client().window_sized(f, kWorkArea);
+        d.client().window_state(f, pm::HostClient::WindowState::Maximized);
+        if (!size_first) {
+            // As openbox tells it: the size first with the place the frame had, then the place.
+            d.pump();
+            d.client().window_sized(f, kWorkArea.offset(24, -24));
+            d.pump();
+            d.client().window_moved(f, {kWorkArea.x0, kWorkArea.y0});
+        }
+        d.pump();
+        EXPECT_TRUE(style_of(f) & WS_MAXIMIZED) << size_first;
+        EXPECT_EQ(desktop_rect(f), kWorkArea) << size_first;
+        d.client().window_state(f, pm::HostClient::WindowState::Restored);
+        d.pump();
+        EXPECT_FALSE(style_of(f) & WS_MAXIMIZED) << size_first;
+        // Only when the size came after the state is the normal rectangle the frame's own to
+        // keep; otherwise the window manager's restore says where.
+        if (!size_first) {
+            EXPECT_EQ(desktop_rect(f), normal);
+        }
+        // Maximised from inside afterwards, the frame goes to its own place again.
+        WinSetWindowPos(f, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE);
+        d.pump();
+        EXPECT_LT(desktop_rect(f).x0, kWorkArea.x0) << size_first;
+        WinDestroyWindow(f);
+    }
+}
+
 TEST_F(WindowsModeTest, ACloseRequestGoesToThatFrameAloneAndAMenuTakesNone) {
     const HWND one = frame_at({100, 100, 500, 400}, "One");
     frame_at({300, 300, 700, 600}, "Two");

@@ -109,13 +109,15 @@ TEST(Soak, EachBrokenInvariantIsCaughtAtOnce) {
          },
          "windows with the dialog closed"},
     };
+    // Step 500 of seed 7 is no colour step: one would write the status text and the About
+    // button's colour anew, and so mend two of these faults before a check could see them.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         soak::Soak s(7);
-        ASSERT_TRUE(s.run(500)) << s.failure();
+        ASSERT_TRUE(s.run(499)) << s.failure();
         c.tamper(s.program());
         EXPECT_FALSE(s.run(1));
-        EXPECT_NE(s.failure().find("seed=7 step=501: "), std::string::npos) << s.failure();
+        EXPECT_NE(s.failure().find("seed=7 step=500: "), std::string::npos) << s.failure();
         EXPECT_NE(s.failure().find(c.expected), std::string::npos) << s.failure();
     }
 }

@@ -6,8 +6,10 @@
 // Building: the template's outer item must be a frame (WC_FRAME, with its creation flags in its
 // control data; FS_DLGBORDER and friends in its style count too). Positions and sizes are dialog
 // units (dlgunits.h). The dialog goes at its template position from its parent's lower-left
-// corner, moved if need be so that it lies inside the work area (the desktop above the window
-// list). Its items are made in template order, each above the ones before it, so that where
+// corner; a dialog of the desktop counts it from its owner's lower-left corner instead, so that
+// it opens over the window it belongs to, unless its frame says FS_SCREENALIGN (then the screen's
+// corner holds). Either way it is moved if need be so that it lies wholly inside the work area
+// (the desktop above the window list, or the screen less its panels). Its items are made in template order, each above the ones before it, so that where
 // items overlap the later one shows (as PM paints them, the later over the earlier); the tab
 // order is the template order, from the bottom of the z-order up. Every item's owner is the
 // dialog. Then
@@ -197,7 +199,12 @@ HWND load_dialog(HWND parent, HWND owner, PFNWP proc, std::span<const uint8_t> t
     Rect r = du.to_pixels(root.x, root.y, root.cx, root.cy);
     POINTL origin{0, 0};
     WinMapWindowPoints(parent, HWND_DESKTOP, &origin, 1);
-    r = move_inside(r.offset(origin.x, origin.y), work_area()).offset(-origin.x, -origin.y);
+    POINTL at = origin;
+    if (parent == HWND_DESKTOP && !(root.style & FS_SCREENALIGN) && owner && owner != HWND_DESKTOP) {
+        POINTL corner{0, 0};
+        if (WinMapWindowPoints(owner, HWND_DESKTOP, &corner, 1)) at = corner;
+    }
+    r = move_inside(r.offset(at.x, at.y), work_area()).offset(-origin.x, -origin.y);
 
     FRAMECDATA fcd = frame_cdata(root);
     const HWND dlg = WinCreateWindow(parent, WC_FRAME, root.text.c_str(), root.style & ~WS_VISIBLE, r.x0, r.y0,
@@ -260,6 +267,9 @@ ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
         HWND focus = fd && is_within(fd->focus, hwndDlg) ? fd->focus : first_tab_stop(hwndDlg);
         WinSetFocus(HWND_DESKTOP, focus ? focus : hwndDlg);
     }
+    // Screen readers hear that the dialog is modal, and which button Enter presses.
+    WinSetAccessibleState(hwndDlg, ACCS_MODAL, ACCS_MODAL);
+    if (const HWND b = default_button(hwndDlg)) WinSetAccessibleState(b, ACCS_DEFAULT, ACCS_DEFAULT);
 
     bool quit = false;
     for (;;) {
@@ -276,6 +286,7 @@ ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
     st = dialog_state(hwndDlg);
     const ULONG result = st && st->dismissed ? st->result : DID_ERROR;
     if (st) st->modal = false;
+    WinSetAccessibleState(hwndDlg, 0, ACCS_MODAL);
     const bool was_active = WinQueryActiveWindow(HWND_DESKTOP) == hwndDlg || !WinQueryActiveWindow(HWND_DESKTOP);
     if (owner_frame && WinIsWindow(hab, owner_frame)) {
         if (disabled) WinEnableWindow(owner_frame, TRUE);

@@ -19,6 +19,7 @@
 #include "pm/ctl/palette.h"
 #include "pm/ctl/sysmenu.h"
 #include "pm/ctl/windowlist.h"
+#include "pm/win/host_windows.h"
 
 namespace pm::ctl {
 
@@ -128,6 +129,16 @@ void destroy_frame(HWND hwnd) {
     if (data->icon) WinDestroyPointer(data->icon);
 }
 
+// Where the frame maximises to: what the user's window manager gives it when that holds it
+// maximised (the native window is then exactly the frame), else the work area with the sizing
+// border just outside it.
+namespace {
+Rect maximized_place(HWND hwnd) {
+    const Rect given = screen_maximized_rect(hwnd);
+    return given.empty() ? maximized_rect(frame_metrics_of(hwnd), work_area()) : given;
+}
+}  // namespace
+
 // WM_ADJUSTWINDOWPOS: minimise, maximise and restore become plain hides, shows, moves and sizes.
 void adjust_window_pos(HWND hwnd, SWP& swp) {
     FrameData* d = frame_data(hwnd);
@@ -159,7 +170,7 @@ void adjust_window_pos(HWND hwnd, SWP& swp) {
     } else if (swp.fl & SWP_MAXIMIZE) {
         swp.fl &= ~state_flags;
         if (!maximized && !(minimized && d->restore_to_max)) d->restore = target;
-        set_rect(maximized_rect(frame_metrics_of(hwnd), work_area()));
+        set_rect(maximized_place(hwnd));
         if (minimized) swp.fl |= SWP_SHOW;
         d->restore_to_max = false;
         set_state_bits(hwnd, WS_MAXIMIZED);
@@ -167,18 +178,22 @@ void adjust_window_pos(HWND hwnd, SWP& swp) {
         swp.fl &= ~state_flags;
         if (minimized) {
             swp.fl |= SWP_SHOW;
-            if (d->restore_to_max) set_rect(maximized_rect(frame_metrics_of(hwnd), work_area()));
+            if (d->restore_to_max) set_rect(maximized_place(hwnd));
             set_state_bits(hwnd, d->restore_to_max ? WS_MAXIMIZED : 0);
             d->restore_to_max = false;
         } else if (maximized) {
             set_rect(d->restore);
             set_state_bits(hwnd, 0);
+            forget_screen_maximized(hwnd);
         }
     } else {
         // A minimised frame is shown only by restoring it.
         if (minimized) swp.fl &= ~ULONG(SWP_SHOW);
         // Moved or sized to anything else, a maximised frame is no longer maximised.
-        if (maximized && target != current) set_state_bits(hwnd, 0);
+        if (maximized && target != current) {
+            set_state_bits(hwnd, 0);
+            forget_screen_maximized(hwnd);
+        }
     }
 }
 

@@ -98,6 +98,9 @@ public:
     virtual void present_all() = 0;
     // The window tree below the desktop, one line per window (see the script's `dump`).
     virtual std::string dump_windows() = 0;
+    // The accessible tree, one line per object (see the script's `a11y`); empty from a client
+    // that keeps none.
+    virtual std::string dump_accessible() { return {}; }
     virtual void close_active() = 0;   // a close request to the active frame window
     virtual void close_all() = 0;      // a close request to every top-level window
     virtual void quit() = 0;           // posts WM_QUIT
@@ -188,6 +191,18 @@ public:
     }
     // A short signal to the user (WinAlarm), where the host has a way to give one.
     virtual void alarm() {}
+    // Where the top-left corner of what the host shows lies on the user's screen (top-left
+    // origin), for assistive technologies, which speak screen coordinates. (0, 0) in windows
+    // mode, where the desktop is the screen, and from a host with no screen.
+    virtual Point screen_origin() const { return {}; }
+    // Being woken from another thread. The bridge to assistive technologies answers them on a
+    // thread of its own and must never block the window system's loop; when it has work for
+    // that loop it calls wake(), which makes the wait() under way (or the next one) return soon,
+    // whether or not it gave the client anything. enable_wake() readies the host for it, once,
+    // on the window system's thread, before any wake(); false from a host that cannot be woken.
+    // wake() is the one call a host takes from any thread, at any time until it is destroyed.
+    virtual bool enable_wake() { return false; }
+    virtual void wake() {}
     // The program's icon, in one or more sizes, for the task bar and the window manager's
     // lists; a host without windows of its own has no use for it. Given once, at start-up.
     virtual void set_icon(std::span<const PointerImage> sizes) { (void)sizes; }

@@ -13,7 +13,9 @@
 //   changes, the host raises it.
 // - Echoes: a reported position equal to one we asked for is ours, and so is every position
 //   asked before it (the window manager skipped them); for k_move_settle_ms after our last
-//   move, a position we did not ask for is still the window manager on its way to ours.
+//   move, a position we did not ask for is still the window manager on its way to ours. A size
+//   is ours when it is one we asked for (and every size asked before it); any other size is the
+//   window manager's, and so is the position that comes with it.
 #include "pm/host/native_windows.h"
 
 #include <algorithm>
@@ -39,7 +41,12 @@ void NativeWindows::place(NativeWindow& w, const Rect& rect) {
         if (w.moves.size() > 64) w.moves.pop_front();
         w.moved_at = m_host.now();
     }
-    if (sized) w.stale = true;
+    if (sized) {
+        w.sizes.emplace_back(rect.width(), rect.height());
+        if (w.sizes.size() > 64) w.sizes.pop_front();
+        w.moved_at = m_host.now();
+        w.stale = true;
+    }
     w.rect = rect;
 }
 
@@ -133,13 +140,28 @@ NativeWindows::Presented NativeWindows::present(const Scene& scene) {
 }
 
 bool NativeWindows::configure_matters(const NativeWindow& w, int32_t width, int32_t height) const {
-    const bool sized = width != w.rect.width() || height != w.rect.height();
-    return !sized || w.wm_drag;
+    if (width == w.rect.width() && height == w.rect.height()) return true;
+    return std::find(w.sizes.begin(), w.sizes.end(), std::make_pair(width, height)) == w.sizes.end();
 }
 
 bool NativeWindows::configured(NativeWindow& w, const Rect& rect, HostClient& client) {
-    if (!configure_matters(w, rect.width(), rect.height())) return false;
     const bool sized = rect.width() != w.rect.width() || rect.height() != w.rect.height();
+    if (sized) {
+        const auto it = std::find(w.sizes.begin(), w.sizes.end(), std::make_pair(rect.width(), rect.height()));
+        if (it != w.sizes.end()) {
+            // The echo of a size of ours on its way (and of those asked before it).
+            w.sizes.erase(w.sizes.begin(), it + 1);
+            return false;
+        }
+        // The window manager's size: the window keeps what it showed from one corner, the rest
+        // is drawn anew, and the frame takes the size.
+        w.sizes.clear();
+        w.moves.clear();
+        w.rect = rect;
+        w.stale = true;
+        client.window_sized(w.id, rect);
+        return true;
+    }
     // The echo of a move of ours, or of one still on its way.
     const Point corner{rect.x0, rect.y1};
     for (auto it = w.moves.begin(); it != w.moves.end(); ++it) {
@@ -150,12 +172,6 @@ bool NativeWindows::configured(NativeWindow& w, const Rect& rect, HostClient& cl
     }
     if (!w.moves.empty() && m_host.now() - w.moved_at < k_move_settle_ms) return false;
     w.moves.clear();
-    if (sized) {
-        // Sized by the user through the window manager, in a drag we handed over.
-        w.rect = rect;
-        client.window_sized(w.id, rect);
-        return true;
-    }
     if (rect.x0 == w.rect.x0 && rect.y0 == w.rect.y0) return false;
     w.rect = rect;
     client.window_moved(w.id, {rect.x0, rect.y0});

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <span>
 #include <string>
 #include <vector>
@@ -70,6 +71,8 @@ struct NativeWindow {
     // reported, and when we last asked.
     std::deque<Point> moves;
     uint32_t moved_at = 0;
+    // Sizes (width, height) we asked for that the window manager has not yet reported.
+    std::deque<std::pair<int32_t, int32_t>> sizes;
 
     template <class T>
     T& as() const {
@@ -146,11 +149,14 @@ public:
     // ---- What the window manager did, as the host reports it ----
 
     // Whether a report of the window now being width x height is worth its position: a host
-    // that must ask its display where a window is asks only then. A size we did not ask for is
-    // the window system's to place (the state that comes with it says where) unless it comes in
-    // a drag we handed over.
+    // that must ask its display where a window is asks only then. Every size but the echo of
+    // one we asked for is the window manager's (a drag we handed over, a tiling window manager,
+    // a snap, a task bar's maximise, another client), and so is every position.
     bool configure_matters(const NativeWindow& w, int32_t width, int32_t height) const;
-    // The window is now at rect on the screen (desktop coordinates).
+    // The window is now at rect on the screen (desktop coordinates). A size comes to the window
+    // system as the frame's size (it maximises into it when the window manager holds it
+    // maximised): a host that knows the window manager's maximised state reports it (maximized)
+    // before the size it comes with.
     bool configured(NativeWindow& w, const Rect& rect, HostClient& client);
     // The window manager minimised the window (true) or gave it back (false).
     bool minimized(NativeWindow& w, bool minimized, HostClient& client);

@@ -26,24 +26,6 @@ std::string escaped(const std::string& s) {
     return out;
 }
 
-// The text as the window gives it: a window may keep its own (a control with its own copy
-// answers WM_QUERYWINDOWPARAMS itself), so the window is asked rather than the window manager.
-std::string window_text(System& sys, Window* w) {
-    WNDPARAMS wp{};
-    wp.fsStatus = WPM_CCHTEXT;
-    if (!send(sys, w, WM_QUERYWINDOWPARAMS, &wp, 0)) return w->text;
-    std::string text(std::min<ULONG>(wp.cchText, 0xFFFF) + 1, '\0');
-    const HWND hwnd = w->hwnd;
-    wp = WNDPARAMS{};
-    wp.fsStatus = WPM_TEXT;
-    wp.cchText = ULONG(text.size());
-    wp.pszText = text.data();
-    send(sys, w, WM_QUERYWINDOWPARAMS, &wp, 0);
-    if (!sys.window(hwnd)) return {};
-    text.resize(strnlen(text.data(), text.size()));
-    return text;
-}
-
 void dump(System& sys, Window* w, int depth, std::string& out) {
     const Point o = origin_in_desktop(w);
     char buf[160];
@@ -67,6 +49,24 @@ void dump(System& sys, Window* w, int depth, std::string& out) {
 }
 
 }  // namespace
+
+// A control with its own copy of its text answers WM_QUERYWINDOWPARAMS itself, so the window is
+// asked rather than the window manager.
+std::string window_text(System& sys, Window* w) {
+    WNDPARAMS wp{};
+    wp.fsStatus = WPM_CCHTEXT;
+    if (!send(sys, w, WM_QUERYWINDOWPARAMS, &wp, 0)) return w->text;
+    std::string text(std::min<ULONG>(wp.cchText, 0xFFFF) + 1, '\0');
+    const HWND hwnd = w->hwnd;
+    wp = WNDPARAMS{};
+    wp.fsStatus = WPM_TEXT;
+    wp.cchText = ULONG(text.size());
+    wp.pszText = text.data();
+    send(sys, w, WM_QUERYWINDOWPARAMS, &wp, 0);
+    if (!sys.window(hwnd)) return {};
+    text.resize(strnlen(text.data(), text.size()));
+    return text;
+}
 
 std::string System::dump_windows() {
     std::string out;

@@ -5,8 +5,17 @@
 // Implementation notes
 // - A move by the window manager is a plain WinSetWindowPos(SWP_MOVE): the frame sees WM_MOVE
 //   as after a move by its title bar, and a move to where the window already is does nothing,
-//   so the echo of our own moves costs nothing. A drag the window manager took over (see
-//   hand_drag_to_screen) sizes the frame the same way, as a drag of its border would.
+//   so the echo of our own moves costs nothing. A size the window manager gives (a drag it took
+//   over, see hand_drag_to_screen; a tiling window manager, a snap, another client) sizes the
+//   frame the same way, as a drag of its border would: SWP_SIZE, so the client lays itself out
+//   by its own rules, never below the frame's smallest tracking size. The top-left corner stays
+//   where the window manager put it (the screen counts from there); when the frame would be
+//   smaller the host sizes the native window back to the frame at the next present.
+// - A maximise by the window manager is PM's maximise (SC_MAXIMIZE, so the frame and its
+//   client see WM_MINMAXFRAME and the Restore button shows) into the rectangle the window manager
+//   gives, not the frame's own maximised place with its border beyond the work area: the native
+//   window is then exactly the frame, and what is drawn is where the pointer finds it. The size
+//   may come before or after the state; both are kept until the frame maximises.
 // - Only frames take a close request: WinDefWindowProc answers WM_CLOSE by posting WM_QUIT, so
 //   a close request sent to a menu or another bare window would end the program.
 // - Activation by the window manager (Alt+Tab, a click on a task-bar entry) is the same
@@ -15,6 +24,8 @@
 // - When another program takes the keyboard, the focus leaves a popup menu (which closes, as it
 //   does whenever it loses the focus) and the active frame is told it is no longer active.
 #include "pm/win/host_windows.h"
+
+#include <algorithm>
 
 #include "internal.h"
 
@@ -30,6 +41,13 @@ bool is_menu(const Window* w) { return w && w->cls && w->cls->name == WC_MENU; }
 void System::window_moved(uint32_t id, Point pos) {
     Window* w = window(id);
     if (!w || w->parent != m_desktop || (w->rect.x0 == pos.x && w->rect.y0 == pos.y)) return;
+    if (is_frame(w) && (w->screen_maximized || (w->style & WS_MAXIMIZED))) {
+        // A maximised frame the window manager moves (its place settling after the size) stays
+        // maximised where it is put.
+        const Rect r = w->screen_maximized && !w->screen_maximized_rect.empty() ? w->screen_maximized_rect : w->rect;
+        maximize_into(w, Rect::from_size(pos.x, pos.y, r.width(), r.height()));
+        return;
+    }
     SWP swp{};
     swp.fl = SWP_MOVE;
     swp.x = pos.x;
@@ -37,9 +55,33 @@ void System::window_moved(uint32_t id, Point pos) {
     set_window_pos(*this, w, swp);
 }
 
-void System::window_sized(uint32_t id, const Rect& rect) {
+void System::maximize_into(Window* w, const Rect& rect) {
+    w->screen_maximized = true;
+    w->screen_maximized_rect = rect;
+    if ((w->style & WS_MAXIMIZED) && w->rect != rect) {
+        SWP swp{};
+        swp.fl = SWP_MAXIMIZE;
+        set_window_pos(*this, w, swp);
+    }
+}
+
+void System::window_sized(uint32_t id, const Rect& given) {
     Window* w = window(id);
-    if (!w || w->parent != m_desktop || rect.empty() || w->rect == rect) return;
+    if (!w || w->parent != m_desktop || given.empty()) return;
+    int32_t cx = given.width(), cy = given.height();
+    TRACKINFO ti{};
+    if (is_frame(w) && LONGFROMMR(send(*this, w, WM_QUERYTRACKINFO, MPFROMSHORT(TF_MOVE), MPFROMP(&ti)))) {
+        cx = std::max<int32_t>(cx, ti.ptlMinTrackSize.x);
+        cy = std::max<int32_t>(cy, ti.ptlMinTrackSize.y);
+    }
+    if (!(w = window(id))) return;
+    const Rect rect = Rect::from_size(given.x0, given.y1 - cy, cx, cy);
+    if (is_frame(w) && (w->screen_maximized || (w->style & WS_MAXIMIZED))) {
+        // Maximised, or about to be: the window manager's rectangle is where it maximises to.
+        maximize_into(w, rect);
+        return;
+    }
+    if (w->rect == rect) return;
     SWP swp{};
     swp.fl = SWP_MOVE | SWP_SIZE;
     swp.x = rect.x0;
@@ -77,8 +119,17 @@ void System::window_state(uint32_t id, WindowState state) {
     USHORT cmd = 0;
     switch (state) {
     case WindowState::Minimized: cmd = minimized ? 0 : SC_MINIMIZE; break;
-    case WindowState::Maximized: cmd = maximized ? 0 : SC_MAXIMIZE; break;
-    case WindowState::Restored: cmd = minimized || maximized ? SC_RESTORE : 0; break;
+    case WindowState::Maximized:
+        // Until the window manager says otherwise, it holds the native window where it is.
+        if (!w->screen_maximized) w->screen_maximized_rect = w->rect;
+        w->screen_maximized = true;
+        cmd = maximized ? 0 : SC_MAXIMIZE;
+        break;
+    case WindowState::Restored:
+        w->screen_maximized = false;
+        w->screen_maximized_rect = {};
+        cmd = minimized || maximized ? SC_RESTORE : 0;
+        break;
     }
     if (cmd) post(*this, w->hwnd, WM_SYSCOMMAND, MPFROMSHORT(cmd), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
 }
@@ -89,6 +140,20 @@ bool hand_drag_to_screen(HWND frame, ULONG edges, Point press) {
     Window* w = sys->window(frame);
     if (!w || w->parent != sys->desktop() || !is_frame(w)) return false;
     return sys->host().begin_window_drag(w->hwnd, uint8_t(edges & TF_MOVE), press);
+}
+
+Rect screen_maximized_rect(HWND frame) {
+    System* sys = System::current();
+    const Window* w = sys ? sys->window(frame) : nullptr;
+    return w && w->screen_maximized ? w->screen_maximized_rect : Rect{};
+}
+
+void forget_screen_maximized(HWND frame) {
+    System* sys = System::current();
+    if (Window* w = sys ? sys->window(frame) : nullptr) {
+        w->screen_maximized = false;
+        w->screen_maximized_rect = {};
+    }
 }
 
 bool desktop_is_screen() {

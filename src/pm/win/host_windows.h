@@ -22,5 +22,11 @@ bool hand_drag_to_screen(HWND frame, ULONG edges, Point press);
 // Where a maximised frame goes: the screen less the user's panels in windows mode, the whole
 // desktop otherwise (desktop coordinates).
 Rect screen_work_area();
+// Windows mode: the rectangle the user's window manager gives a frame it holds maximised
+// (desktop coordinates), which the frame maximises into; empty when it holds it so in none.
+Rect screen_maximized_rect(HWND frame);
+// The frame left its maximised state by itself (restored, moved or sized inside): what the
+// window manager gave it no longer holds.
+void forget_screen_maximized(HWND frame);
 
 }  // namespace pm

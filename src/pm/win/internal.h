@@ -21,6 +21,8 @@ bool is_enabled_chain(const Window* w);           // neither w nor an ancestor i
 bool is_in_subtree(const System& sys, HWND hwnd, const Window* root);
 Window* window_owner(const System& sys, const Window* w);
 std::string class_display_name(const WindowClass& cls);
+// The window's text as the window gives it (WM_QUERYWINDOWPARAMS); empty when it went meanwhile.
+std::string window_text(System& sys, Window* w);
 
 // ---- painting ----
 // The surface a window draws on and the pixels of it that the window may draw: its rectangle,

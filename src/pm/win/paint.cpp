@@ -394,6 +394,8 @@ void System::present() {
     m_compositor.show_pointer(*m_host, m_input.pointer_shape, pointer(m_input.pointer_shape));
     damage_open_ps();
     m_compositor.present(*m_host, *m_desktop);
+    if (m_bridge) [[unlikely]]
+        publish_accessible();
 }
 
 void System::resize_desktop(int32_t width, int32_t height) {

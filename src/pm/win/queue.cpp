@@ -167,6 +167,7 @@ BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFi
             return pqmsg->msg == WM_QUIT ? FALSE : TRUE;
         // Idle: show what changed, then let the host give us something to do.
         sys->present();
+        if (sys->run_accessible_requests()) continue;
         sys->host().wait(*sys);
     }
 }

@@ -14,6 +14,7 @@
 
 #include <pm/pm.h>
 
+#include "pm/a11y/bridge.h"
 #include "pm/base/geometry.h"
 #include "pm/base/handles.h"
 #include "pm/base/surface.h"
@@ -143,8 +144,15 @@ public:
     Compositor& compositor() { return m_compositor; }
     // Marks a desktop rectangle as changed, to be presented when the queue is next idle.
     void damage(const Rect& desktop_rect) { m_compositor.damage(desktop_rect); }
-    // Hands the host what changed: the pointer shape, then the scene.
+    // Hands the host what changed: the pointer shape, then the scene; then the accessible tree
+    // to the bridge, when one listens and the tree changed.
     void present();
+
+    // ---- assistive technologies ----
+    // The bridge that tells them of the windows (a11y/bridge.h), or none.
+    void set_accessibility_bridge(std::unique_ptr<a11y::Bridge> bridge) { m_bridge = std::move(bridge); }
+    // Carries out what they asked for (accessible.h); false when they asked nothing.
+    bool run_accessible_requests();
 
     // ---- HostClient ----
     void push_input(const InputEvent& ev) override { m_queue.push_input(ev); }
@@ -154,6 +162,7 @@ public:
         present();
     }
     std::string dump_windows() override;
+    std::string dump_accessible() override;
     void close_active() override;
     void close_all() override;
     void quit() override;
@@ -171,6 +180,9 @@ public:
 
 private:
     System() = default;
+    // Windows mode: the window manager holds frame w maximised at rect; a maximised frame goes
+    // there at once, one about to be maximised when it is.
+    void maximize_into(Window* w, const Rect& rect);
     // Keeps a closed presentation space for the next open_ps, or lets it go.
     void recycle_ps(std::unique_ptr<PsRecord> rec);
 
@@ -202,6 +214,12 @@ private:
     std::array<LONG, SV_CSYSVALUES> m_sys_values{};
 
     Compositor m_compositor;
+
+    // Last, so that it goes first: its thread may wake the host until it has stopped.
+    void publish_accessible();
+    std::shared_ptr<const a11y::Tree> m_a11y_published;
+    uint32_t m_a11y_session = 0;
+    std::unique_ptr<a11y::Bridge> m_bridge;
 };
 
 // The record a window-system class keeps for a window (window.h); null for an invalid window or

@@ -63,6 +63,16 @@ struct PresParam {
     std::vector<BYTE> value;
 };
 
+// What the program said of a window for assistive technologies (WinSetAccessibleName and the
+// rest); a window without any has none.
+struct AccessibleInfo {
+    bool has_name = false;
+    std::string name;
+    std::string description;
+    ULONG role = 0;    // ACCR_*
+    ULONG states = 0;  // ACCS_*
+};
+
 struct Window {
     HWND hwnd = NULLHANDLE;
     const WindowClass* cls = nullptr;
@@ -78,6 +88,7 @@ struct Window {
     std::vector<void*> pointer_words;    // pointer-sized copies of the words set as pointers
     std::vector<PresParam> presparams;
     std::unique_ptr<ClassData> class_data;  // the window system's own classes keep their record here
+    std::unique_ptr<AccessibleInfo> accessible;
     UpdateRegion update;
     // The windows of this subtree, this one included, whose update region is not empty, and how
     // many of the first children are known to have none there: the next paint is found by
@@ -96,6 +107,11 @@ struct Window {
     // coordinate (0, 0) lies on it.
     std::unique_ptr<Surface> surface;
     Point surface_origin;
+    // Windows mode: the user's window manager holds this frame maximised (from outside, or taking
+    // over a maximise of ours), and, once it has said, the rectangle it gives it (parent
+    // coordinates), which is where the frame maximises to.
+    bool screen_maximized = false;
+    Rect screen_maximized_rect;
 
     int32_t width() const { return rect.width(); }
     int32_t height() const { return rect.height(); }

@@ -147,7 +147,8 @@ void HeadlessHost::wait(HostClient& client) {
         m_clock += kStepMs;
         run_step(client, cmd);
         const bool gave_work = cmd.op != ScriptCommand::Op::Idle && cmd.op != ScriptCommand::Op::Shot &&
-                               cmd.op != ScriptCommand::Op::Dump && cmd.op != ScriptCommand::Op::ClipboardSet &&
+                               cmd.op != ScriptCommand::Op::Dump && cmd.op != ScriptCommand::Op::Accessible &&
+                               cmd.op != ScriptCommand::Op::ClipboardSet &&
                                cmd.op != ScriptCommand::Op::Clipboard;
         if (gave_work) return;
     }
@@ -262,6 +263,13 @@ void HeadlessHost::run_step(HostClient& client, const ScriptCommand& cmd) {
         std::string error;
         const char* file = m_script->file(cmd);
         if (!write_file_atomic(file, client.dump_windows(), error))
+            script_failure(m_script->path, cmd.line, "cannot write " + message_text(file, 4096) + ": " + error);
+        break;
+    }
+    case Op::Accessible: {
+        std::string error;
+        const char* file = m_script->file(cmd);
+        if (!write_file_atomic(file, client.dump_accessible(), error))
             script_failure(m_script->path, cmd.line, "cannot write " + message_text(file, 4096) + ": " + error);
         break;
     }

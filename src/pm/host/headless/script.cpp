@@ -170,8 +170,8 @@ std::optional<Script> parse_script(const std::string& path, std::string_view tex
             c.key = *k;
             if (c.op == Op::Repeat && (!parse_int(w[2], c.count) || c.count < 0 || c.count > kScriptMaxRepeat))
                 return fail("'repeat' wants a count from 0 to " + std::to_string(kScriptMaxRepeat));
-        } else if (op == "shot" || op == "dump") {
-            c.op = op == "shot" ? Op::Shot : Op::Dump;
+        } else if (op == "shot" || op == "dump" || op == "a11y") {
+            c.op = op == "shot" ? Op::Shot : op == "dump" ? Op::Dump : Op::Accessible;
             if (args != 1) return fail(name + " wants one file name");
             // A NUL would end the name early for the system, and another file would be written.
             if (w[1].find('\0') != std::string_view::npos) return fail(name + " wants a file name without NUL bytes");

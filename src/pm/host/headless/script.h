@@ -8,6 +8,9 @@
 //                                   end, pgup, pgdn, backspace, delete, insert, alt, ctrl,
 //                                   shift; with modifiers as alt+f4, shift+tab, ctrl+esc
 //   idle | shot FILE.png | dump FILE | close | quit
+//   a11y FILE               writes the accessible tree to FILE, one line per object (role, name,
+//                           states, extents on the screen, actions), as assistive technologies
+//                           are told it
 //   clipboard-set TEXT      puts TEXT, the rest of the line as it stands, on the clipboard
 //   clipboard FILE          writes the clipboard's text to FILE
 //
@@ -44,7 +47,7 @@ struct KeySpec {
 struct ScriptCommand {
     enum class Op : uint8_t {
         Move, Down, Up, Click, DblClick, Key, KeyDown, KeyUp, Repeat, Idle, Shot, Dump, Close, Quit,
-        ClipboardSet, Clipboard
+        ClipboardSet, Clipboard, Accessible
     };
     Op op = Op::Idle;
     bool has_pos = false;
@@ -52,7 +55,7 @@ struct ScriptCommand {
     KeySpec key;
     int32_t x = 0;
     int32_t y = 0;
-    // repeat: how many times; shot, dump and clipboard: where the file name starts in
+    // repeat: how many times; shot, dump, a11y and clipboard: where the file name starts in
     // Script::names; clipboard-set: where its text starts there, and x its length.
     int32_t count = 0;
     uint32_t line = 0;
@@ -61,10 +64,10 @@ struct ScriptCommand {
 struct Script {
     std::string path;
     std::vector<ScriptCommand> commands;
-    std::string names;   // the file names of shot, dump and clipboard, each ended by a NUL, and
+    std::string names;   // the file names of shot, dump, a11y and clipboard, each ended by a NUL, and
                          // the texts of clipboard-set
 
-    // The file name of a shot, dump or clipboard.
+    // The file name of a shot, dump, a11y or clipboard.
     const char* file(const ScriptCommand& c) const { return names.c_str() + c.count; }
     // The text of a clipboard-set, as it stands (NUL bytes too).
     std::string_view text(const ScriptCommand& c) const { return std::string_view(names).substr(size_t(c.count), size_t(c.x)); }

@@ -274,6 +274,23 @@ public:
     std::optional<std::string> clipboard_text() override;
     bool set_clipboard_text(const std::string& text) override;
     void alarm() override;
+    Point screen_origin() const override {
+        int x = 0, y = 0;
+        if (!m_windows_mode && m_window) SDL_GetWindowPosition(m_window.get(), &x, &y);
+        return {x, y};
+    }
+    // SDL_PushEvent may be called from any thread; the event ends the wait it wakes.
+    bool enable_wake() override {
+        if (m_wake_event == 0) m_wake_event = SDL_RegisterEvents(1);
+        if (m_wake_event == Uint32(-1)) m_wake_event = 0;
+        return m_wake_event != 0;
+    }
+    void wake() override {
+        if (m_wake_event == 0) return;
+        SDL_Event e{};
+        e.type = m_wake_event;
+        SDL_PushEvent(&e);
+    }
 
 private:
     // desktop_w and desktop_h are real pixels, or 0 for the default size at the scale.
@@ -334,6 +351,7 @@ private:
     DesktopImage m_image;  // the scene, flattened, when the window surface cannot take it as it is
     bool m_image_current = false;  // m_image holds the whole of the last scene presented
     std::unique_ptr<SDL_Window, WindowDeleter> m_window;
+    Uint32 m_wake_event = 0;  // the event type wake() pushes, once enable_wake() registered it
     SDL_Surface* m_surface = nullptr;  // owned by the window; null when it must be fetched again
     int32_t m_width = 0;               // desktop, in real pixels
     int32_t m_height = 0;
@@ -819,8 +837,12 @@ Point SdlHost::to_desktop_from(const SDL_Window* window, int32_t x, int32_t y) c
 }
 
 Point SdlHost::pointer_on_screen() const {
+    // SDL's own answer can be a motion behind on X11 (a pointer that jumped off a window and
+    // back would seem still off it), so the X server is asked where there is one.
     int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
+    const auto& all = m_windows.windows();
+    void* display = all.empty() ? nullptr : sdl::x11_display(window_of(*all.front()));
+    if (!sdl::x11_pointer(display, x, y)) SDL_GetGlobalMouseState(&x, &y);
     return {x, m_height - 1 - y};
 }
 
@@ -888,6 +910,8 @@ Point SdlHost::to_desktop(int32_t x, int32_t y) const {
 }
 
 bool SdlHost::handle(const SDL_Event& e, HostClient& client) {
+    // A wake gives the client nothing, but ends the wait that met it.
+    if (m_wake_event != 0 && e.type == m_wake_event) return true;
     switch (e.type) {
     case SDL_QUIT:
         display_lost("the display closed the connection");

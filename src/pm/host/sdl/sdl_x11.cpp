@@ -44,6 +44,32 @@ bool x11_sync(void* display) {
     return true;
 }
 
+bool x11_pointer(void* display, int& x, int& y) {
+    // SDL keeps the pointer's place on the screen from its input extension's raw motion, which
+    // may come after the motion itself: the server is asked instead.
+    using Query = int (*)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned*);
+    using Root = Window (*)(Display*);
+    struct Calls {
+        Query query = nullptr;
+        Root root = nullptr;
+    };
+    static const Calls calls = [] {
+        Calls c;
+        void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib) return c;
+        c.query = reinterpret_cast<Query>(dlsym(lib, "XQueryPointer"));
+        c.root = reinterpret_cast<Root>(dlsym(lib, "XDefaultRootWindow"));
+        dlclose(lib);
+        return c;
+    }();
+    if (!display || !calls.query || !calls.root) return false;
+    Display* d = static_cast<Display*>(display);
+    Window root = 0, child = 0;
+    int wx = 0, wy = 0;
+    unsigned mask = 0;
+    return calls.query(d, calls.root(d), &root, &child, &x, &y, &wx, &wy, &mask) != 0;
+}
+
 X11Density x11_density() {
     X11Density d;
     void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);

@@ -14,6 +14,10 @@ void* x11_display(SDL_Window* window);
 // error handler now; false when display is null.
 bool x11_sync(void* display);
 
+// Where the pointer is on the screen (the root window's coordinates), asked of the X server;
+// false when display is null or the server would not say.
+bool x11_pointer(void* display, int& x, int& y);
+
 // What the X server says of the screen's density, for the device scale: the Xft.dpi line of its
 // resource database (the desktop's own setting) and the core screen's pixels per inch. Each is
 // 0 where the server says nothing (or there is no X display).

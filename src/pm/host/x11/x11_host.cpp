@@ -65,6 +65,7 @@
 //   PM_EXIT_AFTER_FIRST_FRAME=1 posts a quit once the first frame has reached the screen: the
 //   window is viewable (its first Expose), the frame is put, and the server has run the put.
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -226,6 +227,9 @@ public:
     bool clipboard_pending() const override { return m_clipboard->pending(); }
     bool set_clipboard_text(const std::string& text) override;
     void alarm() override;
+    Point screen_origin() const override { return m_windows_mode ? Point{} : m_origin; }
+    bool enable_wake() override;
+    void wake() override;
 
 private:
     // Asks the server what both modes need and opens the keyboard, the pointers and the
@@ -251,8 +255,10 @@ private:
     // Handles one event; true when it gave the client something to do.
     bool handle(xcb_generic_event_t* ev, HostClient& client);
     bool drain(HostClient& client);
-    // The next event; null when a pending clipboard read's owner let its time pass first.
-    xcb_generic_event_t* next_event();
+    // The next event; null when a pending clipboard read's owner let its time pass first, or
+    // when wake() came first (woken; only once enable_wake() made m_wake_fd).
+    xcb_generic_event_t* next_event(bool& woken);
+    bool take_pending_quit(HostClient& client);
     void error(const xcb_generic_error_t& e);
     void key(const xcb_key_press_event_t& k, bool down, HostClient& client);
     bool button(const xcb_button_press_event_t& b, bool down, HostClient& client);
@@ -290,6 +296,8 @@ private:
     void sync_images();
     bool native_configure(NativeWindow& n, const xcb_configure_notify_event_t& e, HostClient& client);
     bool native_property(NativeWindow& n, xcb_atom_t atom, HostClient& client);
+    // The window manager's _NET_WM_STATE of the window says maximised both ways.
+    bool holds_maximized(const NativeWindow& n);
     bool forget_destroyed(xcb_window_t xid, HostClient& client);
     bool focus(const xcb_generic_event_t* ev, bool in, HostClient& client);
     bool pointer(xcb_window_t event, int16_t root_x, int16_t root_y, uint16_t state, InputEvent& e);
@@ -303,6 +311,8 @@ private:
     uint8_t m_shm_opcode = 0;
     uint8_t m_render_opcode = 0;
     xcb_window_t m_window = XCB_NONE;
+    Point m_origin;         // desktop mode: the window's top-left corner on the screen
+    int m_wake_fd = -1;     // an eventfd that wake() writes, polled with the connection
     xcb_gcontext_t m_gc = XCB_NONE;
     std::unique_ptr<x11::WindowImage> m_image;
     std::unique_ptr<x11::Cursors> m_cursors;
@@ -349,6 +359,7 @@ X11Host::~X11Host() {
     if (m_leader) xcb_destroy_window(m_c.get(), m_leader);
     if (m_colormap) xcb_free_colormap(m_c.get(), m_colormap);
     xcb_flush(m_c.get());
+    if (m_wake_fd >= 0) ::close(m_wake_fd);
 }
 
 uint32_t X11Host::now() {
@@ -528,6 +539,7 @@ bool X11Host::open_window(const Rect& usable, int32_t desktop_w, int32_t desktop
         values.push_back(m_colormap);
     }
     m_window = xcb_generate_id(c);
+    m_origin = {x, y};
     xcb_create_window(c, 24, m_window, m_screen->root, int16_t(x), int16_t(y), uint16_t(m_width), uint16_t(m_height),
                       0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_visual, mask, values.data());
     set_properties();
@@ -1030,7 +1042,26 @@ bool X11Host::native_configure(NativeWindow& n, const xcb_configure_notify_event
         x = t->dst_x;
         y = t->dst_y;
     }
-    return m_windows.configured(n, Rect::from_size(x, m_height - (y + e.height), e.width, e.height), client);
+    // A size that comes with the window manager's maximised state is where the window maximises
+    // to: the state goes first, whichever order the window manager told them in.
+    bool gave = false;
+    if ((e.width != n.rect.width() || e.height != n.rect.height()) && !n.wm_maximized && holds_maximized(n))
+        gave = m_windows.maximized(n, true, client);
+    return m_windows.configured(n, Rect::from_size(x, m_height - (y + e.height), e.width, e.height), client) || gave;
+}
+
+bool X11Host::holds_maximized(const NativeWindow& n) {
+    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        m_c.get(), xcb_get_property(m_c.get(), 0, xid_of(n), m_atoms[NET_WM_STATE], XCB_ATOM_ATOM, 0, 64), nullptr));
+    if (!r || r->format != 32) return false;
+    const auto* v = static_cast<const xcb_atom_t*>(xcb_get_property_value(r.get()));
+    const auto count = size_t(xcb_get_property_value_length(r.get())) / 4;
+    bool vert = false, horz = false;
+    for (size_t i = 0; i < count; ++i) {
+        vert |= v[i] == m_atoms[NET_WM_STATE_MAXIMIZED_VERT];
+        horz |= v[i] == m_atoms[NET_WM_STATE_MAXIMIZED_HORZ];
+    }
+    return vert && horz;
 }
 
 bool X11Host::native_property(NativeWindow& n, xcb_atom_t atom, HostClient& client) {
@@ -1097,8 +1128,10 @@ void X11Host::wait(HostClient& client) {
     };
     settle();
     for (;;) {
-        xcb_generic_event_t* ev = next_event();
+        bool woken = false;
+        xcb_generic_event_t* ev = next_event(woken);
         if (!ev) {
+            if (woken) return;
             // The clipboard's owner kept us waiting too long: the paste gets no text.
             m_clipboard->give_up();
             m_clipboard->take_arrival();
@@ -1114,6 +1147,16 @@ void X11Host::wait(HostClient& client) {
     }
 }
 
+bool X11Host::enable_wake() {
+    if (m_wake_fd < 0) m_wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return m_wake_fd >= 0;
+}
+
+void X11Host::wake() {
+    const uint64_t one = 1;
+    if (m_wake_fd >= 0 && ::write(m_wake_fd, &one, sizeof one) < 0) { /* a wake is pending already */ }
+}
+
 void X11Host::poll(HostClient& client) {
     m_quit.take(client);
     drain(client);
@@ -1125,20 +1168,33 @@ void X11Host::poll(HostClient& client) {
     }
 }
 
-xcb_generic_event_t* X11Host::next_event() {
-    if (!m_clipboard->pending()) {
+xcb_generic_event_t* X11Host::next_event(bool& woken) {
+    woken = false;
+    if (!m_clipboard->pending() && m_wake_fd < 0) {
         xcb_generic_event_t* ev = xcb_wait_for_event(m_c.get());
         if (!ev) display_lost("the X server closed the connection");
         return ev;
     }
     for (;;) {
+        // What xcb already read comes first; only with nothing left is the socket polled.
         if (xcb_generic_event_t* ev = xcb_poll_for_event(m_c.get())) return ev;
         check_connection();
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_clipboard->deadline() -
-                                                                                x11::Clipboard::Clock::now());
-        if (left.count() <= 0) return nullptr;
-        pollfd p{xcb_get_file_descriptor(m_c.get()), POLLIN, 0};
-        ::poll(&p, 1, int(left.count()) + 1);
+        int timeout = -1;
+        if (m_clipboard->pending()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_clipboard->deadline() -
+                                                                                    x11::Clipboard::Clock::now());
+            if (left.count() <= 0) return nullptr;
+            timeout = int(left.count()) + 1;
+        }
+        xcb_flush(m_c.get());
+        pollfd fds[2] = {{xcb_get_file_descriptor(m_c.get()), POLLIN, 0}, {m_wake_fd, POLLIN, 0}};
+        ::poll(fds, m_wake_fd >= 0 ? 2 : 1, timeout);
+        if (m_wake_fd >= 0 && (fds[1].revents & POLLIN)) {
+            uint64_t n;
+            if (::read(m_wake_fd, &n, sizeof n) < 0) { /* already drained */ }
+            woken = true;
+            return nullptr;
+        }
     }
 }
 
@@ -1298,8 +1354,13 @@ void X11Host::expose(xcb_window_t window, const Rect& r) {
 bool X11Host::configure(const xcb_configure_notify_event_t& e, HostClient& client) {
     if (e.window != m_window) return false;
     // One that another client sent (SendEvent) is a claim, not the window's size: a window
-    // manager sends one to say where the window is, and anyone can send one.
-    if (e.response_type & 0x80) return false;
+    // manager sends one to say where the window is on the screen (a real one names the place in
+    // the frame it made around it), and anyone can send one. The place is only told to
+    // assistive technologies; nothing else follows from it.
+    if (e.response_type & 0x80) {
+        m_origin = {e.x, e.y};
+        return false;
+    }
     // A window made larger than the screen (by a window manager that ignores the largest size,
     // or by another client) is sized back; until then the desktop, cut to the screen, fills it
     // from the top-left corner, which is where positions are counted from too.

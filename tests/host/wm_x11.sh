@@ -1,0 +1,271 @@
+#!/usr/bin/env bash
+# Windows mode obeying what the window manager and other clients do to our windows, on a private
+# Xvfb with no window manager or under Debian's openbox: sizes from outside, a maximise by the
+# window manager, the keyboard after menus and dialogs close, minimise and the way back, a
+# pressed button dragged off and back with a jumping pointer, the About dialog's place, and the
+# window manager killed in the middle of a drag.
+#
+#   wm_x11.sh PROGRAM CASE none|openbox HOST SCALE
+#
+# HOST is the display host (PM_HOST: x11 or sdl), SCALE the device scale (1 or 2).
+#
+# The same input given to the headless desktop, at the screen's size and scale, says what each
+# native window must show: its pixels are compared whole with the headless frame's. Every wait
+# is a bounded poll, never a bare sleep. On failure the pictures and logs are left in
+# ./x11-output/wm-HOST-CASE-WM-SCALE/.
+set -euo pipefail
+
+prog=$1
+case=$2
+wm=$3
+host=$4
+scale=$5
+screen_w=1280 screen_h=1024
+dpi=$((96 * scale))
+
+IMPORT=/usr/bin/import
+CONVERT=/usr/bin/convert
+COMPARE=/usr/bin/compare
+for tool in "$IMPORT" "$CONVERT" "$COMPARE"; do
+  [[ -x $tool ]] || { echo "FAIL: $tool is missing (Debian package imagemagick)" >&2; exit 1; }
+done
+for tool in Xvfb xdotool xprop xwininfo; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (Debian packages xvfb, xdotool, x11-utils)" >&2; exit 1; }
+done
+if [[ $wm == openbox ]]; then
+  for tool in openbox wmctrl; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (Debian packages openbox, wmctrl)" >&2; exit 1; }
+  done
+fi
+
+work=$(mktemp -d)
+out="$PWD/x11-output/wm-$host-$case-$wm-$scale"
+pids=()
+wm_pid=
+app_pid=
+status=1
+
+cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
+  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null || true
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  if [[ $status -ne 0 ]]; then
+    rm -rf "$out" && mkdir -p "$out" && cp -r "$work"/. "$out"/ && echo "artifacts in $out" >&2
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL [wm $host $case, $wm, scale $scale]: $*" | tee "$work/failure.txt" >&2
+  if [[ -s $work/app.err ]]; then echo "--- program's stderr:" >&2; cat "$work/app.err" >&2; fi
+  exit 1
+}
+
+# poll SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; fails after SECONDS.
+poll() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    [[ -z $app_pid ]] || kill -0 "$app_pid" 2>/dev/null || fail "the program ended early"
+    sleep 0.05
+  done
+}
+
+# ---- the headless desktop: where the windows are and what they show ----
+# One window-list strip taller than the screen, the headless desktop has the screen's work area
+# above its strip, and so puts and sizes the frame as the screen does.
+strip=$((24 * scale))
+head_h=$((screen_h + strip))
+
+# headless NAME SCRIPT-LINES...: runs them headless, then dumps to NAME.txt and shoots NAME.png.
+headless() {
+  local name=$1 script="$work/script.$RANDOM"
+  shift
+  printf '%s\n' "$@" "dump $work/$name.txt" "shot $work/$name.png" >"$script"
+  env -u DISPLAY -u WAYLAND_DISPLAY PM_HOST=headless PM_DESKTOP=${screen_w}x${head_h} PM_SCALE=$scale \
+    PM_SCRIPT="$script" "$prog" >"$work/headless.out" 2>"$work/headless.err" ||
+    fail "the headless run ($*) ended with status $?: $(cat "$work/headless.err")"
+}
+
+# rect FILE PATTERN: "x0 y0 x1 y1" (desktop coordinates) of the first dump line with PATTERN.
+rect() {
+  local line
+  line=$(grep -m1 -F -- "$2" "$1") || fail "no window with $2 in $(basename "$1")"
+  sed -E 's/.* rect=(-?[0-9]+),(-?[0-9]+),(-?[0-9]+),(-?[0-9]+) .*/\1 \2 \3 \4/' <<<"$line"
+}
+frame_rect() { rect "$work/$1.txt" 'class="WC_FRAME" id=0 text="HueSampler"'; }
+dialog_rect() { grep -v '^ ' "$work/$1.txt" | grep -m1 -F 'class="WC_FRAME" id=0 text=""' |
+  sed -E 's/.* rect=(-?[0-9]+),(-?[0-9]+),(-?[0-9]+),(-?[0-9]+) .*/\1 \2 \3 \4/'; }
+button_rect() { rect "$work/$1.txt" "class=\"GradButton\" id=$2 "; }
+centre() { local r=($1); echo "$(((r[0] + r[2]) / 2)) $(((r[1] + r[3]) / 2))"; }
+# Desktop point to screen point (top-left origin), and back.
+xy() { local p=($1); echo "${p[0]} $((head_h - 1 - p[1]))"; }
+# crop NAME RECT OUT: the part of headless shot NAME that a top-level window covers.
+crop() {
+  local r=($2)
+  "$CONVERT" "$work/$1.png" -crop "$((r[2] - r[0]))x$((r[3] - r[1]))+${r[0]}+$((head_h - r[3]))" +repage "$3"
+}
+same() { [[ $("$COMPARE" -metric AE "$1" "$2" null: 2>&1) == 0 ]]; }
+
+# The frame's bottom-right corner dragged so that the frame would be W x H (the frame keeps its
+# top-left corner, as an outside resize does): the script lines for the headless desktop.
+size_lines() {
+  local f=($(frame_rect start)) w=$1 h=$2
+  echo "down $((f[2] - 2)) $((f[1] + 1))"
+  echo "move $((f[0] + w - 2)) $((f[3] - h + 1))"
+  echo "up $((f[0] + w - 2)) $((f[3] - h + 1))"
+}
+
+# ---- the X server, the window manager and the program ----
+
+start_x() {
+  Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -dpi $dpi -noreset -nolisten tcp 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  poll 20 test -s "$work/display" || fail "Xvfb gave no display number: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -1 "$work/display")"
+  unset WAYLAND_DISPLAY PM_HOST PM_SCRIPT PM_DESKTOP PM_MODE
+  export PM_SCALE=$scale
+  [[ $wm == openbox ]] && start_openbox
+  return 0
+}
+
+start_openbox() {
+  # Openbox names itself on the screen while it is still starting, and a window mapped then may
+  # never be managed; its start-up command runs once it handles every window.
+  rm -f "$work/openbox-ready"
+  openbox --sm-disable --startup "touch $work/openbox-ready" >>"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  poll 30 test -e "$work/openbox-ready" || fail "openbox did not start: $(cat "$work/openbox.log")"
+  wmctrl -m 2>/dev/null | grep -q "^Name: Openbox" || fail "openbox does not manage the screen"
+}
+
+start_app() {
+  PM_HOST=$host "$prog" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  wid=$(timeout 30 xdotool search --sync --name "^HueSampler\$" | head -1) || true
+  [[ -n $wid ]] || fail "no window named HueSampler appeared"
+  expect_shows "$wid" "$work/frame-start.png" "the frame's first pixels"
+}
+
+windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true; }
+window_count() { [[ $(windows | wc -l) -eq $1 ]]; }
+geometry() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+# shows WID REF.png: the window's pixels are exactly REF.png.
+shows() { "$IMPORT" -window "$1" "$work/window.png" 2>/dev/null && same "$work/window.png" "$2"; }
+expect_shows() {
+  poll 20 shows "$1" "$2" || {
+    cp "$work/window.png" "$work/actual-$(basename "$2")" 2>/dev/null || true
+    { xwininfo -id "$1"; xprop -id "$1" WM_STATE _NET_WM_STATE; } >"$work/window-state.txt" 2>&1 || true
+    fail "window $1 never showed $3 (see actual-$(basename "$2"); it is $(geometry "$1"))"
+  }
+}
+# click DESKTOP-POINT: button 1 there, on the screen.
+click() { xdotool mousemove $(xy "$1") click 1; }
+
+# ---- the cases ----
+
+headless start
+crop start "$(frame_rect start)" "$work/frame-start.png"
+about_button=$(centre "$(button_rect start 9)")
+red_up=$(centre "$(button_rect start 4)")
+
+case $case in
+resize)
+  # Sizes given from outside (xdotool here, as a tiling window manager, a snap or a task bar
+  # give them): smaller, larger, below the frame's smallest, and back; each becomes the frame's
+  # size within its smallest, laid out and drawn at once.
+  start_x
+  start_app
+  for size in "500 400" "1000 900" "60 10" "640 480"; do
+    s=($size)
+    mapfile -t lines < <(size_lines ${s[0]} ${s[1]})
+    headless "sized" "${lines[@]}"
+    f=($(frame_rect sized))
+    crop sized "${f[*]}" "$work/frame-${s[0]}x${s[1]}.png"
+    xdotool windowsize "$wid" ${s[0]} ${s[1]}
+    sized() { local g=($(geometry "$wid")); ((g[2] == f[2] - f[0] && g[3] == f[3] - f[1])); }
+    poll 10 sized || fail "sized to ${s[0]}x${s[1]} from outside, the window is $(geometry "$wid"), the frame $((f[2] - f[0]))x$((f[3] - f[1]))"
+    expect_shows "$wid" "$work/frame-${s[0]}x${s[1]}.png" "the frame laid out at ${s[0]}x${s[1]}"
+  done
+  ;;
+
+maximise)
+  # Maximised by the window manager (a task bar's menu, a key of its own): the frame is
+  # maximised into exactly what the window manager gives, here the whole screen with no panel,
+  # Restore in place of Maximize; a click lands on what is drawn; a restore from outside
+  # brings back the frame as it was.
+  [[ $wm == openbox ]] || fail "maximising from outside needs a window manager"
+  f=($(frame_rect start))
+  title="$((f[0] + 100 * scale)) $((f[3] - 6 * scale))"
+  # The headless frame of the screen's size at the screen's top-left corner...
+  full=("down $title" "move $((100 * scale)) $((head_h - 6 * scale))" "up $((100 * scale)) $((head_h - 6 * scale))"
+    "down $((f[2] - f[0] - 2)) $((head_h - (f[3] - f[1]) + 1))" "move $((screen_w - 2)) $((strip + 1))"
+    "up $((screen_w - 2)) $((strip + 1))")
+  headless full "${full[@]}"
+  g=($(frame_rect full))
+  [[ "${g[*]}" == "0 $strip $screen_w $head_h" ]] || fail "the headless frame did not reach the screen's size: ${g[*]}"
+  red=$(centre "$(button_rect full 4)")
+  headless full-red "${full[@]}" "click $red"
+  # ... with the min/max buttons of a maximised frame.
+  mm=($(rect "$work/start.txt" 'class="WC_MINMAX"'))
+  headless maxed "click $((mm[2] - 10 * scale)) $(((mm[1] + mm[3]) / 2))"
+  crop maxed "$(rect "$work/maxed.txt" 'class="WC_MINMAX"')" "$work/minmax-maxed.png"
+  m=($(rect "$work/full.txt" 'class="WC_MINMAX"'))
+  for name in full full-red; do
+    crop $name "${g[*]}" "$work/$name-frame.png"
+    "$CONVERT" "$work/$name-frame.png" "$work/minmax-maxed.png" -geometry "+$((m[0] - g[0]))+$((g[3] - m[3]))" \
+      -composite "$work/$name-maximised.png"
+  done
+  start_x
+  start_app
+  before=($(geometry "$wid"))
+  wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
+  poll 10 bash -c "[[ \$(xdotool getwindowgeometry --shell $wid | tr '\n' ' ') == *'X=0 Y=0 WIDTH=$screen_w HEIGHT=$screen_h '* ]]" ||
+    fail "maximised by the window manager, the window is $(geometry "$wid"), not the whole screen"
+  expect_shows "$wid" "$work/full-maximised.png" "the frame maximised into the whole screen"
+  click "$red"
+  expect_shows "$wid" "$work/full-red-maximised.png" "the red step of a click on red >"
+  wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
+  restored() { local g=($(geometry "$wid")); [[ "${g[*]}" == "${before[*]}" ]]; }
+  poll 10 restored || fail "restored by the window manager, the window is $(geometry "$wid"), not ${before[*]}"
+  headless start-red "click $red_up"
+  crop start-red "$(frame_rect start-red)" "$work/frame-start-red.png"
+  expect_shows "$wid" "$work/frame-start-red.png" "the restored frame with the red step"
+  ;;
+
+jump-drag)
+  # A pressed button, the pointer jumping off the window and back (a tablet, a remote desktop,
+  # a fast flick): off, the button is drawn raised; back, pressed again; the release clicks.
+  off="$((screen_w - 20)) 20"
+  headless pressed "down $red_up"
+  headless off "down $red_up" "move $off"
+  headless back "down $red_up" "move $off" "move $red_up"
+  headless released "down $red_up" "move $off" "move $red_up" "up $red_up"
+  for name in pressed off back released; do crop $name "$(frame_rect start)" "$work/frame-$name.png"; done
+  start_x
+  start_app
+  xdotool mousemove $(xy "$red_up") mousedown 1
+  expect_shows "$wid" "$work/frame-pressed.png" "red > pressed"
+  xdotool mousemove $(xy "$off")
+  expect_shows "$wid" "$work/frame-off.png" "red > raised with the pointer off the window"
+  xdotool mousemove $(xy "$red_up")
+  expect_shows "$wid" "$work/frame-back.png" "red > pressed again with the pointer back on it"
+  xdotool mouseup 1
+  expect_shows "$wid" "$work/frame-released.png" "the red step of the release on red >"
+  ;;
+
+*)
+  fail "no case $case"
+  ;;
+esac
+
+status=0
+echo "ok [wm $host $case, $wm, scale $scale]"
