@@ -9,6 +9,7 @@
 
 #include "pm/base/input_file.h"
 #include "pm/base/message_text.h"
+#include "pm/host/pc_keys.h"
 
 namespace pm {
 
@@ -18,28 +19,37 @@ struct NamedKey {
     const char* name;
     USHORT vk;
     USHORT ch;
-    UCHAR scan;
+    std::string_view key;  // the physical key (pc_keys.h), which gives the scan code
 };
 
-// Scan codes are those of a PC keyboard (set 1), so programs that look at them see real ones.
+// A script's key is the physical key a user presses for it, so programs that look at scan codes
+// see the ones a keyboard gives through any host: the navigation keys are the block's (Home
+// 0x60 .. Delete 0x69), not the keypad's.
 constexpr NamedKey kKeys[] = {
-    {"space", VK_SPACE, ' ', 0x39},     {"enter", VK_NEWLINE, '\r', 0x1C}, {"esc", VK_ESC, 0x1B, 0x01},
-    {"tab", VK_TAB, '\t', 0x0F},        {"backspace", VK_BACKSPACE, 8, 0x0E}, {"delete", VK_DELETE, 0, 0x53},
-    {"insert", VK_INSERT, 0, 0x52},     {"home", VK_HOME, 0, 0x47},        {"end", VK_END, 0, 0x4F},
-    {"pgup", VK_PAGEUP, 0, 0x49},       {"pgdn", VK_PAGEDOWN, 0, 0x51},    {"up", VK_UP, 0, 0x48},
-    {"down", VK_DOWN, 0, 0x50},         {"left", VK_LEFT, 0, 0x4B},        {"right", VK_RIGHT, 0, 0x4D},
-    {"alt", VK_ALT, 0, 0x38},           {"ctrl", VK_CTRL, 0, 0x1D},        {"shift", VK_SHIFT, 0, 0x2A},
-    {"f1", VK_F1, 0, 0x3B},             {"f2", VK_F2, 0, 0x3C},            {"f3", VK_F3, 0, 0x3D},
-    {"f4", VK_F4, 0, 0x3E},             {"f5", VK_F5, 0, 0x3F},            {"f6", VK_F6, 0, 0x40},
-    {"f7", VK_F7, 0, 0x41},             {"f8", VK_F8, 0, 0x42},            {"f9", VK_F9, 0, 0x43},
-    {"f10", VK_F10, 0, 0x44},           {"f11", VK_F11, 0, 0x57},          {"f12", VK_F12, 0, 0x58},
-    {"menu", VK_CONTEXTMENU, 0, 0x6A},
+    {"space", VK_SPACE, ' ', "Space"},     {"enter", VK_NEWLINE, '\r', "Enter"}, {"esc", VK_ESC, 0x1B, "Escape"},
+    {"tab", VK_TAB, '\t', "Tab"},          {"backspace", VK_BACKSPACE, 8, "Backspace"},
+    {"delete", VK_DELETE, 0, "Delete"},    {"insert", VK_INSERT, 0, "Insert"},    {"home", VK_HOME, 0, "Home"},
+    {"end", VK_END, 0, "End"},             {"pgup", VK_PAGEUP, 0, "PageUp"},      {"pgdn", VK_PAGEDOWN, 0, "PageDown"},
+    {"up", VK_UP, 0, "ArrowUp"},           {"down", VK_DOWN, 0, "ArrowDown"},     {"left", VK_LEFT, 0, "ArrowLeft"},
+    {"right", VK_RIGHT, 0, "ArrowRight"},  {"alt", VK_ALT, 0, "AltLeft"},         {"ctrl", VK_CTRL, 0, "ControlLeft"},
+    {"shift", VK_SHIFT, 0, "ShiftLeft"},   {"f1", VK_F1, 0, "F1"},                {"f2", VK_F2, 0, "F2"},
+    {"f3", VK_F3, 0, "F3"},                {"f4", VK_F4, 0, "F4"},                {"f5", VK_F5, 0, "F5"},
+    {"f6", VK_F6, 0, "F6"},                {"f7", VK_F7, 0, "F7"},                {"f8", VK_F8, 0, "F8"},
+    {"f9", VK_F9, 0, "F9"},                {"f10", VK_F10, 0, "F10"},             {"f11", VK_F11, 0, "F11"},
+    {"f12", VK_F12, 0, "F12"},             {"menu", VK_CONTEXTMENU, 0, "ContextMenu"},
 };
 
-// Scan codes of the letter and digit keys, in the order a..z and 0..9.
-constexpr UCHAR kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-                                   0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-constexpr UCHAR kDigitScan[10] = {0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A};
+// The scan code of the key of a lower-case letter or a digit ("KeyA", "Digit0").
+UCHAR letter_or_digit_scan(char c) {
+    if (c >= '0' && c <= '9') {
+        char digit[] = "Digit0";
+        digit[5] = c;
+        return scan_of_code(std::string_view(digit, 6));
+    }
+    char letter[] = "KeyA";
+    letter[3] = char(c - 'a' + 'A');
+    return scan_of_code(std::string_view(letter, 4));
+}
 
 bool parse_int(std::string_view s, int32_t& out) {
     const char* b = s.data();
@@ -72,19 +82,19 @@ std::optional<KeySpec> parse_key(std::string_view name) {
         if (name == n.name) {
             k.vk = n.vk;
             k.ch = n.ch;
-            k.scan = n.scan;
+            k.scan = scan_of_code(n.key);
             if (k.vk == VK_TAB && (k.modifiers & KC_SHIFT)) k.vk = VK_BACKTAB;
             return k;
         }
     }
     if (name.size() == 1 && std::islower(static_cast<unsigned char>(name[0]))) {
         k.ch = USHORT((k.modifiers & KC_SHIFT) ? std::toupper(name[0]) : name[0]);
-        k.scan = kLetterScan[name[0] - 'a'];
+        k.scan = letter_or_digit_scan(name[0]);
         return k;
     }
     if (name.size() == 1 && std::isdigit(static_cast<unsigned char>(name[0]))) {
         k.ch = USHORT(name[0]);
-        k.scan = kDigitScan[name[0] - '0'];
+        k.scan = letter_or_digit_scan(name[0]);
         return k;
     }
     return std::nullopt;
@@ -95,12 +105,12 @@ UCHAR scan_code_of(USHORT vk, USHORT ch) {
     if (vk == VK_ENTER) vk = VK_NEWLINE;
     if (vk) {
         for (const NamedKey& n : kKeys)
-            if (n.vk == vk) return n.scan;
+            if (n.vk == vk) return scan_of_code(n.key);
         return 0;
     }
-    if (ch >= 'a' && ch <= 'z') return kLetterScan[ch - 'a'];
-    if (ch >= 'A' && ch <= 'Z') return kLetterScan[ch - 'A'];
-    if (ch >= '0' && ch <= '9') return kDigitScan[ch - '0'];
+    if (ch >= 'a' && ch <= 'z') return letter_or_digit_scan(char(ch));
+    if (ch >= 'A' && ch <= 'Z') return letter_or_digit_scan(char(ch - 'A' + 'a'));
+    if (ch >= '0' && ch <= '9') return letter_or_digit_scan(char(ch));
     return 0;
 }
 

@@ -19,84 +19,15 @@
 
 #include <pm/pmwin.h>
 
+#include "pm/host/pc_keys.h"
+
 namespace pm::sdl {
 
 namespace {
 
-// PC scan codes by SDL scan code (SDL's are USB usage ids, all below 256 for these keys).
-constexpr std::array<UCHAR, 256> make_scan_table() {
-    std::array<UCHAR, 256> t{};
-    // Letters: SDL orders them alphabetically, the PC by rows.
-    constexpr UCHAR letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                   0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                   0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-    for (int i = 0; i < 26; ++i) t[SDL_SCANCODE_A + i] = letters[i];
-    for (int i = 0; i < 9; ++i) t[SDL_SCANCODE_1 + i] = UCHAR(0x02 + i);
-    t[SDL_SCANCODE_0] = 0x0B;
-    t[SDL_SCANCODE_RETURN] = 0x1C;
-    t[SDL_SCANCODE_ESCAPE] = 0x01;
-    t[SDL_SCANCODE_BACKSPACE] = 0x0E;
-    t[SDL_SCANCODE_TAB] = 0x0F;
-    t[SDL_SCANCODE_SPACE] = 0x39;
-    t[SDL_SCANCODE_MINUS] = 0x0C;
-    t[SDL_SCANCODE_EQUALS] = 0x0D;
-    t[SDL_SCANCODE_LEFTBRACKET] = 0x1A;
-    t[SDL_SCANCODE_RIGHTBRACKET] = 0x1B;
-    t[SDL_SCANCODE_BACKSLASH] = 0x2B;
-    t[SDL_SCANCODE_NONUSHASH] = 0x2B;
-    t[SDL_SCANCODE_SEMICOLON] = 0x27;
-    t[SDL_SCANCODE_APOSTROPHE] = 0x28;
-    t[SDL_SCANCODE_GRAVE] = 0x29;
-    t[SDL_SCANCODE_COMMA] = 0x33;
-    t[SDL_SCANCODE_PERIOD] = 0x34;
-    t[SDL_SCANCODE_SLASH] = 0x35;
-    t[SDL_SCANCODE_NONUSBACKSLASH] = 0x56;
-    t[SDL_SCANCODE_CAPSLOCK] = 0x3A;
-    for (int i = 0; i < 10; ++i) t[SDL_SCANCODE_F1 + i] = UCHAR(0x3B + i);
-    t[SDL_SCANCODE_F11] = 0x57;
-    t[SDL_SCANCODE_F12] = 0x58;
-    t[SDL_SCANCODE_NUMLOCKCLEAR] = 0x45;
-    t[SDL_SCANCODE_SCROLLLOCK] = 0x46;
-    t[SDL_SCANCODE_KP_MULTIPLY] = 0x37;
-    t[SDL_SCANCODE_KP_MINUS] = 0x4A;
-    t[SDL_SCANCODE_KP_PLUS] = 0x4E;
-    t[SDL_SCANCODE_KP_PERIOD] = 0x53;
-    t[SDL_SCANCODE_KP_7] = 0x47;
-    t[SDL_SCANCODE_KP_8] = 0x48;
-    t[SDL_SCANCODE_KP_9] = 0x49;
-    t[SDL_SCANCODE_KP_4] = 0x4B;
-    t[SDL_SCANCODE_KP_5] = 0x4C;
-    t[SDL_SCANCODE_KP_6] = 0x4D;
-    t[SDL_SCANCODE_KP_1] = 0x4F;
-    t[SDL_SCANCODE_KP_2] = 0x50;
-    t[SDL_SCANCODE_KP_3] = 0x51;
-    t[SDL_SCANCODE_KP_0] = 0x52;
-    t[SDL_SCANCODE_LCTRL] = 0x1D;
-    t[SDL_SCANCODE_LSHIFT] = 0x2A;
-    t[SDL_SCANCODE_RSHIFT] = 0x36;
-    t[SDL_SCANCODE_LALT] = 0x38;
-    // The keys a PC sends behind 0xE0, one byte each.
-    t[SDL_SCANCODE_KP_ENTER] = 0x5A;
-    t[SDL_SCANCODE_RCTRL] = 0x5B;
-    t[SDL_SCANCODE_KP_DIVIDE] = 0x5C;
-    t[SDL_SCANCODE_PRINTSCREEN] = 0x5D;
-    t[SDL_SCANCODE_APPLICATION] = 0x6A;
-    t[SDL_SCANCODE_RALT] = 0x5E;
-    t[SDL_SCANCODE_PAUSE] = 0x5F;
-    t[SDL_SCANCODE_HOME] = 0x60;
-    t[SDL_SCANCODE_UP] = 0x61;
-    t[SDL_SCANCODE_PAGEUP] = 0x62;
-    t[SDL_SCANCODE_LEFT] = 0x63;
-    t[SDL_SCANCODE_RIGHT] = 0x64;
-    t[SDL_SCANCODE_END] = 0x65;
-    t[SDL_SCANCODE_DOWN] = 0x66;
-    t[SDL_SCANCODE_PAGEDOWN] = 0x67;
-    t[SDL_SCANCODE_INSERT] = 0x68;
-    t[SDL_SCANCODE_DELETE] = 0x69;
-    return t;
-}
-
-constexpr std::array<UCHAR, 256> k_scan = make_scan_table();
+// PC scan codes by SDL scan code (SDL's are USB usage ids, all below 256 for these keys), from
+// the one table of every host.
+constexpr std::array<uint8_t, 256> k_scan = scans_by_usb();
 
 struct VkEntry {
     SDL_Keycode sym;

@@ -24,45 +24,14 @@
 
 #include <pm/pmwin.h>
 
+#include "pm/host/pc_keys.h"
+
 namespace pm::xkb {
 
 namespace {
 
-// Evdev codes of the keys a PC sends behind 0xE0, and their one-byte codes.
-struct Extended {
-    uint8_t evdev;
-    UCHAR scan;
-};
-constexpr Extended k_extended[] = {
-    {96, 0x5A},   // keypad Enter
-    {97, 0x5B},   // right Ctrl
-    {98, 0x5C},   // keypad /
-    {99, 0x5D},   // Print Screen
-    {100, 0x5E},  // right Alt
-    {119, 0x5F},  // Pause
-    {102, 0x60},  // Home
-    {103, 0x61},  // Up
-    {104, 0x62},  // Page Up
-    {105, 0x63},  // Left
-    {106, 0x64},  // Right
-    {107, 0x65},  // End
-    {108, 0x66},  // Down
-    {109, 0x67},  // Page Down
-    {110, 0x68},  // Insert
-    {111, 0x69},  // Delete
-    {127, 0x6A},  // Menu
-};
-
-constexpr std::array<UCHAR, 256> make_scan_table() {
-    std::array<UCHAR, 256> t{};
-    // Escape (1) to the keypad's period (83), the ISO key beside left shift (86), F11 and F12.
-    for (int code = 1; code <= 83; ++code) t[size_t(code)] = UCHAR(code);
-    for (int code = 86; code <= 88; ++code) t[size_t(code)] = UCHAR(code);
-    for (const Extended& e : k_extended) t[e.evdev] = e.scan;
-    return t;
-}
-
-constexpr std::array<UCHAR, 256> k_scan = make_scan_table();
+// PC scan codes by evdev code, from the one table of every host.
+constexpr std::array<uint8_t, 256> k_scan = scans_by_evdev();
 
 struct VkEntry {
     uint32_t sym;
