@@ -9,6 +9,7 @@
 #include <pm/pmwin.h>
 
 #include "pm/a11y/bridge.h"
+#include "pm/base/output_file.h"
 #include "pm/ctl/classes.h"
 #include "pm/gpi/pointer.h"
 #include "pm/res/color_pointer.h"
@@ -40,6 +41,8 @@ HAB initialize(std::unique_ptr<Host> host, std::string& error) {
 
 HAB APIENTRY WinInitialize(ULONG) {
     if (pm::System::current()) return NULLHANDLE;
+    // Before the host opens its connection, signal descriptor and files.
+    pm::hold_closed_standard_streams();
     std::string error;
     std::unique_ptr<pm::Host> host = pm::make_host_from_environment(error);
     if (!host) {

@@ -367,6 +367,34 @@ TEST_F(PaletteTest, TheEditDialogStepsAColourAndTheFileKeepsIt) {
     EXPECT_EQ(text_of(swatch(colour_palette(), 8)), "#90807F");
 }
 
+// A program started from a menu has no terminal for "cannot keep the colour palette": a save that
+// fails sounds the alarm and the palette's title says so until a save succeeds.
+TEST_F(PaletteTest, AFailedSaveSoundsTheAlarmAndTheTitleSaysSoUntilOneSucceeds) {
+    const HWND p = colour_palette();
+    const HWND pclient = WinWindowFromID(p, FID_CLIENT);
+    auto edit = [&](int index, const char* colour) {
+        const HWND s = swatch(p, index);
+        WinSetWindowText(s, colour);
+        WinSendMsg(pclient, WM_CONTROL, MPFROM2SHORT(index + 1, 0), MPFROMHWND(s));
+        d.pump();
+    };
+    EXPECT_EQ(text_of(p), "Colour palette");
+    // The configuration directory's place is taken by a file.
+    fs::remove_all(config / "pm");
+    std::ofstream(config / "pm") << "in the way";
+    const int before = d.host().alarms();
+    edit(3, "#123456");
+    EXPECT_EQ(d.host().alarms(), before + 1);
+    EXPECT_EQ(text_of(p), "Colour palette (not saved)");
+    edit(4, "#654321");
+    EXPECT_EQ(d.host().alarms(), before + 2);
+    EXPECT_EQ(text_of(p), "Colour palette (not saved)");
+    fs::remove(config / "pm");
+    edit(5, "#ABCDEF");
+    EXPECT_EQ(text_of(p), "Colour palette");
+    EXPECT_NE(file_text().find("5=#ABCDEF\n"), std::string::npos) << file_text();
+}
+
 TEST(PaletteSteps, StepsKeepTheChannelInRangeAndMeetTheSixteens) {
     struct {
         int value, step, want;

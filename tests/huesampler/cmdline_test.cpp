@@ -4,11 +4,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
@@ -65,6 +67,7 @@ public:
         sigemptyset(&deflt);
         sigaddset(&deflt, SIGINT);
         sigaddset(&deflt, SIGTERM);
+        sigaddset(&deflt, SIGHUP);
         posix_spawnattr_setsigmask(&attr, &none);
         posix_spawnattr_setsigdefault(&attr, &deflt);
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
@@ -275,7 +278,38 @@ TEST(SignalsInARow, StillEndTheProgramWithStatusZero) {
     EXPECT_EQ(child.finish(kLimit), 0) << child.err();
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, Signals, ::testing::Values(SignalCase{"Term", SIGTERM}, SignalCase{"Int", SIGINT}),
+// With a script the same signals close the program the same way. The script's first line writes
+// to a FIFO, so the test knows the program runs when the signal comes: it waits (blocked) until
+// the next step, never ending the program by the signal's own default.
+TEST_P(Signals, CloseAProgramPlayingAScriptTheSameWay) {
+    const std::string dir = (std::filesystem::temp_directory_path() /
+                             ("pm-signal-script-" + std::string(GetParam().name) + std::to_string(getpid()))).string();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string fifo = dir + "/fifo", script = dir + "/script";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        FILE* f = std::fopen(script.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "dump %s\nrepeat space 100000\nrepeat space 100000\n", fifo.c_str());
+        std::fclose(f);
+    }
+    Child child({}, {"PM_HOST=headless", "PM_DESKTOP=320x200", "PM_SCRIPT=" + script});
+    ASSERT_TRUE(child.started());
+    const int reader = ::open(fifo.c_str(), O_RDONLY);  // the program is at its first line
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(::kill(child.pid(), GetParam().sig), 0);
+    char buf[4096];
+    while (::read(reader, buf, sizeof buf) > 0) {
+    }
+    ::close(reader);
+    EXPECT_EQ(child.finish(kLimit), 0) << child.err();
+    EXPECT_EQ(child.err(), "");
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, Signals,
+                         ::testing::Values(SignalCase{"Term", SIGTERM}, SignalCase{"Int", SIGINT}, SignalCase{"Hup", SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

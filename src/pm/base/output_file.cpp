@@ -41,7 +41,12 @@ std::string reason(int err) { return std::strerror(err); }
 std::string random_name() {
     static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char bytes[10];
-    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != ssize_t(sizeof bytes)) {
+#ifdef __EMSCRIPTEN__
+    const bool random = getentropy(bytes, sizeof bytes) == 0;  // the browser's source
+#else
+    const bool random = getrandom(bytes, sizeof bytes, GRND_NONBLOCK) == ssize_t(sizeof bytes);
+#endif
+    if (!random) {
         // Only when the kernel has no random source yet: the clock, mixed.
         timespec t{};
         clock_gettime(CLOCK_MONOTONIC, &t);
@@ -77,6 +82,9 @@ bool write_all(int fd, std::string_view bytes, std::string& error) {
     }
     return true;
 }
+
+// The standard streams the process was started without (bit n for descriptor n).
+unsigned g_closed_streams = 0;
 
 // The descriptor a name of the process's own descriptors stands for: /proc/self/fd/N,
 // /proc/thread-self/fd/N, /proc/PID/fd/N with our own PID, /dev/fd/N; -1 for any other path.
@@ -182,7 +190,7 @@ bool OutputFile::open(const std::string& target, std::string& error) {
     // never a file put in the link's place.
     if (const int fd = stream_behind(target); fd >= 0) {
         const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0) {
+        if (flags < 0 || (fd <= STDERR_FILENO && (g_closed_streams & (1u << fd)))) {
             error = stream_name(fd) + " is closed";
             return false;
         }
@@ -279,6 +287,17 @@ bool OutputFile::write(std::string_view bytes, std::string& error) {
     return false;
 }
 
+bool OutputFile::sync(std::string& error) {
+    if (m_fd < 0) {
+        error = reason(EBADF);
+        return false;
+    }
+    if (m_in_place || ::fsync(m_fd) == 0) return true;
+    error = reason(errno);
+    discard();
+    return false;
+}
+
 bool OutputFile::stage(std::string& error) {
     if (m_fd < 0) {
         error = reason(EBADF);
@@ -355,6 +374,20 @@ bool commit_together(std::span<OutputFile* const> files, std::string& error, std
     }
     unblock_signals();
     return ok;
+}
+
+void hold_closed_standard_streams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // A path descriptor of the root: it reads and writes nothing, and needs no /dev.
+        const int held = ::open("/", O_PATH | O_CLOEXEC);
+        if (held < 0) continue;
+        if (held != fd) {
+            ::dup3(held, fd, O_CLOEXEC);
+            ::close(held);
+        }
+        g_closed_streams |= 1u << fd;
+    }
 }
 
 bool write_file_atomic(const std::string& target, std::string_view bytes, std::string& error) {

@@ -41,6 +41,9 @@ public:
 
     bool open(const std::string& target, std::string& error);
     bool write(std::string_view bytes, std::string& error);
+    // Puts what was written on the disk before it is committed (fsync), for a file that must
+    // outlive a crash of the machine; a target written in place is left to its own kind.
+    bool sync(std::string& error);
     // Makes what was written the target.
     bool commit(std::string& error);
 
@@ -68,5 +71,11 @@ bool commit_together(std::span<OutputFile* const> files, std::string& error, std
 
 // Writes bytes to target whole or not at all (see above).
 bool write_file_atomic(const std::string& target, std::string_view bytes, std::string& error);
+
+// A standard stream (0, 1, 2) the process was started without is held by a placeholder that
+// takes no data, so that no descriptor opened later (a socket, a signalfd) takes its number and
+// gets what is written there; such a stream stays "closed" to OutputFile. Called once, at the
+// start, before anything else opens a descriptor.
+void hold_closed_standard_streams();
 
 }  // namespace pm

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "pm/base/message_text.h"
 #include "pm/ctl/classes.h"
 #include "pm/ctl/framegeom.h"
 #include "pm/ctl/paint.h"
@@ -20,8 +21,12 @@ namespace {
 constexpr ULONG kPaletteFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER | FCF_TASKLIST;
 
 struct PaletteData : PaletteClientData {
-    std::string path;  // where the colours are kept
+    std::string path;   // where the colours are kept
+    bool unsaved = false;  // the last save failed: the title says so until one succeeds
 };
+
+constexpr const char* kColourPaletteTitle = "Colour palette";
+constexpr const char* kUnsavedTitle = "Colour palette (not saved)";
 
 struct SwatchData : ClassData {
     DragSource drag;
@@ -49,16 +54,33 @@ DragItem colour_item(HWND swatch) {
     return item;
 }
 
-void save_colours(HWND client) {
-    const PaletteData* d = ctl_data<PaletteData>(client);
-    if (!d) return;
-    PaletteColours colours = default_palette_colours();
-    for (int i = 0; i < kPaletteColours; ++i)
-        if (const HWND s = WinWindowFromID(client, ULONG(i + 1))) colours[size_t(i)] = swatch_colour(s);
+// Keeps the colour of the swatch with this id. Other programs share the file: only this swatch
+// is written over what it holds now, and the swatches show what the file holds then, their
+// changes included.
+void save_colour(HWND client, USHORT id) {
+    PaletteData* d = ctl_data<PaletteData>(client);
+    const HWND swatch = WinWindowFromID(client, id);
+    if (!d || !swatch || id < 1 || id > kPaletteColours) return;
+    const PaletteChange change{int(id) - 1, swatch_colour(swatch)};
+    PaletteColours merged{};
     std::string error;
     // The palette goes on working when its file cannot be written; the next run shows the
-    // colours the file last held.
-    if (!save_palette(d->path, colours, error)) std::fprintf(stderr, "pm: cannot keep the colour palette: %s\n", error.c_str());
+    // colours the file last held. A program started from a menu has no terminal: the alarm
+    // sounds and the title says so, until a save succeeds.
+    const HWND frame = WinQueryWindow(client, QW_PARENT);
+    if (!keep_palette_changes(d->path, std::span<const PaletteChange>(&change, 1), merged, error)) {
+        std::fprintf(stderr, "pm: cannot keep the colour palette: %s\n", message_text(error, 400).c_str());
+        WinAlarm(HWND_DESKTOP, WA_ERROR);
+        if (!d->unsaved) WinSetWindowText(frame, kUnsavedTitle);
+        d->unsaved = true;
+        return;
+    }
+    if (d->unsaved) WinSetWindowText(frame, kColourPaletteTitle);
+    d->unsaved = false;
+    for (int i = 0; i < kPaletteColours; ++i) {
+        const HWND s = WinWindowFromID(client, ULONG(i + 1));
+        if (s && swatch_colour(s) != merged[size_t(i)]) WinSetWindowText(s, colour_text(merged[size_t(i)]).c_str());
+    }
 }
 
 // Edits the swatch's colour in the modal edit dialog, and keeps it when the user chose OK.
@@ -138,7 +160,7 @@ HWND open_palette(PCSZ client_class, PCSZ title, Rect (*client_size)(HWND client
 }
 
 HWND open_colour_palette() {
-    return open_palette(WC_COLOURPALETTE, "Colour palette", [](HWND) { return colour_client_rect(); }, margin());
+    return open_palette(WC_COLOURPALETTE, kColourPaletteTitle, [](HWND) { return colour_client_rect(); }, margin());
 }
 
 int32_t font_palette_offset() { return 2 * margin() + frame_rect_for(colour_client_rect()).height(); }
@@ -162,8 +184,8 @@ MRESULT EXPENTRY ColourPaletteWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
         if (SHORT1FROMMP(mp2)) palette_client_focus(hwnd);
         return 0;
     case WM_CONTROL:
-        // A swatch was edited: keep the colours.
-        save_colours(hwnd);
+        // A swatch was edited: keep its colour.
+        save_colour(hwnd, SHORT1FROMMP(mp1));
         return 0;
     case WM_CLOSE:
         // Closing a palette puts it away; the program goes on.

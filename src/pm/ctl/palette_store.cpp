@@ -2,6 +2,7 @@
 #include "pm/ctl/palette_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "pm/base/colors.h"
+#include "pm/base/message_text.h"
+#include "pm/base/output_file.h"
 
 namespace pm::ctl {
 
@@ -63,18 +66,6 @@ bool make_dirs(const std::string& dir) {
     return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-bool write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.remove_prefix(size_t(n));
-    }
-    return true;
-}
-
 }  // namespace
 
 PaletteColours default_palette_colours() {
@@ -112,9 +103,10 @@ std::string format_palette(const PaletteColours& colours) {
     return out;
 }
 
-std::optional<PaletteColours> parse_palette(std::string_view text, const PaletteColours& defaults) {
-    PaletteColours out = defaults;
-    std::array<bool, kPaletteColours> seen{};
+ParsedPalette parse_palette(std::string_view text, const PaletteColours& defaults) {
+    ParsedPalette out;
+    out.colours = defaults;
+    // Lines count only inside [colours]: before it, and in any other section, they are bad.
     bool in_section = false;
     while (!text.empty()) {
         const size_t nl = text.find('\n');
@@ -123,20 +115,21 @@ std::optional<PaletteColours> parse_palette(std::string_view text, const Palette
         const std::string_view line = trim(raw);
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
         if (line.front() == '[') {
-            if (line != "[colours]" || in_section) return std::nullopt;
-            in_section = true;
+            in_section = line == "[colours]";
+            if (!in_section) ++out.bad_lines;
             continue;
         }
-        if (!in_section) return std::nullopt;
         const size_t eq = line.find('=');
-        if (eq == std::string_view::npos) return std::nullopt;
-        const std::optional<int> index = parse_index(trim(line.substr(0, eq)));
-        const std::optional<uint32_t> rgb = parse_colour_text(trim(line.substr(eq + 1)));
-        if (!index || !rgb || *index >= kPaletteColours || seen[size_t(*index)]) return std::nullopt;
-        seen[size_t(*index)] = true;
-        out[size_t(*index)] = *rgb;
+        const std::optional<int> index = eq == std::string_view::npos ? std::nullopt : parse_index(trim(line.substr(0, eq)));
+        const std::optional<uint32_t> rgb =
+            eq == std::string_view::npos ? std::nullopt : parse_colour_text(trim(line.substr(eq + 1)));
+        if (!in_section || !index || !rgb || *index >= kPaletteColours || out.named[size_t(*index)]) {
+            ++out.bad_lines;
+            continue;
+        }
+        out.named[size_t(*index)] = true;
+        out.colours[size_t(*index)] = *rgb;
     }
-    if (!in_section) return std::nullopt;
     return out;
 }
 
@@ -149,32 +142,71 @@ std::string palette_file_path() {
     return {};
 }
 
-PaletteColours load_palette(const std::string& path) {
-    const PaletteColours defaults = default_palette_colours();
-    if (path.empty()) return defaults;
+PaletteFile read_palette_file(const std::string& path) {
+    PaletteFile file;
+    file.parsed.colours = default_palette_colours();
+    if (path.empty()) return file;
     // Non-blocking, so that a FIFO planted at the name cannot hang the window system; only a
     // regular file is read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return defaults;
+    if (fd < 0) {
+        file.exists = errno != ENOENT;
+        file.whole = !file.exists;
+        return file;
+    }
+    file.exists = true;
     struct stat st{};
     std::string text;
+    bool read_all = false;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) <= kMaxFileBytes) {
         std::vector<char> buf(kMaxFileBytes + 1);
         size_t got = 0;
+        bool failed = false;
         for (;;) {
             const ssize_t n = ::read(fd, buf.data() + got, buf.size() - got);
             if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed = true;
             if (n <= 0) break;
             got += size_t(n);
             if (got == buf.size()) break;
         }
-        if (got <= kMaxFileBytes) text.assign(buf.data(), got);
+        if (!failed && got <= kMaxFileBytes) {
+            text.assign(buf.data(), got);
+            read_all = true;
+        }
     }
     ::close(fd);
-    return parse_palette(text, defaults).value_or(defaults);
+    if (read_all) file.parsed = parse_palette(text, file.parsed.colours);
+    file.whole = read_all && file.parsed.bad_lines == 0;
+    return file;
+}
+
+PaletteColours load_palette(const std::string& path) {
+    const PaletteFile file = read_palette_file(path);
+    // Said once a run: every palette opened reads the same file.
+    static bool s_said = false;
+    if (!file.whole && !s_said) {
+        s_said = true;
+        if (file.parsed.bad_lines > 0)
+            std::fprintf(stderr, "pm: %s: %d line%s of the colour palette cannot be read and %s ignored\n",
+                         message_text(path).c_str(), file.parsed.bad_lines, file.parsed.bad_lines == 1 ? "" : "s",
+                         file.parsed.bad_lines == 1 ? "is" : "are");
+        else
+            std::fprintf(stderr, "pm: %s: the colour palette cannot be read; it shows the standard colours\n",
+                         message_text(path).c_str());
+    }
+    return file.parsed.colours;
 }
 
 bool save_palette(const std::string& path, const PaletteColours& colours, std::string& error) {
+    std::vector<PaletteChange> all;
+    for (int i = 0; i < kPaletteColours; ++i) all.emplace_back(i, colours[size_t(i)]);
+    PaletteColours merged{};
+    return keep_palette_changes(path, all, merged, error);
+}
+
+bool keep_palette_changes(const std::string& path, std::span<const PaletteChange> changes, PaletteColours& merged,
+                          std::string& error) {
     auto fail = [&](const char* what, int err) {
         error = path + ": " + what + ": " + std::strerror(err);
         return false;
@@ -185,20 +217,41 @@ bool save_palette(const std::string& path, const PaletteColours& colours, std::s
     }
     const std::string dir = parent_dir(path);
     if (!make_dirs(dir)) return fail("cannot make its directory", errno);
-    std::string tmp = dir + "/.palette.ini.XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return fail("cannot write", errno);
-    const std::string text = format_palette(colours);
-    if (!write_all(fd, text) || ::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return fail("cannot write", err);
+    // The lock: a file of its own beside the palette's (the palette's file is replaced, so a lock
+    // on it would not hold), never followed through a link. Another program holds it only for a
+    // moment; one that keeps it is not waited for long.
+    const std::string lock_path = path + ".lock";
+    const int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+    if (lock < 0) return fail("cannot lock it", errno);
+    struct LockGuard {
+        int fd;
+        ~LockGuard() { ::close(fd); }  // closing lets the lock go
+    } guard{lock};
+    bool locked = false;
+    for (int tries = 0; tries < 100 && !locked; ++tries) {
+        if (::flock(lock, LOCK_EX | LOCK_NB) == 0) locked = true;
+        else if (errno == EWOULDBLOCK) ::usleep(5000);
+        else if (errno != EINTR) break;
     }
-    if (::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return fail("cannot write", err);
+    if (!locked) return fail("cannot lock it", errno);
+    // What the file holds now, with our changes over it.
+    const PaletteFile now = read_palette_file(path);
+    PaletteColours colours = now.parsed.colours;
+    for (const auto& [index, rgb] : changes)
+        if (index >= 0 && index < kPaletteColours) colours[size_t(index)] = rgb & 0xFFFFFF;
+    merged = colours;
+    // A file that could not be read whole is kept as it was, beside the new one.
+    if (!now.whole) {
+        const std::string bak = path + ".bak";
+        if (::rename(path.c_str(), bak.c_str()) != 0) return fail("cannot keep a copy of it as palette.ini.bak", errno);
+    }
+    // The same whole-or-nothing output as a screenshot's: no name while it is written where the
+    // file system allows, and signals held while a temporary has one, so that no kill leaves one.
+    OutputFile out;
+    std::string why;
+    if (!out.open(path, why) || !out.write(format_palette(colours), why) || !out.sync(why) || !out.commit(why)) {
+        error = path + ": cannot write: " + why;
+        return false;
     }
     return true;
 }

@@ -63,8 +63,10 @@ std::unique_ptr<Host> make_host(const HostSettings& settings, std::string& error
                 std::_Exit(kExitBadScript);
             }
             host->set_script(std::move(*script));
-        } else if (!host->close_on_signals(error)) {
-            // Nothing drives a desktop without a script but the signals that end a program.
+        }
+        // Nothing drives a desktop without a script but the signals that end a program; with one,
+        // they close it the same way (a script's run ends as its user would end it).
+        if (!host->close_on_signals(error)) {
             error = std::string(program_name()) + ": " + error;
             return nullptr;
         }

@@ -1,10 +1,12 @@
 // The headless host: a desktop in memory, played by a script or driven by a test.
 #include "pm/host/headless/headless.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -62,13 +64,14 @@ bool HeadlessHost::close_on_signals(std::string& error) {
     sigemptyset(&mine);
     sigaddset(&mine, SIGINT);
     sigaddset(&mine, SIGTERM);
+    sigaddset(&mine, SIGHUP);
     // Blocked first, so that a signal from now on waits in the fd instead of ending the process.
     sigset_t old;
     if (sigprocmask(SIG_BLOCK, &mine, &old) != 0) {
-        error = std::string("cannot block SIGINT and SIGTERM: ") + std::strerror(errno);
+        error = std::string("cannot block SIGINT, SIGTERM and SIGHUP: ") + std::strerror(errno);
         return false;
     }
-    m_signal_fd = signalfd(-1, &mine, SFD_CLOEXEC);
+    m_signal_fd = signalfd(-1, &mine, SFD_CLOEXEC | SFD_NONBLOCK);
     if (m_signal_fd < 0) {
         error = std::string("cannot read signals: ") + std::strerror(errno);
         sigprocmask(SIG_SETMASK, &old, nullptr);
@@ -110,11 +113,44 @@ bool HeadlessHost::give_clipboard_answer(HostClient& client) {
     return true;
 }
 
+bool HeadlessHost::take_signal(bool block) {
+    if (m_signal_fd < 0) return false;
+    for (;;) {
+        signalfd_siginfo info;
+        const ssize_t n = ::read(m_signal_fd, &info, sizeof info);
+        if (n == ssize_t(sizeof info)) return true;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN && block) {
+            pollfd p{m_signal_fd, POLLIN, 0};
+            ::poll(&p, 1, -1);
+            continue;
+        }
+        // Nothing waiting; or the descriptor failed, which only a quit can answer when blocking.
+        return block;
+    }
+}
+
+void HeadlessHost::on_signal(HostClient& client) {
+    // The first signal closes the program as its user would; one after that, while it is still
+    // running (a window that refused to close, say), ends the message loop. A script's lines
+    // still to come are not run: the run was ended, as its user may.
+    if (m_script) {
+        m_next = m_script->commands.size();
+        m_after_end = std::max(m_after_end, 1);
+    }
+    if (m_signals++ > 0) client.quit();
+    else client.close_all();
+}
+
 void HeadlessHost::wait(HostClient& client) {
     if (give_drag_release(client)) return;
     if (give_clipboard_answer(client)) return;
     if (m_idle) {
         if (!m_idle(client)) client.quit();
+        return;
+    }
+    if (m_script && take_signal(false)) {
+        on_signal(client);
         return;
     }
     if (!m_script && m_signal_fd >= 0) {
@@ -126,16 +162,8 @@ void HeadlessHost::wait(HostClient& client) {
                          program_invocation_short_name, int(m_width), int(m_height));
             std::fflush(stderr);
         }
-        signalfd_siginfo info;
-        ssize_t n;
-        do n = ::read(m_signal_fd, &info, sizeof info);
-        while (n < 0 && errno == EINTR);
-        // The first signal closes the program as its user would; one after that, while it is
-        // still running (a window that refused to close, say), ends the message loop.
-        if (n != ssize_t(sizeof info) || m_signals++ > 0)
-            client.quit();
-        else
-            client.close_all();
+        take_signal(true);
+        on_signal(client);
         return;
     }
     if (!m_script) {

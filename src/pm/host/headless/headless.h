@@ -109,9 +109,10 @@ public:
     // The desktop as last presented. A window that nothing covers draws straight into it (see
     // desktop_image), so its paints show here before the next present too.
     const Surface& desktop() const { return m_image.surface(); }
-    // For a desktop that nothing else drives: SIGINT and SIGTERM are blocked and read from a
-    // signalfd in wait(), where the first is a close request to every frame, as a user closes a
-    // program, and any later one a quit. The first wait says on stderr that the program runs on
+    // For a program run headless, with a script or without: SIGINT, SIGTERM and SIGHUP are
+    // blocked and read from a signalfd in wait(), where the first is a close request to every
+    // frame, as a user closes a program (a script's lines still to come are not run), and any
+    // later one a quit. Without a script the first wait says on stderr that the program runs on
     // a headless desktop and how to stop it. The signals stay blocked for the rest of the
     // process, so that one during the program's last steps cannot kill it. False, with error
     // set, when the signalfd cannot be had.
@@ -122,6 +123,9 @@ private:
     bool give_drag_release(HostClient& client);
     std::optional<std::string> ask_elsewhere();
     bool give_clipboard_answer(HostClient& client);
+    // A signal from the signalfd: true when one came (block: waits for one).
+    bool take_signal(bool block);
+    void on_signal(HostClient& client);
 
     int32_t m_width;
     int32_t m_height;
