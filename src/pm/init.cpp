@@ -56,10 +56,12 @@ HAB APIENTRY WinInitialize(ULONG) {
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
         return hab;
     }
-    // Screen readers reach a program that shows its windows, where an accessibility bus can be;
-    // the bridge's thread wakes the loop through the host when it has work for it.
-    if (pm::a11y::accessibility_bus_possible() && shown->enable_wake())
-        if (auto bridge = pm::a11y::Bridge::start_atspi([shown] { shown->wake(); }))
-            pm::System::current()->set_accessibility_bridge(std::move(bridge));
+    // Screen readers reach the program: in a page through the document's mirror of its windows;
+    // elsewhere over AT-SPI where an accessibility bus can be, the bridge's thread waking the
+    // loop through the host when it has work for it.
+    std::unique_ptr<pm::a11y::Bridge> bridge = pm::a11y::Bridge::start_aria();
+    if (!bridge && pm::a11y::accessibility_bus_possible() && shown->enable_wake())
+        bridge = pm::a11y::Bridge::start_atspi([shown] { shown->wake(); });
+    if (bridge) pm::System::current()->set_accessibility_bridge(std::move(bridge));
     return hab;
 }

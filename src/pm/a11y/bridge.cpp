@@ -40,6 +40,10 @@ void Channel::clear_notify() {
 }
 
 void Channel::publish(std::shared_ptr<const Tree> tree) {
+    if (m_sink) {
+        m_sink(std::move(tree));
+        return;
+    }
     {
         std::lock_guard lock(m_mutex);
         m_tree = std::move(tree);
@@ -78,7 +82,9 @@ void Channel::stop() {
 }
 
 Bridge::Bridge(std::function<void()> wake, std::function<void(Channel&)> run)
-    : m_channel(std::move(wake)), m_thread([this, run = std::move(run)] { run(m_channel); }) {}
+    : m_channel(std::move(wake)) {
+    if (run) m_thread = std::thread([this, run = std::move(run)] { run(m_channel); });
+}
 
 Bridge::~Bridge() {
     m_channel.stop();
@@ -137,6 +143,10 @@ std::unique_ptr<Bridge> Bridge::start_atspi(std::function<void()> wake) {
 }
 #else
 std::unique_ptr<Bridge> Bridge::start_atspi(std::function<void()>) { return nullptr; }
+#endif
+
+#ifndef __EMSCRIPTEN__
+std::unique_ptr<Bridge> Bridge::start_aria() { return nullptr; }
 #endif
 
 }  // namespace pm::a11y

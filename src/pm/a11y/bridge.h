@@ -51,7 +51,11 @@ public:
     bool listening() const { return m_listening.load(std::memory_order_acquire); }
     // Counts the times listening began: a new session wants a tree even if nothing changed.
     uint32_t session() const { return m_session.load(std::memory_order_acquire); }
+    // Hands the tree over: to the sink when there is one (a bridge on this same thread), else
+    // to the bridge's thread.
     void publish(std::shared_ptr<const Tree> tree);
+    // A bridge that runs on the window system's own thread takes each tree as it is published.
+    void set_sink(std::function<void(std::shared_ptr<const Tree>)> sink) { m_sink = std::move(sink); }
     std::vector<Request> take_requests();
     // Asks the bridge's thread to end.
     void stop();
@@ -70,6 +74,7 @@ private:
     void notify();
 
     std::function<void()> m_wake;
+    std::function<void(std::shared_ptr<const Tree>)> m_sink;
     int m_notify_fd = -1;
     std::atomic<bool> m_listening{false};
     std::atomic<uint32_t> m_session{0};
@@ -84,7 +89,11 @@ class Bridge {
 public:
     // The AT-SPI bridge, or null where no accessibility bus can be (see above).
     static std::unique_ptr<Bridge> start_atspi(std::function<void()> wake);
-    // A bridge running run(channel) on its thread (tests give their own).
+    // The page's bridge: the tree mirrored in the page's document for the browser's screen
+    // readers (aria/aria_mirror.cpp); null outside a browser.
+    static std::unique_ptr<Bridge> start_aria();
+    // A bridge running run(channel) on its thread (tests give their own); with no run, a bridge
+    // on the window system's thread that takes its trees through the channel's sink.
     Bridge(std::function<void()> wake, std::function<void(Channel&)> run);
     ~Bridge();
     Bridge(const Bridge&) = delete;

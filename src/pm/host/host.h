@@ -101,6 +101,10 @@ public:
     // The accessible tree, one line per object (see the script's `a11y`); empty from a client
     // that keeps none.
     virtual std::string dump_accessible() { return {}; }
+    // A bridge that lives in the host (the page's mirror of the tree for the browser's screen
+    // readers) asks for the action "click" on the object of window handle id; ignored when that
+    // names no push button that can take it.
+    virtual void click_accessible(uint32_t id) { (void)id; }
     virtual void close_active() = 0;   // a close request to the active frame window
     virtual void close_all() = 0;      // a close request to every top-level window
     virtual void quit() = 0;           // posts WM_QUIT

@@ -171,6 +171,8 @@ bool accessible_focus(System& sys, HWND hwnd) {
 
 std::string System::dump_accessible() { return a11y::format_tree(accessible_tree(*this)); }
 
+void System::click_accessible(uint32_t id) { accessible_click(*this, id); }
+
 void System::publish_accessible() {
     a11y::Channel& channel = m_bridge->channel();
     if (!channel.listening()) {

@@ -163,6 +163,7 @@ public:
     }
     std::string dump_windows() override;
     std::string dump_accessible() override;
+    void click_accessible(uint32_t id) override;
     void close_active() override;
     void close_all() override;
     void quit() override;

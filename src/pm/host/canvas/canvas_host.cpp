@@ -22,7 +22,8 @@
 //   the next wait(). Where the browser gives no clipboard (a page not served from a secure
 //   origin) or refuses it, the page keeps the program's own last copy, so copy and paste still
 //   work inside the program.
-// - Requests from the page's own script (the window dump, for tests) arrive in the same queue
+// - Requests from the page's own script (the window dump, for tests; a click on a button of the
+//   document's mirror of the accessible tree, a11y/aria/aria_mirror.js) arrive in the same queue
 //   and are answered when the program fetches them, never from inside the program's work.
 #include <emscripten.h>
 
@@ -75,6 +76,7 @@ enum EventKind : int32_t {
     kKeyUp = 5,
     kResize = 6,  // x, y: the new size
     kDump = 7,    // the page's script asks for the window dump
+    kClick = 8,   // x: a window handle; the page's mirror of the accessible tree asks for "click"
 };
 constexpr size_t kRecordFields = 7;
 
@@ -203,6 +205,9 @@ bool CanvasHost::handle(const int32_t* r, const char* code, const char* key, Hos
     case kDump:
         pm_canvas_answer_dump(client.dump_windows().c_str());
         return false;
+    case kClick:
+        client.click_accessible(uint32_t(r[1]));
+        return true;
     default:
         return false;
     }
