@@ -3,7 +3,8 @@
 # start to its first frame on the screen and exit (PM_EXIT_AFTER_FIRST_FRAME=1), and its peak
 # memory, for each host that shows a window on X (x11, sdl), next to the peer programs of
 # ../shared/peers (raw Xlib, SDL2 software surface, FLTK, GTK 3), which draw the same ten
-# gradient buttons. Also the CPU an idle HueSampler uses. Runs under its own Xvfb.
+# gradient buttons; then on weston nested in the same Xvfb, the Wayland host against SDL2's
+# Wayland driver. Also the CPU an idle HueSampler uses. Runs under its own Xvfb.
 #
 #   [WM=openbox] bench/startup.sh [PROGRAM [PEERS]]
 #       PROGRAM  defaults to build/bin/huesampler
@@ -11,9 +12,9 @@
 #                they are built into a scratch directory when their sources are at hand
 #       WM       a window manager to run on the X server first (openbox); none by default
 #
-# Needs: hyperfine, xvfb, GNU time (/usr/bin/time), openbox for the run under a window manager,
-# and to build the peers gcc, g++, libfltk1.3-dev, libgtk-3-dev, libsdl2-dev, libxcb-shm0-dev,
-# libfreetype-dev, libfontconfig-dev.
+# Needs: hyperfine, xvfb, GNU time (/usr/bin/time), weston, openbox for the run under a window
+# manager, and to build the peers gcc, g++, libfltk1.3-dev, libgtk-3-dev, libsdl2-dev,
+# libxcb-shm0-dev, libfreetype-dev, libfontconfig-dev.
 # Aims: first frame at most 0.6x FLTK's and peak memory at most FLTK's; on the X11 host, first
 # frame at most 1.3x the floor program's (floor_xcb -t: this very window with raw xcb, the labels
 # by FreeType from a font opened by path) and peak RSS at most 6 MiB, without a window manager
@@ -152,6 +153,54 @@ fi
 if [[ -n ${ms[xlib_gradient]:-} ]]; then
   awk -v a="${ms[huesampler-x11]}" -v b="${ms[xlib_gradient]}" -v k="${kib[huesampler-x11]}" \
     'BEGIN {printf "huesampler-x11   first frame %.1fx raw Xlib'"'"'s (moonshot: within 3x), peak RSS %.1f MiB (moonshot: under 6)\n", a / b, k / 1024}'
+fi
+
+# ---- On a Wayland compositor: weston nested in the same Xvfb (its X11 backend, pixman), the
+# Wayland host against SDL2's Wayland driver. Aim: first frame at most half SDL2's there, and
+# peak memory no more than the X11 host's.
+if command -v weston >/dev/null; then
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  socket=wayland-bench-$$
+  printf '[core]\nidle-time=0\n[shell]\npanel-position=none\nlocking=false\nanimation=none\nstartup-animation=none\n' \
+    >"$work/weston.ini"
+  weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman --socket="$socket" --width=1024 \
+    --height=768 >"$work/weston.log" 2>&1 &
+  weston_pid=$!
+  for _ in $(seq 400); do [[ -S $XDG_RUNTIME_DIR/$socket ]] && break; sleep 0.05; done
+  [[ -S $XDG_RUNTIME_DIR/$socket ]] || { echo "startup.sh: weston did not start" >&2; exit 2; }
+  wnames=() wcommands=()
+  wadd() { wnames+=("$1"); wcommands+=("$2"); }
+  wl="env -u DISPLAY WAYLAND_DISPLAY=$socket PM_EXIT_AFTER_FIRST_FRAME=1 PM_SCALE=1"
+  wadd huesampler-wayland "$wl PM_HOST=wayland $prog"
+  wadd huesampler-sdl-wl "$wl PM_HOST=sdl $prog"
+  wadd huesampler-sdl-wl-desktop "$wl PM_HOST=sdl PM_MODE=desktop $prog"
+  for c in "${wcommands[@]}"; do
+    $c >/dev/null || { echo "startup.sh: '$c' ended with status $?" >&2; exit 1; }
+  done
+  : >"$work/times.csv"
+  for round in $(seq 40); do
+    for i in "${!wnames[@]}"; do
+      hyperfine -N --runs 1 --export-csv "$work/one.csv" -n "${wnames[$i]}" "${wcommands[$i]}" >/dev/null 2>&1
+      tail -n +2 "$work/one.csv" >>"$work/times.csv"
+    done
+  done
+  echo
+  printf '%-26s %12s %8s %10s   (weston %s, nested)\n' program "first frame" "IQR" "peak RSS" "$(weston --version | cut -d' ' -f2)"
+  for i in "${!wnames[@]}"; do
+    read -r m sd < <(median_ms "${wnames[$i]}")
+    k=$(peak_kib ${wcommands[$i]})
+    ms[${wnames[$i]}]=$m
+    kib[${wnames[$i]}]=$k
+    printf '%-26s %9s ms %5s ms %6.1f MiB\n' "${wnames[$i]}" "$m" "$sd" "$(awk -v k="$k" 'BEGIN {print k / 1024}')"
+  done
+  awk -v a="${ms[huesampler-wayland]}" -v b="${ms[huesampler-sdl-wl-desktop]}" -v c="${ms[huesampler-sdl-wl]}" \
+    -v k="${kib[huesampler-wayland]}" -v kx="${kib[huesampler-x11]}" \
+    'BEGIN {printf "huesampler-wayland first frame %.2fx SDL2'"'"'s desktop window, %.2fx its windows mode (aim: at most 0.50x), peak RSS %.2fx the X11 host'"'"'s (aim: at most 1.00x)\n", a / b, a / c, k / kx}'
+  kill "$weston_pid" 2>/dev/null || true
+  wait "$weston_pid" 2>/dev/null || true
+else
+  echo "startup.sh: no weston; the Wayland host is not measured" >&2
 fi
 
 # Idle: the program waits for events; over five seconds it should use no CPU at all.

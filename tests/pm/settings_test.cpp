@@ -25,6 +25,12 @@ constexpr HostSettings::Kind kXHost = HostSettings::Kind::X11;
 #else
 constexpr HostSettings::Kind kXHost = HostSettings::Kind::Sdl;
 #endif
+// A Wayland session means the Wayland host, Xwayland or not, in a build that has it.
+#ifdef PM_WITH_WAYLAND
+constexpr HostSettings::Kind kWaylandHost = HostSettings::Kind::Wayland;
+#else
+constexpr HostSettings::Kind kWaylandHost = HostSettings::Kind::Sdl;
+#endif
 
 TEST(HostSettingsTest, GoodValues) {
     struct Case {
@@ -34,8 +40,13 @@ TEST(HostSettingsTest, GoodValues) {
     } cases[] = {
         {{}, HostSettings::Kind::None, 0, 0, 0},
         {{{"DISPLAY", ":0"}}, kXHost, 0, 0, 0},
+#ifdef PM_WITH_WAYLAND
+        {{{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}}, kWaylandHost, 0, 0, 0},
+#else
         {{{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}}, kXHost, 0, 0, 0},
-        {{{"WAYLAND_DISPLAY", "wayland-0"}}, HostSettings::Kind::Sdl, 0, 0, 0},
+#endif
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, kWaylandHost, 0, 0, 0},
+        {{{"PM_HOST", "wayland"}, {"DISPLAY", ":0"}}, HostSettings::Kind::Wayland, 0, 0, 0},
         {{{"PM_HOST", "x11"}}, HostSettings::Kind::X11, 0, 0, 0},
         {{{"PM_HOST", "sdl"}, {"DISPLAY", ":0"}}, HostSettings::Kind::Sdl, 0, 0, 0},
         {{{"PM_HOST", "headless"}, {"DISPLAY", ":0"}}, HostSettings::Kind::Headless, 0, 0, 0},
@@ -128,7 +139,7 @@ TEST(HostSettingsTest, ScaleFromTheDesktopsDensity) {
 
 TEST(HostSettingsTest, BadValuesNameTheVariable) {
     const std::pair<const char*, const char*> cases[] = {
-        {"PM_HOST", "wayland"},   {"PM_SCALE", "0"},      {"PM_SCALE", "9"},       {"PM_SCALE", "two"},
+        {"PM_HOST", "weston"},    {"PM_SCALE", "0"},      {"PM_SCALE", "9"},       {"PM_SCALE", "two"},
         {"PM_SCALE", "-1"},       {"PM_SCALE", "+2"},     {"PM_DESKTOP", "1024"},  {"PM_DESKTOP", "0x50"},
         {"PM_DESKTOP", "x"},      {"PM_DESKTOP", "800x600x2"}, {"PM_DESKTOP", "8193x10"},
         {"PM_DESKTOP", " 80x60"}, {"PM_DESKTOP", "99999999999x1"},

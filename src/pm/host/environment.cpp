@@ -84,6 +84,19 @@ std::unique_ptr<Host> make_host(const HostSettings& settings, std::string& error
         error = std::string(program_name()) + ": PM_HOST=x11: this build has no X11 host (PM_WITH_X11 is off)";
         return nullptr;
 #endif
+    case HostSettings::Kind::Wayland:
+        if (!settings.wayland_display) {
+            error = std::string(program_name()) +
+                    ": PM_HOST=wayland, but WAYLAND_DISPLAY is not set (set it to the compositor's socket, or use "
+                    "PM_HOST=headless)";
+            return nullptr;
+        }
+#ifdef PM_WITH_WAYLAND
+        return make_wayland_host(settings, error);
+#else
+        error = std::string(program_name()) + ": PM_HOST=wayland: this build has no Wayland host (PM_WITH_WAYLAND is off)";
+        return nullptr;
+#endif
     case HostSettings::Kind::Sdl:
         if (!settings.display) {
             // Said here, before SDL is asked: its drivers print lines of their own when they fail.

@@ -223,5 +223,8 @@ std::unique_ptr<Host> make_sdl_host(const HostSettings& settings, std::string& e
 // Null when the X server named by DISPLAY cannot be reached or cannot show the window; error
 // says why.
 std::unique_ptr<Host> make_x11_host(const HostSettings& settings, std::string& error);
+// Null when the Wayland compositor named by WAYLAND_DISPLAY cannot be reached or lacks what a
+// window needs; error says why. Built unless PM_WITH_WAYLAND is OFF.
+std::unique_ptr<Host> make_wayland_host(const HostSettings& settings, std::string& error);
 
 }  // namespace pm

@@ -20,6 +20,11 @@ constexpr bool k_have_x11 = true;
 #else
 constexpr bool k_have_x11 = false;
 #endif
+#ifdef PM_WITH_WAYLAND
+constexpr bool k_have_wayland = true;
+#else
+constexpr bool k_have_wayland = false;
+#endif
 
 // A whole number from 1 to limit written in plain digits, or 0 when the text is not one.
 int32_t parse_count(std::string_view s, int32_t limit) {
@@ -58,11 +63,17 @@ bool parse_host_settings(HostSettings& out, std::string& error,
         out.host = HostSettings::Kind::Headless;
     } else if (which && std::string_view(which) == "x11") {
         out.host = HostSettings::Kind::X11;
+    } else if (which && std::string_view(which) == "wayland") {
+        out.host = HostSettings::Kind::Wayland;
     } else if (which && std::string_view(which) == "sdl") {
         out.host = HostSettings::Kind::Sdl;
     } else if (which) {
-        error = std::string(program_name()) + ": PM_HOST=" + which + ": want headless, x11 or sdl";
+        error = std::string(program_name()) + ": PM_HOST=" + which + ": want headless, x11, wayland or sdl";
         return false;
+    } else if (env("WAYLAND_DISPLAY") && k_have_wayland) {
+        // A Wayland session, with or without Xwayland beside it: its own protocol, as GTK and Qt
+        // choose.
+        out.host = HostSettings::Kind::Wayland;
     } else if (env("DISPLAY")) {
         out.host = k_have_x11 ? HostSettings::Kind::X11 : HostSettings::Kind::Sdl;
     } else if (env("WAYLAND_DISPLAY")) {
@@ -101,6 +112,7 @@ bool parse_host_settings(HostSettings& out, std::string& error,
         out.desktop_mode = out.host == HostSettings::Kind::Headless;
     }
     out.x_display = env("DISPLAY") != nullptr;
+    out.wayland_display = env("WAYLAND_DISPLAY") != nullptr;
     out.display = out.x_display || env("WAYLAND_DISPLAY") || env("SDL_VIDEODRIVER");
     if (const char* g = env("GDK_SCALE"))
         if (const int32_t v = parse_gdk_scale(g)) out.gdk_scale = v;

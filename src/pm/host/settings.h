@@ -4,8 +4,10 @@
 //                      script it runs until SIGINT or SIGTERM closes it
 //   PM_HOST=x11        a window on an X server, spoken to directly (the default when DISPLAY
 //                      is set and the build has the X11 host)
-//   PM_HOST=sdl        a window through SDL2 (the default when only WAYLAND_DISPLAY is set, or
-//                      DISPLAY in a build without the X11 host)
+//   PM_HOST=wayland    a window on a Wayland compositor, spoken to directly (the default when
+//                      WAYLAND_DISPLAY is set and the build has the Wayland host)
+//   PM_HOST=sdl        a window through SDL2 (the default for a display that the build has no
+//                      host of its own for)
 //   Both take PM_DESKTOP=WxH in real pixels (default 1024x768 times the scale), PM_SCALE=N
 //   (default: the desktop's setting or the display's density) and PM_EXIT_AFTER_FIRST_FRAME=1
 //   (quit once the first frame shows).
@@ -24,7 +26,7 @@
 namespace pm {
 
 struct HostSettings {
-    enum class Kind : uint8_t { Headless, X11, Sdl, None };
+    enum class Kind : uint8_t { Headless, X11, Wayland, Sdl, None };
     Kind host = Kind::None;        // None: no host asked for and no display to be had
     std::optional<int32_t> width;  // PM_DESKTOP, when set
     std::optional<int32_t> height;
@@ -40,6 +42,7 @@ struct HostSettings {
     bool desktop_mode = false;     // PM_MODE=desktop: one host window holds the whole desktop
     bool display = false;          // DISPLAY or WAYLAND_DISPLAY is set, or SDL_VIDEODRIVER names a driver
     bool x_display = false;        // DISPLAY is set
+    bool wayland_display = false;  // WAYLAND_DISPLAY is set
 };
 
 // Reads the settings through get (std::getenv by default; an empty value counts as unset).

@@ -57,6 +57,8 @@
 //   no CPU. PM_EXIT_AFTER_FIRST_FRAME=1 posts a quit once the first present has reached the
 //   screen (SDL's X11 update ends with XSync), for start-up measurements.
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <SDL.h>
 
@@ -170,10 +172,59 @@ void install_x_handlers() {
     if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "XSetErrorHandler"))) set(&on_x_error);
 }
 
+// The lines libdecor writes when it has no plugin to draw decorations with.
+bool libdecor_line(std::string_view line) {
+    return line.starts_with("Couldn't open plugin directory") || line.starts_with("No plugins found, falling back");
+}
+
+// libdecor, which SDL's Wayland driver uses to draw window decorations, tells stderr when it
+// finds no plugin to draw them with; that is no news to a user. Runs start with stderr sent to
+// a file of its own, then hands on what was written there except libdecor's lines.
+template <class F>
+auto without_libdecor_lines(F&& start) {
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int capture = memfd_create("stderr", MFD_CLOEXEC);
+    const bool redirected = saved >= 0 && capture >= 0 && dup2(capture, STDERR_FILENO) >= 0;
+    auto result = start();
+    if (!redirected) {
+        if (saved >= 0) close(saved);
+        if (capture >= 0) close(capture);
+        return result;
+    }
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::string text;
+    char buf[4096];
+    for (off_t at = 0;;) {
+        const ssize_t n = pread(capture, buf, sizeof buf, at);
+        if (n <= 0) break;
+        text.append(buf, size_t(n));
+        at += n;
+    }
+    close(capture);
+    std::string kept;
+    for (size_t begin = 0; begin < text.size();) {
+        size_t end = text.find('\n', begin);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line(text.data() + begin, end - begin);
+        if (!libdecor_line(line)) kept.append(line);
+        begin = end;
+    }
+    if (!kept.empty()) {
+        std::fwrite(kept.data(), 1, kept.size(), stderr);
+        std::fflush(stderr);
+    }
+    return result;
+}
+
 // The owner of SDL's video subsystem for one host; SDL counts the users.
 class SdlVideo {
 public:
-    SdlVideo() {
+    // decorated: the host's windows want the desktop's decorations (desktop mode); windows mode
+    // draws its own frames on undecorated windows.
+    explicit SdlVideo(bool decorated) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -195,7 +246,9 @@ public:
             SDL_SetHint(SDL_HINT_VIDEODRIVER, have_x == have_wayland ? "x11,wayland" : have_x ? "x11" : "wayland");
         }
         if (const char* x = std::getenv("DISPLAY"); x && *x) install_x_handlers();
-        m_ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        // Undecorated windows need no decoration library: SDL then loads none.
+        if (!decorated) SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
+        m_ok = without_libdecor_lines([] { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; });
     }
     ~SdlVideo() {
         if (!m_ok) return;
@@ -257,7 +310,7 @@ int32_t choose_scale(const HostSettings& settings) {
 
 class SdlHost final : public Host, private NativeWindowHost {
 public:
-    SdlHost() = default;
+    explicit SdlHost(bool windows_mode) : m_video(!windows_mode), m_windows_mode(windows_mode) {}
     static std::unique_ptr<Host> open(const HostSettings& settings, std::string& error);
 
     int32_t width() const override { return m_width; }
@@ -346,6 +399,10 @@ private:
     void probe_window(const NativeWindow& n);
     Point to_desktop_from(const SDL_Window* window, int32_t x, int32_t y) const;
     Point pointer_on_screen() const;
+    // A pointer event at (x, y) in n's window, in desktop coordinates; held: a button was
+    // already down before it.
+    Point pointer_in(const NativeWindow& n, int32_t x, int32_t y, bool held) const;
+    SDL_Window* make_window(const NativeWindow& n);
 
     SdlVideo m_video;
     DesktopImage m_image;  // the scene, flattened, when the window surface cannot take it as it is
@@ -372,6 +429,9 @@ private:
     std::map<uint32_t, std::unique_ptr<SDL_Cursor, CursorDeleter>> m_cursors;  // by pointer handle
 
     bool m_windows_mode = false;
+    bool m_wayland = false;                         // SDL's Wayland driver
+    uint32_t m_press_window = 0;                    // where the first held button went down
+    Rect m_press_rect;                              // and that window's rectangle then
     Rect m_work_area;                               // desktop coordinates
     NativeWindows m_windows{*this};
     Point m_last_pos;                               // the pointer as last reported
@@ -429,7 +489,7 @@ std::unique_ptr<Host> SdlHost::open(const HostSettings& settings, std::string& e
     const int32_t desktop_w = settings.width.value_or(0);  // 0: the default size at the device scale
     const int32_t desktop_h = settings.height.value_or(0);
 
-    auto host = std::make_unique<SdlHost>();
+    auto host = std::make_unique<SdlHost>(!settings.desktop_mode);
     if (!host->m_video.ok()) {
         error = std::string(program_name()) + ": cannot open the display" + display_name() + " (" +
                 SDL_GetError() + ")";
@@ -438,8 +498,8 @@ std::unique_ptr<Host> SdlHost::open(const HostSettings& settings, std::string& e
     const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     // Wayland has no window framebuffer of its own; there SDL's texture framebuffer is the only
     // way to the screen. SDL reads the hint when the first window surface is made.
-    if (driver == "wayland") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
-    host->m_windows_mode = !settings.desktop_mode;
+    host->m_wayland = driver == "wayland";
+    if (host->m_wayland) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     const int32_t scale = choose_scale(settings);
     if (host->m_windows_mode ? !host->open_screen(scale, error)
                              : !host->open_window(scale, desktop_w, desktop_h, error))
@@ -494,20 +554,28 @@ NativeWindow* SdlHost::native_of(Uint32 sdl_window_id) {
     return m_windows.find_if([w](const NativeWindow& n) { return n.as<SdlWindow>().window.get() == w; });
 }
 
-bool SdlHost::create_window(NativeWindow& n) {
+SDL_Window* SdlHost::make_window(const NativeWindow& n) {
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI;
     // A frame can be maximised from outside (a task bar's menu), which a window of one fixed
     // size cannot.
     if (n.kind == SurfaceKind::Frame) flags |= SDL_WINDOW_RESIZABLE;
-    // A menu is a pop-up: the window manager neither decorates, places nor focuses it.
-    if (n.kind == SurfaceKind::Menu) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
-    else if (n.kind == SurfaceKind::Other) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    // A menu is a pop-up: the window manager neither decorates, places nor focuses it. SDL's
+    // Wayland driver makes such a window an xdg popup that the compositor refuses (a protocol
+    // error that takes every window with it) or that crashes SDL itself, so there a menu is a
+    // plain undecorated window, kept above its frame as a dialog is.
+    if (n.kind == SurfaceKind::Menu && !m_wayland) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+    else if (n.kind == SurfaceKind::Menu || n.kind == SurfaceKind::Other) flags |= SDL_WINDOW_SKIP_TASKBAR;
     const int w = std::max(1, n.rect.width()), h = std::max(1, n.rect.height());
+    SDL_Window* window = SDL_CreateWindow(n.title.c_str(), n.rect.x0, m_height - n.rect.y1, w, h, flags);
+    if (!window) display_lost(SDL_GetError());
+    if (m_icon) SDL_SetWindowIcon(window, m_icon.get());
+    return window;
+}
+
+bool SdlHost::create_window(NativeWindow& n) {
     auto handle = std::make_unique<SdlWindow>();
-    handle->window.reset(SDL_CreateWindow(n.title.c_str(), n.rect.x0, m_height - n.rect.y1, w, h, flags));
-    if (!handle->window) display_lost(SDL_GetError());
+    handle->window.reset(make_window(n));
     if ((handle->xid = sdl::x11_window(handle->window.get()))) g_native_xids.push_back(handle->xid);
-    if (m_icon) SDL_SetWindowIcon(handle->window.get(), m_icon.get());
     n.handle = std::move(handle);
     return true;
 }
@@ -521,8 +589,9 @@ void SdlHost::set_title(NativeWindow& n) {
 }
 
 void SdlHost::set_owner(NativeWindow& n, const NativeWindow* owner) {
-    // A dialog is modal for its owner's window.
-    if (owner && n.kind == SurfaceKind::Dialog) SDL_SetWindowModalFor(window_of(n), window_of(*owner));
+    // A dialog is modal for its owner's window; on Wayland a menu is its child as well.
+    const bool child = n.kind == SurfaceKind::Dialog || (m_wayland && n.kind == SurfaceKind::Menu);
+    if (owner && child && window_of(n) && window_of(*owner)) SDL_SetWindowModalFor(window_of(n), window_of(*owner));
 }
 
 void SdlHost::place_window(NativeWindow& n, const Rect& rect, bool moved, bool sized) {
@@ -563,12 +632,26 @@ void SdlHost::upload(NativeWindow& n, const SceneSurface& s, std::span<const Rec
 void SdlHost::show_window(NativeWindow& n) {
     // SDL shows a window once the server has mapped it; its surface may be made again as it
     // maps, so all of it is put on a fresh one.
+    if (!window_of(n)) {
+        // Hidden on Wayland, and so destroyed (see hide_window): made anew.
+        n.as<SdlWindow>().window.reset(make_window(n));
+        if (NativeWindow* o = m_windows.find(n.owner)) set_owner(n, o);
+    }
     SDL_ShowWindow(window_of(n));
     n.as<SdlWindow>().surface = nullptr;
     n.viewable = true;
 }
 
 void SdlHost::hide_window(NativeWindow& n) {
+    if (m_wayland) {
+        // A compositor hands the keyboard on from a window that goes away, but not from one
+        // that SDL merely unmaps (a hidden window keeps its Wayland surface): a window hidden
+        // there is destroyed, and made again when it shows.
+        n.as<SdlWindow>().window.reset();
+        n.as<SdlWindow>().surface = nullptr;
+        n.viewable = false;
+        return;
+    }
     SDL_HideWindow(window_of(n));
 }
 
@@ -836,6 +919,19 @@ Point SdlHost::to_desktop_from(const SDL_Window* window, int32_t x, int32_t y) c
     return {wx + x, m_height - 1 - (wy + y)};
 }
 
+Point SdlHost::pointer_in(const NativeWindow& n, int32_t x, int32_t y, bool held) const {
+    if (!m_wayland) return held ? pointer_on_screen() : to_desktop_from(window_of(n), x, y);
+    // Wayland tells a client neither where its windows are nor where the pointer is on the
+    // screen, and SDL answers both with made-up places. A window shows the pixels the window
+    // system drew for its rectangle, so a point in the window is that point of the rectangle.
+    // While a button is held the pointer stays with the window it was pressed in; its
+    // rectangle then is the one it had at the press, for the window itself never moves
+    // (Wayland does not let a client place it), even when the window system moves the
+    // rectangle under the drag.
+    const Rect& r = held && n.id == m_press_window ? m_press_rect : n.rect;
+    return {r.x0 + x, r.y1 - 1 - y};
+}
+
 Point SdlHost::pointer_on_screen() const {
     // SDL's own answer can be a motion behind on X11 (a pointer that jumped off a window and
     // back would seem still off it), so the X server is asked where there is one.
@@ -863,6 +959,8 @@ bool SdlHost::native_window_event(const SDL_WindowEvent& w, HostClient& client) 
         if (n->mapped && !n->minimized) probe_window(*n);
         return false;
     case SDL_WINDOWEVENT_MOVED: {
+        // A Wayland compositor never tells where a window is: what SDL reports is made up.
+        if (m_wayland) return false;
         int width = 0, height = 0;
         SDL_GetWindowSize(sw.window.get(), &width, &height);
         return m_windows.configured(*n, Rect::from_size(w.data1, m_height - (w.data2 + height), width, height), client);
@@ -927,7 +1025,7 @@ bool SdlHost::handle(const SDL_Event& e, HostClient& client) {
             const NativeWindow* n = native_of(e.motion.windowID);
             if (!n) return false;
             ev.window = n->id;
-            ev.pos = m_buttons ? pointer_on_screen() : to_desktop_from(window_of(*n), e.motion.x, e.motion.y);
+            ev.pos = pointer_in(*n, e.motion.x, e.motion.y, m_buttons != 0);
             m_last_pos = ev.pos;
         }
         client.push_input(ev);
@@ -996,8 +1094,13 @@ bool SdlHost::mouse_button(const SDL_MouseButtonEvent& b, HostClient& client) {
     // While a button is held the window under the pointer may be moving (a frame dragged by its
     // title bar): its place on the screen is then no guide, the pointer's own is.
     const bool held = m_buttons != 0;
+    const NativeWindow* in = m_windows_mode ? native_of(b.windowID) : nullptr;
     if (b.type == SDL_MOUSEBUTTONDOWN) {
         if (m_buttons == 0) SDL_CaptureMouse(SDL_TRUE);
+        if (m_buttons == 0 && in) {
+            m_press_window = in->id;
+            m_press_rect = in->rect;
+        }
         m_buttons |= bit;
     } else {
         m_buttons &= ~bit;
@@ -1010,9 +1113,9 @@ bool SdlHost::mouse_button(const SDL_MouseButtonEvent& b, HostClient& client) {
     ev.kind = b.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
     if (!m_windows_mode) {
         ev.pos = to_desktop(b.x, b.y);
-    } else if (const NativeWindow* n = native_of(b.windowID)) {
-        ev.window = n->id;
-        ev.pos = held ? pointer_on_screen() : to_desktop_from(window_of(*n), b.x, b.y);
+    } else if (in) {
+        ev.window = in->id;
+        ev.pos = pointer_in(*in, b.x, b.y, held);
     } else {
         ev.pos = pointer_on_screen();
     }

@@ -1,0 +1,761 @@
+// The Wayland host: on a Wayland compositor, spoken to directly through libwayland-client, the
+// whole PM desktop in one xdg toplevel window.
+//
+// Implementation notes:
+// - Globals: wl_compositor (4: damage in buffer pixels), wl_shm, xdg_wm_base, wl_seat (pointer
+//   and keyboard), wl_output (2: its scale and size) and wl_data_device_manager (the clipboard).
+//   Without the first three the host cannot show anything and says so.
+// - The window is an xdg toplevel with the program's name as its title and "huesampler" (the
+//   desktop entry's name) as its app id. No server-side decoration is asked for: a compositor
+//   that draws them does so by its own choice, one that does not leaves the window bare, as
+//   every plain xdg client is.
+// - Pixels: the scene is composed straight into a wl_shm buffer (XRGB8888 is our pixel format,
+//   rows top-down), damaged rectangles only; see wl_buffers.cpp for the buffers, their release
+//   and the pacing of commits by frame callbacks.
+// - Scale: the buffer scale is the largest wl_output.scale the compositor announces at start;
+//   the device scale is PM_SCALE when set, else that same scale. The desktop is PM_DESKTOP real
+//   pixels, or 1024x768 logical pixels times the device scale, and never larger than the
+//   largest output. A configure with a size sizes the desktop to it (in buffer pixels).
+// - Pointer: positions are the surface's, times the buffer scale, flipped to the lower-left
+//   origin. Wayland grabs the pointer for the surface while a button is held, so the release
+//   arrives even outside the window. The buttons left, right and middle are PM's 1, 2 and 3.
+//   Wheel turns (axis) have no PM input here and are dropped. The pointer's shape is the PM
+//   pointer image itself, on a cursor surface of its own.
+// - Keys: the compositor's keymap (a memory file it hands over) through xkbcommon (../xkb/), the
+//   modifiers and group it sends; a key-up carries the virtual key and character of its
+//   key-down. Wayland leaves repeating to the client: a held key repeats at the rate and after
+//   the delay the compositor gives (repeat_info), for keys the keymap says repeat.
+// - Clipboard: wl_clipboard.cpp, with the serial of the user's last key or button.
+// - Closing the window is a close request to every top-level window. A lost connection or a
+//   protocol error ends the process with one line on stderr and status 1.
+// - wait() blocks in poll on the connection (and the repeat's deadline): an idle program uses no
+//   CPU. Events are read into a queue of their own and handed to the window system from there,
+//   so events that arrive while the host waits elsewhere (a buffer's release, the clipboard)
+//   keep their order. PM_EXIT_AFTER_FIRST_FRAME=1 posts a quit once the compositor has shown
+//   the first frame (its frame callback).
+#include <linux/input-event-codes.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include "xdg-shell-client-protocol.h"
+
+#include <pm/pmwin.h>
+
+#include "pm/base/limits.h"
+#include "pm/host/host.h"
+#include "pm/host/messages.h"
+#include "pm/host/settings.h"
+#include "pm/host/wayland/wl_buffers.h"
+#include "pm/host/wayland/wl_clipboard.h"
+#include "pm/host/xkb/xkb_keys.h"
+#include "pm/host/xkb/xkb_layout.h"
+
+namespace pm {
+
+namespace {
+
+constexpr int32_t k_min_width = 160;
+constexpr int32_t k_min_height = 120;
+constexpr const char* k_app_id = "huesampler";
+
+uint32_t monotonic_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint32_t(uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000);
+}
+
+struct Output {
+    wl_output* output = nullptr;
+    uint32_t name = 0;
+    int32_t scale = 1;
+    int32_t width = 0;  // its current mode, in pixels
+    int32_t height = 0;
+};
+
+// What a key-down gave, kept for its key-up and its repeats.
+struct HeldKey {
+    USHORT vk = 0;
+    USHORT ch = 0;
+    UCHAR scan = 0;
+    USHORT modifiers = 0;
+    bool down = false;
+};
+
+class WaylandHost final : public Host {
+public:
+    WaylandHost() = default;
+    ~WaylandHost() override;
+    WaylandHost(const WaylandHost&) = delete;
+    WaylandHost& operator=(const WaylandHost&) = delete;
+
+    static std::unique_ptr<Host> open(const HostSettings& settings, std::string& error);
+
+    int32_t width() const override { return m_width; }
+    int32_t height() const override { return m_height; }
+    int32_t scale() const override { return m_scale; }
+    void present(const Scene& scene) override;
+    void wait(HostClient& client) override;
+    void poll(HostClient& client) override;
+    uint32_t now() override { return monotonic_ms(); }
+    void set_pointer(uint32_t key, const PointerImage* image) override;
+    std::optional<std::string> clipboard_text() override;
+    bool set_clipboard_text(const std::string& text) override;
+
+private:
+    bool connect(std::string& error);
+    bool open_window(const HostSettings& settings, std::string& error);
+    // Reads what the compositor sent, without blocking past timeout_ms (-1: until something
+    // comes); ends the process when the connection is lost.
+    void read_events(int timeout_ms);
+    void dispatch_pending();
+    [[noreturn]] void lost();
+    // Hands the queued events to the client; true when there were any.
+    bool hand_over(HostClient& client);
+    void later(std::function<void(HostClient&)> f) { m_later.push_back(std::move(f)); }
+
+    // Registry and globals.
+    static void on_global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
+    static void on_global_remove(void* data, wl_registry* registry, uint32_t name);
+    void bind_seat(uint32_t name, uint32_t version);
+    void seat_capabilities(uint32_t caps);
+
+    // The window.
+    void configure_toplevel(int32_t w, int32_t h);
+    void configure_surface(uint32_t serial);
+
+    // Input.
+    Point to_desktop(wl_fixed_t x, wl_fixed_t y) const;
+    void pointer_button(uint32_t serial, uint32_t button, uint32_t state);
+    void keymap(uint32_t format, int32_t fd, uint32_t size);
+    void key(uint32_t serial, uint32_t key, uint32_t state);
+    void push_key(const HeldKey& k, bool repeat);
+    void show_cursor();
+    // The repeat of a held key is due: one more press of it.
+    void repeat_due();
+    int repeat_timeout() const;
+
+    wl_display* m_display = nullptr;
+    wl_registry* m_registry = nullptr;
+    wl_compositor* m_compositor = nullptr;
+    wl_shm* m_shm = nullptr;
+    xdg_wm_base* m_wm_base = nullptr;
+    wl_seat* m_seat = nullptr;
+    wl_pointer* m_pointer = nullptr;
+    wl_keyboard* m_keyboard = nullptr;
+    wl_data_device_manager* m_data_manager = nullptr;
+    std::vector<Output> m_outputs;
+
+    wl_surface* m_surface = nullptr;
+    xdg_surface* m_xdg_surface = nullptr;
+    xdg_toplevel* m_toplevel = nullptr;
+    std::unique_ptr<wl::SurfacePixels> m_pixels;
+    bool m_configured = false;
+    int32_t m_pending_w = 0;  // the size of the configure being received, logical
+    int32_t m_pending_h = 0;
+
+    int32_t m_width = 0;  // desktop, in real pixels
+    int32_t m_height = 0;
+    int32_t m_scale = 1;         // the window system's device scale
+    int32_t m_buffer_scale = 1;  // the compositor's, of our buffers
+
+    std::deque<std::function<void(HostClient&)>> m_later;
+    bool m_exit_after_first_frame = false;
+    std::string m_locale;  // whose compose sequences the keyboard follows
+
+    // Pointer.
+    uint32_t m_pointer_serial = 0;  // of the pointer's entry, for set_cursor
+    bool m_pointer_in = false;
+    Point m_pointer_pos;
+    wl_surface* m_cursor_surface = nullptr;
+    std::map<uint32_t, std::unique_ptr<wl::ShmBuffer>> m_cursors;  // by pointer key
+    uint32_t m_cursor_key = 0;
+    bool m_cursor_hidden = false;
+    int32_t m_cursor_hot_x = 0, m_cursor_hot_y = 0;
+    int32_t m_cursor_scale = 1;
+    bool m_have_cursor = false;
+
+    // Keyboard.
+    xkb::Layout m_layout;
+    xkb_keymap* m_keymap = nullptr;  // the layout's, for which keys repeat
+    uint32_t m_mods = 0;   // real modifiers in effect
+    uint32_t m_group = 0;
+    std::map<uint32_t, HeldKey> m_keys;  // by key code
+    int32_t m_repeat_rate = 25;     // per second; 0: no repeat
+    int32_t m_repeat_delay = 600;   // ms
+    uint32_t m_repeat_key = 0;      // the key that repeats, 0 for none
+    uint32_t m_repeat_next = 0;     // when it next repeats (monotonic_ms)
+    uint32_t m_input_serial = 0;    // of the last key or button, for the clipboard
+
+    std::unique_ptr<wl::Clipboard> m_clipboard;
+};
+
+// ---- connection and globals ----
+
+std::unique_ptr<Host> WaylandHost::open(const HostSettings& settings, std::string& error) {
+    auto host = std::make_unique<WaylandHost>();
+    host->m_locale = settings.locale;  // before the keymap comes
+    if (!host->connect(error) || !host->open_window(settings, error)) return nullptr;
+    host->m_exit_after_first_frame = settings.exit_after_first_frame;
+    return host;
+}
+
+WaylandHost::~WaylandHost() {
+    if (!m_display) return;
+    if (m_keymap) xkb_keymap_unref(m_keymap);
+    m_clipboard.reset();
+    m_cursors.clear();
+    m_pixels.reset();
+    if (m_cursor_surface) wl_surface_destroy(m_cursor_surface);
+    if (m_toplevel) xdg_toplevel_destroy(m_toplevel);
+    if (m_xdg_surface) xdg_surface_destroy(m_xdg_surface);
+    if (m_surface) wl_surface_destroy(m_surface);
+    if (m_pointer) wl_pointer_release(m_pointer);
+    if (m_keyboard) wl_keyboard_release(m_keyboard);
+    if (m_seat) wl_seat_release(m_seat);
+    for (Output& o : m_outputs) wl_output_release(o.output);
+    if (m_data_manager) wl_data_device_manager_destroy(m_data_manager);
+    if (m_wm_base) xdg_wm_base_destroy(m_wm_base);
+    if (m_shm) wl_shm_destroy(m_shm);
+    if (m_compositor) wl_compositor_destroy(m_compositor);
+    if (m_registry) wl_registry_destroy(m_registry);
+    wl_display_flush(m_display);
+    wl_display_disconnect(m_display);
+}
+
+bool WaylandHost::connect(std::string& error) {
+    m_display = wl_display_connect(nullptr);
+    if (!m_display) {
+        error = std::string(program_name()) + ": cannot reach the Wayland compositor" + display_name() + " (" +
+                std::strerror(errno) + ")";
+        return false;
+    }
+    static const wl_registry_listener listener = {&WaylandHost::on_global, &WaylandHost::on_global_remove};
+    m_registry = wl_display_get_registry(m_display);
+    wl_registry_add_listener(m_registry, &listener, this);
+    // The globals, then what binding them brought (the outputs' scales, the seat's devices).
+    if (wl_display_roundtrip(m_display) < 0 || wl_display_roundtrip(m_display) < 0) {
+        error = std::string(program_name()) + ": cannot talk to the Wayland compositor" + display_name();
+        return false;
+    }
+    const char* missing = !m_compositor ? "wl_compositor 4" : !m_shm ? "wl_shm" : !m_wm_base ? "xdg_wm_base" : nullptr;
+    if (missing) {
+        error = std::string(program_name()) + ": the Wayland compositor" + display_name() + " offers no " + missing +
+                " (the host needs it to show a window)";
+        return false;
+    }
+    if (m_data_manager && m_seat) m_clipboard = std::make_unique<wl::Clipboard>(m_display, m_data_manager, m_seat);
+    return true;
+}
+
+void WaylandHost::on_global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+    auto* self = static_cast<WaylandHost*>(data);
+    const std::string_view iface(interface);
+    if (iface == wl_compositor_interface.name && version >= 4) {
+        self->m_compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+    } else if (iface == wl_shm_interface.name) {
+        self->m_shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    } else if (iface == xdg_wm_base_interface.name) {
+        self->m_wm_base = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+        static const xdg_wm_base_listener listener = {
+            .ping = [](void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); },
+        };
+        xdg_wm_base_add_listener(self->m_wm_base, &listener, self);
+    } else if (iface == wl_seat_interface.name && !self->m_seat) {
+        self->bind_seat(name, version);
+    } else if (iface == wl_output_interface.name && version >= 2) {
+        Output o;
+        o.name = name;
+        o.output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 3u)));
+        self->m_outputs.push_back(o);
+        static const wl_output_listener listener = {
+            .geometry = [](void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+                           int32_t) {},
+            .mode =
+                [](void* d, wl_output* out, uint32_t flags, int32_t w, int32_t h, int32_t) {
+                    if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
+                    for (Output& o : static_cast<WaylandHost*>(d)->m_outputs)
+                        if (o.output == out) {
+                            o.width = w;
+                            o.height = h;
+                        }
+                },
+            .done = [](void*, wl_output*) {},
+            .scale =
+                [](void* d, wl_output* out, int32_t factor) {
+                    for (Output& o : static_cast<WaylandHost*>(d)->m_outputs)
+                        if (o.output == out) o.scale = std::clamp(factor, 1, kMaxDeviceScale);
+                },
+            .name = [](void*, wl_output*, const char*) {},
+            .description = [](void*, wl_output*, const char*) {},
+        };
+        wl_output_add_listener(o.output, &listener, self);
+    } else if (iface == wl_data_device_manager_interface.name && version >= 3) {
+        self->m_data_manager = static_cast<wl_data_device_manager*>(
+            wl_registry_bind(registry, name, &wl_data_device_manager_interface, 3));
+    }
+}
+
+void WaylandHost::on_global_remove(void* data, wl_registry*, uint32_t name) {
+    auto* self = static_cast<WaylandHost*>(data);
+    std::erase_if(self->m_outputs, [&](const Output& o) {
+        if (o.name != name) return false;
+        wl_output_release(o.output);
+        return true;
+    });
+}
+
+void WaylandHost::bind_seat(uint32_t name, uint32_t version) {
+    m_seat = static_cast<wl_seat*>(wl_registry_bind(m_registry, name, &wl_seat_interface, std::min(version, 5u)));
+    static const wl_seat_listener listener = {
+        .capabilities = [](void* d, wl_seat*, uint32_t caps) { static_cast<WaylandHost*>(d)->seat_capabilities(caps); },
+        .name = [](void*, wl_seat*, const char*) {},
+    };
+    wl_seat_add_listener(m_seat, &listener, this);
+}
+
+void WaylandHost::seat_capabilities(uint32_t caps) {
+    if ((caps & WL_SEAT_CAPABILITY_POINTER) && !m_pointer) {
+        m_pointer = wl_seat_get_pointer(m_seat);
+        static const wl_pointer_listener listener = {
+            .enter =
+                [](void* d, wl_pointer*, uint32_t serial, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
+                    auto* self = static_cast<WaylandHost*>(d);
+                    self->m_pointer_serial = serial;
+                    self->m_pointer_in = true;
+                    self->show_cursor();
+                    self->m_pointer_pos = self->to_desktop(x, y);
+                    InputEvent ev;
+                    ev.kind = InputEvent::Kind::MouseMove;
+                    ev.pos = self->m_pointer_pos;
+                    ev.time = monotonic_ms();
+                    self->later([ev](HostClient& c) { c.push_input(ev); });
+                },
+            .leave = [](void* d, wl_pointer*, uint32_t, wl_surface*) { static_cast<WaylandHost*>(d)->m_pointer_in = false; },
+            .motion =
+                [](void* d, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+                    auto* self = static_cast<WaylandHost*>(d);
+                    self->m_pointer_pos = self->to_desktop(x, y);
+                    InputEvent ev;
+                    ev.kind = InputEvent::Kind::MouseMove;
+                    ev.pos = self->m_pointer_pos;
+                    ev.time = monotonic_ms();
+                    self->later([ev](HostClient& c) { c.push_input(ev); });
+                },
+            .button =
+                [](void* d, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t state) {
+                    static_cast<WaylandHost*>(d)->pointer_button(serial, button, state);
+                },
+            .axis = [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
+            .frame = [](void*, wl_pointer*) {},
+            .axis_source = [](void*, wl_pointer*, uint32_t) {},
+            .axis_stop = [](void*, wl_pointer*, uint32_t, uint32_t) {},
+            .axis_discrete = [](void*, wl_pointer*, uint32_t, int32_t) {},
+            .axis_value120 = [](void*, wl_pointer*, uint32_t, int32_t) {},
+        };
+        wl_pointer_add_listener(m_pointer, &listener, this);
+    }
+    if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && !m_keyboard) {
+        m_keyboard = wl_seat_get_keyboard(m_seat);
+        static const wl_keyboard_listener listener = {
+            .keymap = [](void* d, wl_keyboard*, uint32_t format, int32_t fd,
+                         uint32_t size) { static_cast<WaylandHost*>(d)->keymap(format, fd, size); },
+            .enter = [](void* d, wl_keyboard*, uint32_t serial, wl_surface*,
+                        wl_array*) { static_cast<WaylandHost*>(d)->m_input_serial = serial; },
+            .leave =
+                [](void* d, wl_keyboard*, uint32_t, wl_surface*) {
+                    // Keys still held go up where we can no longer see them: none repeats.
+                    auto* self = static_cast<WaylandHost*>(d);
+                    self->m_repeat_key = 0;
+                    self->m_keys.clear();
+                },
+            .key = [](void* d, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key,
+                      uint32_t state) { static_cast<WaylandHost*>(d)->key(serial, key, state); },
+            .modifiers =
+                [](void* d, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
+                   uint32_t group) {
+                    auto* self = static_cast<WaylandHost*>(d);
+                    self->m_mods = (depressed | latched | locked) & 0xff;
+                    self->m_group = group;
+                },
+            .repeat_info =
+                [](void* d, wl_keyboard*, int32_t rate, int32_t delay) {
+                    auto* self = static_cast<WaylandHost*>(d);
+                    self->m_repeat_rate = std::clamp(rate, 0, 1000);
+                    self->m_repeat_delay = std::clamp(delay, 0, 10000);
+                },
+        };
+        wl_keyboard_add_listener(m_keyboard, &listener, this);
+    }
+}
+
+// ---- the window ----
+
+bool WaylandHost::open_window(const HostSettings& settings, std::string& error) {
+    for (const Output& o : m_outputs) m_buffer_scale = std::max(m_buffer_scale, o.scale);
+    // PM_SCALE, then GDK_SCALE, as for every host; else the compositor's own scale.
+    m_scale = needs_density(settings) ? m_buffer_scale : device_scale(settings, 0, 0);
+    int32_t w = settings.width.value_or(kDefaultDesktopWidth * m_scale);
+    int32_t h = settings.height.value_or(kDefaultDesktopHeight * m_scale);
+    int32_t out_w = 0, out_h = 0;
+    for (const Output& o : m_outputs) {
+        out_w = std::max(out_w, o.width);
+        out_h = std::max(out_h, o.height);
+    }
+    if (out_w > 0 && out_h > 0) {
+        w = std::min(w, out_w);
+        h = std::min(h, out_h);
+    }
+    // Whole logical pixels: the buffer must be a multiple of its scale.
+    m_width = std::clamp(w / m_buffer_scale * m_buffer_scale, m_buffer_scale, kMaxDesktopExtent);
+    m_height = std::clamp(h / m_buffer_scale * m_buffer_scale, m_buffer_scale, kMaxDesktopExtent);
+
+    m_surface = wl_compositor_create_surface(m_compositor);
+    m_xdg_surface = xdg_wm_base_get_xdg_surface(m_wm_base, m_surface);
+    static const xdg_surface_listener surface_listener = {
+        .configure = [](void* d, xdg_surface*, uint32_t serial) { static_cast<WaylandHost*>(d)->configure_surface(serial); },
+    };
+    xdg_surface_add_listener(m_xdg_surface, &surface_listener, this);
+    m_toplevel = xdg_surface_get_toplevel(m_xdg_surface);
+    static const xdg_toplevel_listener toplevel_listener = {
+        .configure =
+            [](void* d, xdg_toplevel*, int32_t w, int32_t h, wl_array*) {
+                static_cast<WaylandHost*>(d)->configure_toplevel(w, h);
+            },
+        .close = [](void* d, xdg_toplevel*) { static_cast<WaylandHost*>(d)->later([](HostClient& c) { c.close_all(); }); },
+        .configure_bounds = [](void*, xdg_toplevel*, int32_t, int32_t) {},
+        .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {},
+    };
+    xdg_toplevel_add_listener(m_toplevel, &toplevel_listener, this);
+    xdg_toplevel_set_title(m_toplevel, program_name());
+    xdg_toplevel_set_app_id(m_toplevel, k_app_id);
+    xdg_toplevel_set_min_size(m_toplevel, k_min_width / m_buffer_scale, k_min_height / m_buffer_scale);
+    xdg_toplevel_set_max_size(m_toplevel, kMaxDesktopExtent / m_buffer_scale, kMaxDesktopExtent / m_buffer_scale);
+    wl_surface_set_buffer_scale(m_surface, m_buffer_scale);
+    wl_surface_commit(m_surface);
+    m_pixels = std::make_unique<wl::SurfacePixels>(m_surface, m_shm, [this] { read_events(-1); });
+    m_pixels->on_frame([this] {
+        m_pixels->frame_done();
+        if (m_exit_after_first_frame) {
+            m_exit_after_first_frame = false;
+            later([](HostClient& c) { c.quit(); });
+        }
+    });
+    // The first configure says the window may be drawn.
+    while (!m_configured)
+        if (wl_display_dispatch(m_display) < 0) {
+            error = std::string(program_name()) + ": the Wayland compositor" + display_name() +
+                    " did not let the window show";
+            return false;
+        }
+    return true;
+}
+
+void WaylandHost::configure_toplevel(int32_t w, int32_t h) {
+    m_pending_w = w;
+    m_pending_h = h;
+}
+
+void WaylandHost::configure_surface(uint32_t serial) {
+    xdg_surface_ack_configure(m_xdg_surface, serial);
+    const bool first = !m_configured;
+    m_configured = true;
+    // 0 x 0: ours to choose; we keep the size we have.
+    if (m_pending_w <= 0 || m_pending_h <= 0) return;
+    const int32_t w = std::clamp(m_pending_w * m_buffer_scale, 1, kMaxDesktopExtent);
+    const int32_t h = std::clamp(m_pending_h * m_buffer_scale, 1, kMaxDesktopExtent);
+    if (w == m_width && h == m_height) return;
+    m_width = w;
+    m_height = h;
+    if (first) return;
+    later([w, h](HostClient& c) {
+        c.resize_desktop(w, h);
+        c.present_all();
+    });
+}
+
+void WaylandHost::present(const Scene& scene) {
+    if (scene.damage.empty()) return;
+    const bool whole = scene.width != m_width || scene.height != m_height;
+    const Rect all{0, 0, scene.width, scene.height};
+    const bool ok = m_pixels->draw(scene.width, scene.height, whole ? std::span<const Rect>(&all, 1) : scene.damage,
+                                   [&](const PixelRows& rows, const Rect& r) { compose_scene(scene, r, rows); });
+    if (!ok) {
+        std::fprintf(stderr, "%s: cannot make the pixels of a window of %dx%d on the display%s\n", program_name(),
+                     scene.width, scene.height, display_name().c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (wl_display_flush(m_display) < 0 && errno != EAGAIN) lost();
+}
+
+// ---- events ----
+
+[[noreturn]] void WaylandHost::lost() {
+    const int err = wl_display_get_error(m_display);
+    if (err == EPROTO) {
+        const wl_interface* iface = nullptr;
+        uint32_t id = 0;
+        const uint32_t code = wl_display_get_protocol_error(m_display, &iface, &id);
+        char why[160];
+        std::snprintf(why, sizeof why, "protocol error %u on %s@%u", code, iface ? iface->name : "?", id);
+        display_lost(why);
+    }
+    display_lost(err ? std::strerror(err) : "the compositor closed the connection");
+}
+
+void WaylandHost::dispatch_pending() {
+    if (wl_display_dispatch_pending(m_display) < 0) lost();
+}
+
+void WaylandHost::read_events(int timeout_ms) {
+    while (wl_display_prepare_read(m_display) != 0) dispatch_pending();
+    if (wl_display_flush(m_display) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(m_display);
+        lost();
+    }
+    pollfd p{wl_display_get_fd(m_display), POLLIN, 0};
+    const int r = ::poll(&p, 1, timeout_ms);
+    if (r > 0 && (p.revents & (POLLERR | POLLHUP)) && !(p.revents & POLLIN)) {
+        wl_display_cancel_read(m_display);
+        lost();
+    }
+    if (r > 0) {
+        if (wl_display_read_events(m_display) < 0) lost();
+    } else {
+        wl_display_cancel_read(m_display);
+    }
+    dispatch_pending();
+}
+
+bool WaylandHost::hand_over(HostClient& client) {
+    bool gave = false;
+    while (!m_later.empty()) {
+        auto f = std::move(m_later.front());
+        m_later.pop_front();
+        f(client);
+        gave = true;
+    }
+    return gave;
+}
+
+void WaylandHost::wait(HostClient& client) {
+    for (;;) {
+        dispatch_pending();
+        if (m_repeat_key && int32_t(monotonic_ms() - m_repeat_next) >= 0) repeat_due();
+        if (hand_over(client)) return;
+        read_events(repeat_timeout());
+    }
+}
+
+void WaylandHost::poll(HostClient& client) {
+    read_events(0);
+    if (m_repeat_key && int32_t(monotonic_ms() - m_repeat_next) >= 0) repeat_due();
+    hand_over(client);
+}
+
+// ---- pointer ----
+
+Point WaylandHost::to_desktop(wl_fixed_t x, wl_fixed_t y) const {
+    const int64_t px = int64_t(wl_fixed_to_int(x)) * m_buffer_scale;
+    const int64_t py = int64_t(wl_fixed_to_int(y)) * m_buffer_scale;
+    return {int32_t(std::clamp<int64_t>(px, -kMaxDesktopExtent, 2 * kMaxDesktopExtent)),
+            int32_t(std::clamp<int64_t>(m_height - 1 - py, -kMaxDesktopExtent, 2 * kMaxDesktopExtent))};
+}
+
+void WaylandHost::pointer_button(uint32_t serial, uint32_t button, uint32_t state) {
+    uint8_t pm_button = 0;
+    switch (button) {
+    case BTN_LEFT: pm_button = 1; break;
+    case BTN_RIGHT: pm_button = 2; break;
+    case BTN_MIDDLE: pm_button = 3; break;
+    default: return;
+    }
+    m_input_serial = serial;
+    InputEvent ev;
+    ev.kind = state == WL_POINTER_BUTTON_STATE_PRESSED ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
+    ev.pos = m_pointer_pos;
+    ev.button = pm_button;
+    ev.time = monotonic_ms();
+    later([ev](HostClient& c) { c.push_input(ev); });
+}
+
+// The window system's pointer shapes become the cursor, made once per shape from the pointer's
+// own pixels (premultiplied ARGB, as wl_shm's ARGB8888 is).
+void WaylandHost::set_pointer(uint32_t key, const PointerImage* image) {
+    m_cursor_hidden = !image;
+    if (image && image->width > 0 && image->height > 0) {
+        auto it = m_cursors.find(key);
+        if (it == m_cursors.end()) {
+            auto b = wl::ShmBuffer::make(m_shm, image->width, image->height, WL_SHM_FORMAT_ARGB8888);
+            if (!b) return;
+            uint32_t* px = b->pixels();
+            for (int32_t y = 0; y < image->height; ++y)
+                for (int32_t x = 0; x < image->width; ++x) {
+                    const uint32_t p = image->pixel(x, image->height - 1 - y);
+                    const uint32_t a = p >> 24;
+                    auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+                    px[size_t(y) * size_t(image->width) + size_t(x)] =
+                        (a << 24) | (mul((p >> 16) & 0xff) << 16) | (mul((p >> 8) & 0xff) << 8) | mul(p & 0xff);
+                }
+            it = m_cursors.emplace(key, std::move(b)).first;
+        }
+        m_cursor_key = key;
+        // The image is drawn at the device scale; at the buffer scale when its size allows.
+        m_cursor_scale = image->width % m_buffer_scale == 0 && image->height % m_buffer_scale == 0 ? m_buffer_scale : 1;
+        m_cursor_hot_x = image->hotspot.x / m_cursor_scale;
+        m_cursor_hot_y = (image->height - 1 - image->hotspot.y) / m_cursor_scale;
+        m_have_cursor = true;
+    }
+    show_cursor();
+}
+
+void WaylandHost::show_cursor() {
+    if (!m_pointer || !m_pointer_in) return;
+    if (m_cursor_hidden || !m_have_cursor) {
+        // Until the window system names a shape, the compositor's own stays.
+        if (m_cursor_hidden) wl_pointer_set_cursor(m_pointer, m_pointer_serial, nullptr, 0, 0);
+        return;
+    }
+    auto it = m_cursors.find(m_cursor_key);
+    if (it == m_cursors.end()) return;
+    if (!m_cursor_surface) m_cursor_surface = wl_compositor_create_surface(m_compositor);
+    wl_surface_set_buffer_scale(m_cursor_surface, m_cursor_scale);
+    wl_surface_attach(m_cursor_surface, it->second->buffer(), 0, 0);
+    wl_surface_damage_buffer(m_cursor_surface, 0, 0, it->second->width(), it->second->height());
+    wl_surface_commit(m_cursor_surface);
+    wl_pointer_set_cursor(m_pointer, m_pointer_serial, m_cursor_surface, m_cursor_hot_x, m_cursor_hot_y);
+}
+
+// ---- keyboard ----
+
+void WaylandHost::keymap(uint32_t format, int32_t fd, uint32_t size) {
+    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 || size == 0) {
+        close(fd);
+        return;
+    }
+    void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (text == MAP_FAILED) return;
+    xkb_context* context = m_layout.context();
+    // The text ends with its NUL, inside size.
+    xkb_keymap* km = context ? xkb_keymap_new_from_buffer(context, static_cast<const char*>(text), strnlen(static_cast<const char*>(text), size),
+                                                          XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS)
+                             : nullptr;
+    munmap(text, size);
+    if (km) xkb_keymap_ref(km);
+    if (km && m_layout.set_keymap(km)) {
+        if (m_keymap) xkb_keymap_unref(m_keymap);
+        m_keymap = km;
+        m_layout.load_compose(m_locale.c_str());
+    } else if (km) {
+        xkb_keymap_unref(km);
+    }
+}
+
+void WaylandHost::key(uint32_t serial, uint32_t key, uint32_t state) {
+    m_input_serial = serial;
+    const bool down = state == WL_KEYBOARD_KEY_STATE_PRESSED;
+    const uint32_t code = key + 8;  // evdev to xkb
+    const xkb::Layout::Symbol s = m_layout.key(code, m_mods, m_group, down);
+    const xkb::KeyMeaning m = xkb::translate_key(s.sym, code, uint16_t(m_mods), down);
+    HeldKey& held = m_keys[code];
+    if (!down) {
+        HeldKey up = held.down ? held : HeldKey{m.vk, m.ch, m.scan, m.modifiers, false};
+        up.scan = m.scan;
+        up.modifiers = m.modifiers;
+        m_keys.erase(code);
+        if (m_repeat_key == code) m_repeat_key = 0;
+        InputEvent ev;
+        ev.kind = InputEvent::Kind::KeyUp;
+        ev.vk = up.vk;
+        ev.ch = up.ch;
+        ev.scan = up.scan;
+        ev.modifiers = up.modifiers;
+        ev.time = monotonic_ms();
+        later([ev](HostClient& c) { c.push_input(ev); });
+        return;
+    }
+    USHORT ch = m.ch;
+    // A key inside a compose sequence types nothing; the key that ends it types the result.
+    if (s.compose == xkb::Layout::Compose::Composed) ch = s.ch;
+    else if (s.compose == xkb::Layout::Compose::Composing && m.vk == 0) ch = 0;
+    held = {m.vk, ch, m.scan, m.modifiers, true};
+    push_key(held, false);
+    // Wayland sends a held key once; it repeats here, if the keymap says it does.
+    if (m_repeat_rate > 0 && m_keymap && xkb_keymap_key_repeats(m_keymap, code)) {
+        m_repeat_key = code;
+        m_repeat_next = monotonic_ms() + uint32_t(m_repeat_delay);
+    } else if (m_repeat_key == code) {
+        m_repeat_key = 0;
+    }
+}
+
+void WaylandHost::push_key(const HeldKey& k, bool repeat) {
+    InputEvent ev;
+    ev.kind = InputEvent::Kind::KeyDown;
+    ev.vk = k.vk;
+    ev.ch = k.ch;
+    ev.scan = k.scan;
+    ev.modifiers = k.modifiers;
+    ev.repeat = repeat;
+    ev.time = monotonic_ms();
+    later([ev](HostClient& c) { c.push_input(ev); });
+}
+
+void WaylandHost::repeat_due() {
+    auto it = m_keys.find(m_repeat_key);
+    if (it == m_keys.end() || !it->second.down || m_repeat_rate <= 0) {
+        m_repeat_key = 0;
+        return;
+    }
+    push_key(it->second, true);
+    m_repeat_next += uint32_t(std::max(1, 1000 / m_repeat_rate));
+    // A program that fell behind does not get the repeats it missed all at once.
+    if (int32_t(monotonic_ms() - m_repeat_next) > 0) m_repeat_next = monotonic_ms() + uint32_t(std::max(1, 1000 / m_repeat_rate));
+}
+
+int WaylandHost::repeat_timeout() const {
+    if (!m_repeat_key) return -1;
+    const int32_t left = int32_t(m_repeat_next - monotonic_ms());
+    return std::max(0, left);
+}
+
+// ---- clipboard ----
+
+std::optional<std::string> WaylandHost::clipboard_text() {
+    if (!m_clipboard) return std::nullopt;
+    // The selection's offer may be on its way: what the compositor has sent is read first.
+    read_events(0);
+    return m_clipboard->text();
+}
+
+bool WaylandHost::set_clipboard_text(const std::string& text) {
+    return m_clipboard && m_clipboard->set_text(text, m_input_serial);
+}
+
+}  // namespace
+
+std::unique_ptr<Host> make_wayland_host(const HostSettings& settings, std::string& error) {
+    return WaylandHost::open(settings, error);
+}
+
+}  // namespace pm
