@@ -31,4 +31,6 @@ string(APPEND CMAKE_C_FLAGS " ${pm_dpkg_CPPFLAGS} ${pm_dpkg_CFLAGS}")
 string(APPEND CMAKE_CXX_FLAGS " ${pm_dpkg_CPPFLAGS} ${pm_dpkg_CXXFLAGS}")
 string(APPEND CMAKE_EXE_LINKER_FLAGS " ${pm_dpkg_LDFLAGS}")
 string(APPEND CMAKE_SHARED_LINKER_FLAGS " ${pm_dpkg_LDFLAGS}")
+# Modules too (the SDL2 host, loaded with dlopen): bound at load (-z now) and read-only after it.
+string(APPEND CMAKE_MODULE_LINKER_FLAGS " ${pm_dpkg_LDFLAGS}")
 message(STATUS "dpkg-buildflags (${pm_maint_options}): ${pm_dpkg_CPPFLAGS} ${pm_dpkg_CXXFLAGS} ${pm_dpkg_LDFLAGS}")

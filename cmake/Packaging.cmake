@@ -18,11 +18,29 @@ endif()
 set(HUESAMPLER_RELEASE_DATE 2026-12-22)
 set(HUESAMPLER_RELEASE_DATE_RFC2822 "Tue, 22 Dec 2026 00:00:00 +0000")
 # The project has no mail domain of its own: the maintainer's address is in the reserved domain
-# .invalid (RFC 2606), which says so to any reader and which no mail will ever reach, and the
-# AppStream id is the reverse of the same name. A packager with an address sets their own.
+# .invalid (RFC 2606), which says so to any reader and which no mail will ever reach. AppStream
+# wants its id in reverse-DNS form, in lower case, under a top-level domain it knows, which
+# .invalid is not: the id and the web addresses are under example.org, reserved by the same RFC
+# for names that belong to no one. A packager with a domain and a site sets their own.
 set(HUESAMPLER_MAINTAINER "HueSampler developers <maintainers@huesampler.invalid>"
     CACHE STRING "The package's maintainer, as Name <address>")
-set(HUESAMPLER_APPSTREAM_ID invalid.huesampler.HueSampler)
+set(HUESAMPLER_APPSTREAM_ID org.example.huesampler CACHE STRING "The AppStream id, lower-case reverse DNS")
+set(HUESAMPLER_HOMEPAGE "https://huesampler.example.org/" CACHE STRING "The project's web page (ends in /)")
+set(HUESAMPLER_BUGTRACKER "https://huesampler.example.org/issues" CACHE STRING "Where bugs are reported")
+# The screenshots are the project's own renderings (docs/*.png, drawn by the headless host and
+# the web page's test), published beside the home page; their sizes come from the files.
+set(shots ${PROJECT_SOURCE_DIR}/docs/screenshot.png ${PROJECT_SOURCE_DIR}/docs/web.png)
+set(i 0)
+foreach(shot ${shots})
+  file(READ ${shot} ihdr OFFSET 16 LIMIT 8 HEX)
+  string(SUBSTRING "${ihdr}" 0 8 w)
+  string(SUBSTRING "${ihdr}" 8 8 h)
+  math(EXPR HUESAMPLER_SCREENSHOT_WIDTH_${i} "0x${w}")
+  math(EXPR HUESAMPLER_SCREENSHOT_HEIGHT_${i} "0x${h}")
+  get_filename_component(name ${shot} NAME)
+  set(HUESAMPLER_SCREENSHOT_URL_${i} "${HUESAMPLER_HOMEPAGE}screenshots/${name}")
+  math(EXPR i "${i} + 1")
+endforeach()
 set(HUESAMPLER_DEB_REVISION 1)
 set(HUESAMPLER_DEB_VERSION ${PROJECT_VERSION}-${HUESAMPLER_DEB_REVISION})
 
@@ -73,8 +91,31 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${pkg}/changelog.gz ${pk
         DESTINATION ${docdir})
 
 # Where a lintian check does not apply to a package built outside Debian, the package says why.
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME huesampler)
+# Only the package carries it: lintian reads overrides from /usr/share/lintian/overrides, and a
+# plain `cmake --install` (to /usr/local) leaves it out (pm_deb_files.cmake adds it in CPack's
+# staging tree).
+configure_file(${PROJECT_SOURCE_DIR}/cmake/pm_deb_files.cmake.in ${pkg}/pm_deb_files.cmake @ONLY)
+set(CPACK_INSTALL_SCRIPTS ${pkg}/pm_deb_files.cmake)
+
+# The binaries lose the .comment section on their way into an installation (the compilers'
+# version strings, of no use at run time; Debian's own strip removes it too).
+find_program(PM_OBJCOPY NAMES ${CMAKE_OBJCOPY} objcopy)
+if(PM_OBJCOPY)
+  set(pm_installed_binaries "${CMAKE_INSTALL_BINDIR}/huesampler")
+  if(TARGET pm_host_sdl_module)
+    list(APPEND pm_installed_binaries "${PM_MODULE_DIR}/$<TARGET_FILE_NAME:pm_host_sdl_module>")
+  endif()
+  if(TARGET pm_a11y_atspi_module)
+    list(APPEND pm_installed_binaries "${PM_MODULE_DIR}/$<TARGET_FILE_NAME:pm_a11y_atspi_module>")
+  endif()
+  install(CODE "foreach(f ${pm_installed_binaries})
+    set(p \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${f}\")
+    execute_process(COMMAND \"${PM_OBJCOPY}\" --remove-section=.comment \"\${p}\" RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR \"objcopy could not remove .comment from \${p}\")
+    endif()
+  endforeach()")
+endif()
 
 # The icon is the shrink button's pointer (resource 100), drawn by the resource compiler in each
 # size that task bars, menus and software centres ask of the hicolor theme. The sizes that are
@@ -104,7 +145,8 @@ endif()
 add_custom_target(huesampler_package_files ALL DEPENDS ${icons} ${pm_gzipped})
 
 # The Debian package. The libraries' packages come from dpkg-shlibdeps where it is installed
-# (package dpkg-dev), with the versions the build machine's libraries need; the font, which no
+# (package dpkg-dev), with the versions the build machine's libraries need: the program's as
+# Depends and the SDL2 host module's as Recommends (pm_cpack_config.cmake). The font, which no
 # library link shows, is named here. Without dpkg-shlibdeps the list is written out.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME huesampler)
@@ -115,11 +157,14 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "mix a colour with shaded push buttons")
 # Debian wants the lines of the long description under 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION
     "HueSampler steps the red, green and blue parts of a colour with shaded push\n\
-buttons, and shrinks and grows its window with two more. It shows a small\n\
-Presentation Manager desktop of its own in a window: the window system, its\n\
-graphics and its controls are the program's, drawn through SDL2 and FreeType.\n\
-Without a display it runs in memory and plays a script of input, screenshot\n\
-and window-dump commands.")
+buttons, and shrinks and grows its window with two more. Its window system,\n\
+graphics and controls are the program's own, a small Presentation Manager:\n\
+each of its windows is a window of the desktop, which the window manager and\n\
+the task bar handle like any other, drawn straight on X11 (or through SDL2,\n\
+which is loaded only then, where only Wayland is at hand), with FreeType for\n\
+its text. Keyboard and mouse reach everything, colour and font palettes\n\
+included. Without a display it runs in memory and plays a script of input,\n\
+screenshot and window-dump commands.")
 set(CPACK_PACKAGE_CONTACT "${HUESAMPLER_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${HUESAMPLER_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
@@ -130,14 +175,23 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
-else()
-  set(sdl_dep "")
-  if(PM_WITH_SDL2)
-    set(sdl_dep "libsdl2-2.0-0 (>= 2.26.0), ")
+  set(pm_module_file "")
+  if(TARGET pm_host_sdl_module)
+    set(pm_module_file "$<TARGET_FILE:pm_host_sdl_module>")
   endif()
+  # The AT-SPI bridge is loaded whenever a session bus is about: what it links is a Depends.
+  set(pm_depends_modules "")
+  if(TARGET pm_a11y_atspi_module)
+    set(pm_depends_modules "$<TARGET_FILE:pm_a11y_atspi_module>")
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/pm_cpack_config.cmake.in ${pkg}/pm_cpack_config.cmake.gen @ONLY)
+  file(GENERATE OUTPUT ${pkg}/pm_cpack_config.cmake INPUT ${pkg}/pm_cpack_config.cmake.gen)
+  set(CPACK_PROJECT_CONFIG_FILE ${pkg}/pm_cpack_config.cmake)
+else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, ${sdl_dep}libfreetype6 (>= 2.10), libfontconfig1 (>= 2.12), libpng16-16 (>= 1.6), fonts-dejavu-core")
+      "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, libfreetype6 (>= 2.10), libfontconfig1 (>= 2.12), libpng16-16 (>= 1.6), fonts-dejavu-core")
+  if(PM_WITH_SDL2)
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0 (>= 2.26.0)")
+  endif()
 endif()
 include(CPack)

@@ -4,12 +4,17 @@
 #   package_test.sh install BUILD_DIR   cmake --install into a temporary prefix
 #   package_test.sh deb BUILD_DIR       cpack -G DEB, then the package unpacked with dpkg -x
 #
+# The validators run at their strictest: appstreamcli validate --pedantic, lintian --pedantic -I
+# (an override only with a line that says why). A build without Debian's flags (the default
+# preset; scripts/test also checks the release one, which has them) may show lintian's hardening
+# tags, which come from those flags and not from the packaging; nothing else.
+#
 # The installed program runs headless with a script that dumps its window tree and ends; it
 # must end with status 0 and show its ten buttons.
 set -euo pipefail
 
 mode=$1
-build=$2
+build=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -50,8 +55,27 @@ check_tree() {
   [[ -n $metainfo ]] || fail "no AppStream metadata in $prefix/share/metainfo"
   grep -q '<launchable type="desktop-id">huesampler.desktop</launchable>' "$metainfo" ||
     fail "the AppStream metadata does not launch the desktop entry"
-  appstreamcli validate --no-net "$metainfo" >"$work/appstream.txt" 2>&1 ||
+  appstreamcli validate --pedantic --no-net "$metainfo" >"$work/appstream.txt" 2>&1 ||
     fail "appstreamcli validate rejects $(basename "$metainfo"): $(cat "$work/appstream.txt")"
+  if grep -E '^[EWIP]: ' "$work/appstream.txt"; then fail "appstreamcli validate --pedantic is not clean"; fi
+  # The id is lower-case reverse DNS, and the file is named after it.
+  local id
+  id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")
+  [[ $id =~ ^[a-z][a-z0-9]*(\.[a-z0-9_-]+)+$ ]] || fail "the AppStream id '$id' is not lower-case reverse DNS"
+  [[ $(basename "$metainfo") == "$id.metainfo.xml" ]] || fail "the AppStream file is not named after its id"
+  grep -q '<url type="homepage">https://' "$metainfo" || fail "the AppStream metadata has no home page"
+  grep -q '<url type="bugtracker">https://' "$metainfo" || fail "the AppStream metadata has no bug tracker"
+  grep -q '<control>keyboard</control>' "$metainfo" && grep -q '<control>pointing</control>' "$metainfo" ||
+    fail "the AppStream metadata does not say that keyboard and pointer work"
+  # Each screenshot is one of the project's own images, at that image's size.
+  local shot name size
+  while read -r shot; do
+    name=$(sed -E 's:.*>[^<]*/([^/<]+)</image>.*:\1:' <<<"$shot")
+    size=$(sed -E 's:.*width="([0-9]+)" height="([0-9]+)".*:\1x\2:' <<<"$shot")
+    [[ -f $source/docs/$name ]] || fail "the screenshot $name is not one of docs/*.png"
+    [[ $(identify -format '%wx%h' "$source/docs/$name") == "$size" ]] || fail "the screenshot $name is not $size"
+  done < <(grep '<image type="source"' "$metainfo")
+  [[ $(grep -c '<image type="source"' "$metainfo") -ge 1 ]] || fail "the AppStream metadata has no screenshot"
   local px icon
   for px in 16 24 32 48 64 128 256; do
     icon="$share/icons/hicolor/${px}x${px}/apps/huesampler.png"
@@ -85,10 +109,21 @@ check_tree() {
   [[ $(grep -c 'class="GradButton"' "$work/tree.txt") -eq 10 ]] || fail "the installed program has not 10 buttons"
 }
 
+source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+[[ -d $source/docs ]] || fail "no source tree for $build"
+
+# no_comment FILE: the binary carries no .comment section (the compilers' version strings).
+no_comment() {
+  ! readelf -S "$1" | grep -q '\.comment' || fail "$1 keeps its .comment section"
+}
+
 case $mode in
 install)
   cmake --install "$build" --prefix "$work/prefix" >/dev/null
   check_tree "$work/prefix" ""
+  # lintian's overrides belong to the Debian package alone.
+  [[ ! -e $work/prefix/share/lintian ]] || fail "cmake --install puts lintian files under the prefix"
+  no_comment "$work/prefix/bin/huesampler"
   ;;
 deb)
   command -v dpkg-deb >/dev/null || fail "dpkg-deb is missing"
@@ -102,33 +137,61 @@ deb)
   # font that it draws with is there too.
   names=" $(sed -E 's/\([^)]*\)//g; s/[,|]/ /g' <<<"$depends" | tr -s ' ') "
   required=(libfreetype6 libfontconfig1 libpng16-16 fonts-dejavu-core)
-  # A build with PM_WITH_SDL2=OFF has no SDL2 host and needs no SDL2 (the check of every linked
-  # library below holds either way).
-  if grep -qx 'PM_WITH_SDL2:BOOL=ON' "$build/CMakeCache.txt"; then required+=(libsdl2-2.0-0); fi
   for pkg in "${required[@]}"; do
     [[ $names == *" $pkg "* ]] || fail "the package does not depend on $pkg"
   done
+  # SDL2 is loaded only with its host: the package recommends it and does not depend on it.
+  recommends=$(dpkg-deb -f "$deb" Recommends)
+  echo "Recommends: $recommends"
+  [[ $names != *" libsdl2-2.0-0 "* ]] || fail "the package depends on SDL2, which it only loads when asked"
+  if grep -qx 'PM_WITH_SDL2:BOOL=ON' "$build/CMakeCache.txt"; then
+    [[ $recommends == *libsdl2-2.0-0* ]] || fail "the package does not recommend libsdl2-2.0-0"
+  fi
+  names="$names$(sed -E 's/\([^)]*\)//g; s/[,|]/ /g' <<<"$recommends" | tr -s ' ') "
   dpkg-deb -x "$deb" "$work/root"
   bin="$work/root/usr/bin/huesampler"
   [[ -x $bin ]] || fail "the package has no /usr/bin/huesampler"
-  while read -r lib; do
+  no_comment "$bin"
+  # The modules the program loads (the SDL2 host, the AT-SPI bridge).
+  mapfile -t modules < <(find "$work/root/usr/lib" -name 'pm_*.so' | sort)
+  shared_in() { objdump -p "$1" | grep -q 'NEEDED.*libstdc++' && echo shared || echo static; }
+  for module in "${modules[@]}"; do
+    no_comment "$module"
+    # One C++ runtime in a process: each module carries the program's, as the program does.
+    [[ $(shared_in "$bin") == $(shared_in "$module") ]] ||
+      fail "the program has the $(shared_in "$bin") C++ runtime and $(basename "$module") the $(shared_in "$module") one"
+  done
+  # Every library the program and its modules link comes from a package that the .deb names
+  # (the SDL2 host's as Recommends).
+  while read -r elf lib; do
     # awk reads all of ldd's output: leaving early would end ldd with SIGPIPE, which pipefail
     # and set -e turn into a silent failure of the whole test. The dynamic loader, when the
     # program names it, is the one line that ldd gives as its path alone.
-    path=$(ldd "$bin" | awk -v l="$lib" '!found && (($1 == l && $2 == "=>") || (substr($1, length($1) - length(l)) == "/" l && $2 ~ /^\(/)) {
+    path=$(ldd "$elf" | awk -v l="$lib" '!found && (($1 == l && $2 == "=>") || (substr($1, length($1) - length(l)) == "/" l && $2 ~ /^\(/)) {
       print ($2 == "=>" ? $3 : $1); found = 1 }')
     [[ -n $path && $path != not ]] || fail "the program needs $lib, which is not on this machine"
     owner=$(owner_of "$path")
     [[ -n $owner ]] || fail "no Debian package owns $path"
     [[ $names == *" $owner "* ]] || fail "the program needs $lib from $owner, which the package does not depend on"
-  done < <(objdump -p "$bin" | awk '$1 == "NEEDED" {print $2}')
+  done < <(for f in "$work/root/usr/bin/huesampler" "${modules[@]}"; do objdump -p "$f" | awk -v f="$f" '$1 == "NEEDED" {print f, $2}'; done)
   check_tree "$work/root" /usr
   # Debian's own checks of the package: no error and no warning, pedantic included.
   need lintian lintian
-  lintian --pedantic "$deb" >"$work/lintian.txt" 2>&1 || true
-  if grep -E '^(E|W): ' "$work/lintian.txt"; then
-    fail "lintian finds errors or warnings in the package"
+  lintian --pedantic -I "$deb" >"$work/lintian.txt" 2>&1 || true
+  allowed='^$'
+  if ! grep -qx 'PM_DPKG_BUILDFLAGS:BOOL=ON' "$build/CMakeCache.txt"; then
+    allowed='^I: huesampler: hardening-no-(bindnow|fortify-functions) '
+    echo "note: $build is not built with Debian's flags; lintian's hardening tags are let through"
   fi
+  if grep -E '^[EWIPX]: ' "$work/lintian.txt" | grep -Ev "$allowed"; then
+    fail "lintian --pedantic -I is not clean"
+  fi
+  # Each override says why, on the line above it.
+  prev=""
+  while IFS= read -r line; do
+    [[ -z $line || $line == \#* ]] || [[ $prev == \#* ]] || fail "the lintian override '$line' has no reason above it"
+    prev=$line
+  done <"$work/root/usr/share/lintian/overrides/huesampler"
   ;;
 *)
   fail "no mode $mode"

@@ -86,7 +86,7 @@ std::string differing_regions(const Surface& got, const Surface& want, size_t ma
                                              << want.width() << "x" << want.height();
     const std::string regions = differing_regions(got, want);
     if (regions.empty()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the pixels differ in" << regions;
+    return ::testing::AssertionFailure() << "the pixels differ in (x, y from the lower left, y up)" << regions;
 }
 
 ::testing::AssertionResult matches_reference(const Surface& image, const std::string& name) {
