@@ -6,14 +6,23 @@
 # gradient buttons; then on weston nested in the same Xvfb, the Wayland host against SDL2's
 # Wayland driver. Also the CPU an idle HueSampler uses. Runs under its own Xvfb.
 #
-#   bench/startup.sh [PROGRAM [PEERS]]
+#   [WM=openbox] bench/startup.sh [PROGRAM [PEERS]]
 #       PROGRAM  defaults to build/bin/huesampler
 #       PEERS    a directory with the peers built (make -C ../shared/peers B=DIR); without one
 #                they are built into a scratch directory when their sources are at hand
+#       WM       a window manager to run on the X server first (openbox); none by default
 #
-# Needs: hyperfine, xvfb, GNU time (/usr/bin/time), weston, and to build the peers gcc, g++,
-# libfltk1.3-dev, libgtk-3-dev, libsdl2-dev.
-# Aim: first frame at most 0.6x FLTK's and peak memory at most FLTK's.
+# Needs: hyperfine, xvfb, GNU time (/usr/bin/time), weston, openbox for the run under a window
+# manager, and to build the peers gcc, g++, libfltk1.3-dev, libgtk-3-dev, libsdl2-dev,
+# libxcb-shm0-dev, libfreetype-dev, libfontconfig-dev.
+# Aims: first frame at most 0.6x FLTK's and peak memory at most FLTK's; on the X11 host, first
+# frame at most 1.3x the floor program's (floor_xcb -t: this very window with raw xcb, the labels
+# by FreeType from a font opened by path) and peak RSS at most 6 MiB, without a window manager
+# and with openbox.
+#
+# HueSampler keeps what fontconfig and FreeType answered between runs ($XDG_CACHE_HOME/pm): the
+# runs are timed with that cache made (as every start after the first finds it), and the first
+# start with an empty one is shown as its own line (huesampler-x11-cold).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,6 +36,7 @@ done
 work=$(mktemp -d)
 xvfb_pid=
 cleanup() {
+  [[ -n ${wm_pid:-} ]] && kill "$wm_pid" 2>/dev/null || true
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -48,6 +58,15 @@ xvfb_pid=$!
 for _ in $(seq 400); do [[ -s $work/display ]] && break; sleep 0.05; done
 [[ -s $work/display ]] || { echo "startup.sh: Xvfb did not start" >&2; exit 2; }
 export DISPLAY=":$(head -1 "$work/display")"
+wm_pid=
+WM_NOTE=", no window manager"
+if [[ -n ${WM:-} ]]; then
+  command -v "$WM" >/dev/null || { echo "startup.sh: $WM is missing" >&2; exit 2; }
+  "$WM" >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  sleep 1
+  WM_NOTE=", window manager: $WM"
+fi
 unset WAYLAND_DISPLAY PM_HOST PM_SCRIPT PM_DESKTOP PM_SCALE
 
 # name command...: the programs, each as hyperfine runs it.
@@ -59,10 +78,15 @@ add huesampler-x11 "env PM_HOST=x11 PM_EXIT_AFTER_FIRST_FRAME=1 PM_SCALE=1 $prog
 add huesampler-x11-desktop "env PM_HOST=x11 PM_MODE=desktop PM_EXIT_AFTER_FIRST_FRAME=1 PM_SCALE=1 $prog"
 add huesampler-sdl "env PM_HOST=sdl PM_EXIT_AFTER_FIRST_FRAME=1 PM_SCALE=1 $prog"
 add huesampler-sdl-desktop "env PM_HOST=sdl PM_MODE=desktop PM_EXIT_AFTER_FIRST_FRAME=1 PM_SCALE=1 $prog"
+# The first start of all, with no kept answers: each run gets an empty cache of its own.
+mkdir -p "$work/cold"
+add huesampler-x11-cold "env PM_HOST=x11 PM_EXIT_AFTER_FIRST_FRAME=1 PM_SCALE=1 XDG_CACHE_HOME=$work/cold/none $prog"
 if [[ -n $peers ]]; then
   for p in xlib_gradient sdl_gradient_sw fltk_buttons gtk_buttons; do
     [[ -x $peers/$p ]] && add "$p" "env PEER_EXIT_AFTER_FIRST_FRAME=1 $peers/$p"
   done
+  [[ -x $peers/floor_xcb ]] && add floor_xcb "$peers/floor_xcb -t"
+  [[ -x $peers/floor_xcb_fc ]] && add floor_xcb_fc "$peers/floor_xcb_fc -t -f"
 fi
 
 # Each must really reach its first frame and end cleanly before it is timed (one GTK run also
@@ -73,24 +97,40 @@ done
 
 args=()
 for i in "${!names[@]}"; do args+=(-n "${names[$i]}" "${commands[$i]}"); done
-hyperfine -N --warmup 5 --runs 40 --export-csv "$work/times.csv" "${args[@]}" >"$work/hyperfine.txt"
+# Runs in turn, one of each after another (hyperfine takes the commands one after the other, so
+# each round is made by hand: 40 rounds of one run each, appended).
+export XDG_CACHE_HOME=$work/cache
+for c in "${commands[@]}"; do $c >/dev/null; done  # the kept answers made once
+: >"$work/times.csv"
+for round in $(seq 40); do
+  for i in "${!names[@]}"; do
+    rm -rf "$work/cold/none"
+    hyperfine -N --runs 1 --export-csv "$work/one.csv" -n "${names[$i]}" "${commands[$i]}" >/dev/null 2>&1
+    tail -n +2 "$work/one.csv" >>"$work/times.csv"
+  done
+done
 
-# median_ms NAME: the median of a command's runs, and its standard deviation, in milliseconds.
+# median_ms NAME: the median of a command's runs, and the spread between its quartiles, in
+# milliseconds.
 median_ms() {
-  awk -F, -v n="$1" '$1 == n {printf "%.1f %.1f\n", $4 * 1000, $3 * 1000}' "$work/times.csv"
+  awk -F, -v n="$1" '$1 == n {print $2 * 1000}' "$work/times.csv" | sort -n |
+    awk '{v[NR] = $1} END {printf "%.2f %.2f\n", v[int((NR + 1) / 2)], v[int(NR * 3 / 4) + 1] - v[int(NR / 4) + 1]}'
 }
 
 # peak_kib CMD...: the median of the maximum resident set size over seven runs, in KiB.
 peak_kib() {
   for _ in 1 2 3 4 5 6 7; do
+    rm -rf "$work/cold/none"
     /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1
   done | sort -n | sed -n 4p
 }
 
-printf '\n%-22s %12s %8s %10s\n' program "first frame" "± sd" "peak RSS"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)${WM_NOTE:-}"
+printf '\n%-22s %12s %8s %10s\n' program "first frame" "IQR" "peak RSS"
 declare -A ms kib
 for i in "${!names[@]}"; do
   read -r m sd < <(median_ms "${names[$i]}")
+  rm -rf "$work/cold/none"
   k=$(peak_kib ${commands[$i]})
   ms[${names[$i]}]=$m
   kib[${names[$i]}]=$k
@@ -102,6 +142,12 @@ if [[ -n ${ms[fltk_buttons]:-} ]]; then
   for h in huesampler-x11 huesampler-x11-desktop huesampler-sdl huesampler-sdl-desktop; do
     awk -v n="$h" -v a="${ms[$h]}" -v b="${ms[fltk_buttons]}" -v ka="${kib[$h]}" -v kb="${kib[fltk_buttons]}" \
       'BEGIN {printf "%-22s first frame %.2fx FLTK'"'"'s (aim: at most 0.60x), peak RSS %.2fx FLTK'"'"'s (aim: at most 1.00x)\n", n, a / b, ka / kb}'
+  done
+fi
+if [[ -n ${ms[floor_xcb]:-} ]]; then
+  for h in huesampler-x11 huesampler-x11-cold; do
+    awk -v n="$h" -v a="${ms[$h]}" -v b="${ms[floor_xcb]}" -v k="${kib[$h]}" \
+      'BEGIN {printf "%-22s first frame %.2fx floor_xcb -t (aim: at most 1.30x), peak RSS %.1f MiB (aim: at most 6.0)\n", n, a / b, k / 1024}'
   done
 fi
 if [[ -n ${ms[xlib_gradient]:-} ]]; then
@@ -132,11 +178,15 @@ if command -v weston >/dev/null; then
   for c in "${wcommands[@]}"; do
     $c >/dev/null || { echo "startup.sh: '$c' ended with status $?" >&2; exit 1; }
   done
-  args=()
-  for i in "${!wnames[@]}"; do args+=(-n "${wnames[$i]}" "${wcommands[$i]}"); done
-  hyperfine -N --warmup 5 --runs 40 --export-csv "$work/times.csv" "${args[@]}" >"$work/hyperfine-wl.txt"
+  : >"$work/times.csv"
+  for round in $(seq 40); do
+    for i in "${!wnames[@]}"; do
+      hyperfine -N --runs 1 --export-csv "$work/one.csv" -n "${wnames[$i]}" "${wcommands[$i]}" >/dev/null 2>&1
+      tail -n +2 "$work/one.csv" >>"$work/times.csv"
+    done
+  done
   echo
-  printf '%-26s %12s %8s %10s   (weston %s, nested)\n' program "first frame" "± sd" "peak RSS" "$(weston --version | cut -d' ' -f2)"
+  printf '%-26s %12s %8s %10s   (weston %s, nested)\n' program "first frame" "IQR" "peak RSS" "$(weston --version | cut -d' ' -f2)"
   for i in "${!wnames[@]}"; do
     read -r m sd < <(median_ms "${wnames[$i]}")
     k=$(peak_kib ${wcommands[$i]})

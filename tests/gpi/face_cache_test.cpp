@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "pm/gpi/face_cache.h"
+#include "pm/gpi/font.h"
 
 namespace pm::gpi::test {
 namespace {
@@ -148,6 +151,67 @@ TEST_F(FaceCacheTest, NamesItCannotHoldAreRefused) {
     w.paths.push_back("/a/path\nwith a break");
     EXPECT_FALSE(save_face_cache(cache, face(), w, error));
     EXPECT_FALSE(load_face_cache(cache, "Test Sans")) << "nothing was written";
+}
+
+}  // namespace
+}  // namespace pm::gpi::test
+
+namespace pm::gpi::test {
+namespace {
+
+FontMeasures some_measures() {
+    FontMeasures m;
+    for (size_t b = 0; b < 256; ++b) m.advances[b] = int32_t(b % 13);
+    m.x_height = 6, m.lowercase_ascent = 9, m.lowercase_descent = 2;
+    return m;
+}
+
+// Measures come back for their font, size and tag alone, and only while the font file is as it
+// was; other fonts' measures stay beside them.
+TEST_F(FaceCacheTest, FontMeasuresAreKeptPerFontSizeAndTagWhileTheFileIsUnchanged) {
+    const std::string path = (dir / "cache" / "pm" / "measures").string();
+    const FontMeasuresKey key{"ft2.12.1-tt35-normal", face_file, 0, 13};
+    std::string error;
+    ASSERT_TRUE(save_font_measures(path, key, some_measures(), error)) << error;
+    FontMeasures other = some_measures();
+    other.x_height = 7;
+    FontMeasuresKey key2 = key;
+    key2.pixels = 16;
+    ASSERT_TRUE(save_font_measures(path, key2, other, error)) << error;
+    EXPECT_EQ(load_font_measures(path, key), some_measures());
+    EXPECT_EQ(load_font_measures(path, key2), other);
+    FontMeasuresKey k = key;
+    k.tag = "ft2.13.0-tt35-normal";
+    EXPECT_FALSE(load_font_measures(path, k)) << "another FreeType";
+    k = key;
+    k.index = 1;
+    EXPECT_FALSE(load_font_measures(path, k)) << "another face of the file";
+    set_time(face_file, 1000000005);
+    EXPECT_FALSE(load_font_measures(path, key)) << "the font file changed";
+}
+
+// A font made with its measures kept is the font made by measuring, metric for metric.
+TEST(FontMeasuresKept, AFontFromKeptMeasuresIsTheMeasuredOne) {
+    char tmpl[] = "/tmp/pm-measures-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const char* old = std::getenv("XDG_CACHE_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_CACHE_HOME", tmpl, 1);
+    std::string error;
+    std::unique_ptr<FontCache> measured = FontCache::create(1, error);
+    ASSERT_TRUE(measured) << error;
+    std::unique_ptr<FontCache> kept = FontCache::create(1, error);
+    ASSERT_TRUE(kept) << error;
+    const Font& a = measured->system_font();
+    const Font& b = kept->system_font();
+    EXPECT_EQ(std::memcmp(&a.metrics(), &b.metrics(), sizeof(FONTMETRICS)), 0);
+    for (int c = 0; c < 256; ++c) EXPECT_EQ(a.advance(uint8_t(c)), b.advance(uint8_t(c))) << "byte " << c;
+    EXPECT_TRUE(fs::exists(fs::path(tmpl) / "pm" / "measures")) << "the first one kept its measures";
+    if (old)
+        setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
+    fs::remove_all(tmpl);
 }
 
 }  // namespace

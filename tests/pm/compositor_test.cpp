@@ -20,6 +20,7 @@ struct Seen {
     bool visible;
     std::string title;
     std::vector<Rect> damage;
+    bool pixels = false;  // the surface has any
 };
 
 MRESULT EXPENTRY FillProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -42,7 +43,7 @@ struct CompositorTest : ::testing::Test {
             std::vector<Seen> seen;
             for (const SceneSurface& s : scene.surfaces)
                 seen.push_back({s.id, s.kind, s.rect, s.visible, std::string(s.title),
-                                std::vector<Rect>(s.damage.begin(), s.damage.end())});
+                                std::vector<Rect>(s.damage.begin(), s.damage.end()), s.surface && !s.surface->empty()});
             presents.push_back(std::move(seen));
         });
     }
@@ -52,6 +53,30 @@ struct CompositorTest : ::testing::Test {
         return nullptr;
     }
 };
+
+// A top-level window made hidden takes no pixels until it first shows, whichever way it is
+// shown; then it is painted whole.
+TEST_F(CompositorTest, AHiddenWindowHasNoPixelsUntilItFirstShows) {
+    for (bool by_style : {false, true}) {
+        SCOPED_TRACE(by_style ? "shown by its style bits" : "shown by WinShowWindow");
+        const HWND w = WinCreateWindow(HWND_DESKTOP, "Fill", "", 0, 10, 10, 40, 30, NULLHANDLE, HWND_TOP, 1, nullptr,
+                                       nullptr);
+        desk.pump();
+        desk.frame();
+        ASSERT_TRUE(find(w));
+        EXPECT_FALSE(find(w)->pixels) << "no pixels while it never showed";
+        if (by_style)
+            WinSetWindowULong(w, QWL_STYLE, WinQueryWindowULong(w, QWL_STYLE) | WS_VISIBLE);
+        else
+            WinShowWindow(w, TRUE);
+        desk.pump();
+        desk.frame();
+        ASSERT_TRUE(find(w));
+        EXPECT_TRUE(find(w)->pixels);
+        EXPECT_EQ(desk.pixel(w, 5, 5), 0xFF0000u) << "painted when it first showed";
+        WinDestroyWindow(w);
+    }
+}
 
 TEST_F(CompositorTest, TheSceneIsTheDesktopThenItsWindowsFromTheBottomUp) {
     HWND client = NULLHANDLE;

@@ -5,10 +5,16 @@
 //   path SEC NSEC PATH      a path and its modification time; "nopath PATH" when it did not exist
 //   face INDEX FAMILY<TAB>FILE
 //
+// The measures of fonts lie in a file of their own, one font a line:
+//
+//   pm-measures 1
+//   m SEC NSEC SIZE TAG INDEX PIXELS A0 ... A255 XHEIGHT ASCENT DESCENT<TAB>FILE
+//
 // Names with a line break (or a tab, in the face line) are never written, so every line reads
 // back as it was meant.
 #include "pm/gpi/face_cache.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -78,12 +84,124 @@ std::string env_line(const std::string& name) {
 
 }  // namespace
 
-std::string face_cache_path() {
+namespace {
+
+std::string cache_dir() {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/pm/faces";
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/pm";
     const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.cache/pm/faces";
+    if (home && home[0] == '/') return std::string(home) + "/.cache/pm";
     return {};
+}
+
+// Makes the directories above path, for this user alone where they are made here.
+bool make_parents(const std::string& path, std::string& error) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        const std::string dir = path.substr(0, slash);
+        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = std::string("cannot make ") + dir + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr std::string_view kMeasuresHeader = "pm-measures 1";
+constexpr size_t kMaxMeasuredFonts = 16;
+
+// The part of a measures line that names its font and the file's state: what a lookup compares.
+std::string measures_prefix(const FontMeasuresKey& key, const struct stat& st) {
+    return "m " + std::to_string(int64_t(st.st_mtim.tv_sec)) + " " + std::to_string(int64_t(st.st_mtim.tv_nsec)) + " " +
+           std::to_string(int64_t(st.st_size)) + " " + key.tag + " " + std::to_string(key.index) + " " +
+           std::to_string(key.pixels) + " ";
+}
+
+bool valid_key(const FontMeasuresKey& key) {
+    return !key.tag.empty() && key.tag.find_first_of(" \t\n") == std::string::npos && !key.file.empty() &&
+           key.file[0] == '/' && key.file.find_first_of("\t\n") == std::string::npos && key.index >= 0 && key.pixels > 0;
+}
+
+}  // namespace
+
+std::string face_cache_path() {
+    const std::string d = cache_dir();
+    return d.empty() ? d : d + "/faces";
+}
+
+std::string measures_cache_path() {
+    const std::string d = cache_dir();
+    return d.empty() ? d : d + "/measures";
+}
+
+std::optional<FontMeasures> load_font_measures(const std::string& path, const FontMeasuresKey& key) {
+    struct stat st {};
+    if (path.empty() || !valid_key(key) || ::stat(key.file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    std::string text;
+    if (!read_small_file(path, text)) return std::nullopt;
+    std::string_view rest = text;
+    if (!rest.starts_with(kMeasuresHeader) || rest.substr(kMeasuresHeader.size(), 1) != "\n") return std::nullopt;
+    rest.remove_prefix(kMeasuresHeader.size() + 1);
+    const std::string prefix = measures_prefix(key, st);
+    const std::string suffix = "\t" + key.file;
+    while (!rest.empty()) {
+        const size_t nl = rest.find('\n');
+        if (nl == std::string_view::npos) return std::nullopt;
+        std::string_view line = rest.substr(0, nl);
+        rest.remove_prefix(nl + 1);
+        if (!line.starts_with(prefix) || !line.ends_with(suffix)) continue;
+        std::string_view nums = line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
+        FontMeasures m;
+        int32_t values[259];
+        for (int32_t& v : values)
+            if (!parse_number(take_word(nums), v) || v < -32768 || v > 32767) return std::nullopt;
+        if (!nums.empty()) return std::nullopt;
+        std::copy(values, values + 256, m.advances.begin());
+        m.x_height = values[256];
+        m.lowercase_ascent = values[257];
+        m.lowercase_descent = values[258];
+        return m;
+    }
+    return std::nullopt;
+}
+
+bool save_font_measures(const std::string& path, const FontMeasuresKey& key, const FontMeasures& m,
+                        std::string& error) {
+    struct stat st {};
+    if (path.empty() || path[0] != '/' || !valid_key(key)) {
+        error = "a font the cache cannot hold";
+        return false;
+    }
+    if (::stat(key.file.c_str(), &st) != 0) {
+        error = std::string("cannot read ") + key.file + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string line = measures_prefix(key, st);
+    for (int32_t a : m.advances) line += std::to_string(a) + " ";
+    line += std::to_string(m.x_height) + " " + std::to_string(m.lowercase_ascent) + " " +
+            std::to_string(m.lowercase_descent) + "\t" + key.file;
+    // The other fonts' lines that are well formed stay, the most recent last; this font's older
+    // line goes.
+    std::vector<std::string> kept;
+    std::string old;
+    if (read_small_file(path, old) && std::string_view(old).starts_with(std::string(kMeasuresHeader) + "\n")) {
+        std::string_view rest = std::string_view(old).substr(kMeasuresHeader.size() + 1);
+        const std::string same = " " + key.tag + " " + std::to_string(key.index) + " " + std::to_string(key.pixels) + " ";
+        while (!rest.empty()) {
+            const size_t nl = rest.find('\n');
+            if (nl == std::string_view::npos) break;
+            std::string_view l = rest.substr(0, nl);
+            rest.remove_prefix(nl + 1);
+            if (!l.starts_with("m ")) continue;
+            if (l.ends_with("\t" + key.file) && l.find(same) != std::string_view::npos) continue;
+            kept.emplace_back(l);
+        }
+    }
+    if (kept.size() >= kMaxMeasuredFonts) kept.erase(kept.begin(), kept.end() - (kMaxMeasuredFonts - 1));
+    std::string text(kMeasuresHeader);
+    text += '\n';
+    for (const std::string& l : kept) text += l + '\n';
+    text += line + '\n';
+    return make_parents(path, error) && write_file_atomic(path, text, error);
 }
 
 std::optional<CachedFace> load_face_cache(const std::string& path, std::string_view family) {
@@ -166,15 +284,7 @@ bool save_face_cache(const std::string& path, const CachedFace& face, const Face
         text += path_line(p) + '\n';
     }
     text += "face " + std::to_string(face.index) + " " + face.family + "\t" + face.file + "\n";
-    // The directories above the file, for this user alone where they are made here.
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        const std::string dir = path.substr(0, slash);
-        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-            error = std::string("cannot make ") + dir + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    return write_file_atomic(path, text, error);
+    return make_parents(path, error) && write_file_atomic(path, text, error);
 }
 
 }  // namespace pm::gpi

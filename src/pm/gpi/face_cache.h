@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pm/gpi/font_measures.h"
+
 namespace pm::gpi {
 
 struct CachedFace {
@@ -43,5 +45,21 @@ std::optional<CachedFace> load_face_cache(const std::string& path, std::string_v
 // what watch names; false with the reason when it cannot be written (the caller goes on without).
 bool save_face_cache(const std::string& path, const CachedFace& face, const FaceCacheWatch& watch,
                      std::string& error);
+
+// The measures of a font (font_measures.h) are kept beside the face (in .../pm/measures), each for
+// a font file, face index, pixel size and a tag naming how the glyphs were loaded (the FreeType
+// version and hinting), and used while the font file has the modification time and size it had.
+struct FontMeasuresKey {
+    std::string tag;   // no spaces
+    std::string file;  // absolute
+    int32_t index = 0;
+    int32_t pixels = 0;
+};
+
+std::string measures_cache_path();
+std::optional<FontMeasures> load_font_measures(const std::string& path, const FontMeasuresKey& key);
+// Keeps m for key at path beside the measures of other fonts (the most recent few).
+bool save_font_measures(const std::string& path, const FontMeasuresKey& key, const FontMeasures& m,
+                        std::string& error);
 
 }  // namespace pm::gpi

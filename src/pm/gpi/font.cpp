@@ -3,6 +3,9 @@
 #include "pm/gpi/font.h"
 
 #include "pm/gpi/faces.h"
+#ifndef __EMSCRIPTEN__
+#include "pm/gpi/face_cache.h"
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -249,6 +252,51 @@ bool FontCache::bold_face(std::string& file, int32_t& index) {
     return true;
 }
 
+namespace {
+
+void measure(FT_Face face, FontMeasures& m) {
+    for (int b = 0; b < 256; ++b) {
+        const char32_t uc = Font::to_unicode(uint8_t(b));
+        int32_t adv = 0;
+        if (uc != 0 && FT_Load_Glyph(face, FT_Get_Char_Index(face, uc), kLoadFlags) == 0)
+            adv = round_pixels(face->glyph->advance.x);
+        m.advances[size_t(b)] = adv;
+    }
+    auto load = [face](char c) { return FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(c)), kLoadFlags) == 0; };
+    m.x_height = load('x') ? ceil_pixels(face->glyph->metrics.horiBearingY) : 0;
+    m.lowercase_ascent = load('d') ? ceil_pixels(face->glyph->metrics.horiBearingY) : 0;
+    m.lowercase_descent = load('p') ? ceil_pixels(face->glyph->metrics.height - face->glyph->metrics.horiBearingY) : 0;
+}
+
+}  // namespace
+
+bool FontCache::measures(const std::string& file, int32_t index, int32_t pixels, FT_Face face, FontMeasures& out) {
+#ifndef __EMSCRIPTEN__
+    // The glyphs' hinting is fixed by the FreeType version and the interpreter the library was
+    // given (create), so those name how they were measured.
+    FT_Int major = 0, minor = 0, patch = 0;
+    FT_Library_Version(m_library->library, &major, &minor, &patch);
+    FT_UInt interpreter = 0;
+    FT_Property_Get(m_library->library, "truetype", "interpreter-version", &interpreter);
+    const FontMeasuresKey key{"ft" + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch) +
+                                  "-tt" + std::to_string(interpreter) + "-normal",
+                              file, index, pixels};
+    const std::string cache = file.empty() || file[0] != '/' ? std::string() : measures_cache_path();
+    if (!cache.empty())
+        if (std::optional<FontMeasures> kept = load_font_measures(cache, key)) {
+            out = *kept;
+            return true;
+        }
+    measure(face, out);
+    std::string error;
+    if (!cache.empty()) save_font_measures(cache, key, out, error);  // a start that cannot keep them measures again
+#else
+    (void)file, (void)index, (void)pixels;
+    measure(face, out);
+#endif
+    return true;
+}
+
 const Font* FontCache::at_pixels(const std::string& file, int32_t index, int32_t pixels, int32_t points,
                                  std::unique_ptr<Font::Face> opened) {
     auto key = std::make_tuple(file, index, pixels);
@@ -268,28 +316,18 @@ const Font* FontCache::at_pixels(const std::string& file, int32_t index, int32_t
     font->m_face_name = (style.empty() || style == "Regular" || style == "Book") ? font->m_family
                                                                                    : font->m_family + " " + style;
 
-    // Advances of every byte, as the hinted glyphs will have them.
+    // Advances of every byte, as the hinted glyphs will have them, and the heights of 'x', 'd' and
+    // 'p': some 200 hinted glyph loads, kept between runs for the font file as it is (natively).
+    FontMeasures measured;
+    if (!measures(file, index, pixels, face, measured)) return nullptr;
     int64_t ascii_sum = 0;
     int32_t max_inc = 0;
     for (int b = 0; b < 256; ++b) {
-        const char32_t uc = Font::to_unicode(uint8_t(b));
-        int32_t adv = 0;
-        if (uc != 0 && FT_Load_Glyph(face, FT_Get_Char_Index(face, uc), kLoadFlags) == 0)
-            adv = round_pixels(face->glyph->advance.x);
+        const int32_t adv = measured.advances[size_t(b)];
         font->m_advances[b] = adv;
         max_inc = std::max(max_inc, adv);
         if (b >= 0x20 && b <= 0x7E) ascii_sum += adv;
     }
-    auto glyph_top = [face](char c) {
-        return FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(c)), kLoadFlags) == 0
-                   ? ceil_pixels(face->glyph->metrics.horiBearingY)
-                   : 0;
-    };
-    auto glyph_bottom = [face](char c) {
-        return FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(c)), kLoadFlags) == 0
-                   ? ceil_pixels(face->glyph->metrics.height - face->glyph->metrics.horiBearingY)
-                   : 0;
-    };
 
     FONTMETRICS& m = font->m_metrics;
     const FT_Size_Metrics& sm = face->size->metrics;
@@ -300,11 +338,11 @@ const Font* FontCache::at_pixels(const std::string& file, int32_t index, int32_t
     m.idRegistry = 0;
     m.usCodePage = 850;
     m.lEmHeight = pixels;
-    m.lXHeight = glyph_top('x');
+    m.lXHeight = measured.x_height;
     m.lMaxAscender = asc;
     m.lMaxDescender = desc;
-    m.lLowerCaseAscent = glyph_top('d');
-    m.lLowerCaseDescent = glyph_bottom('p');
+    m.lLowerCaseAscent = measured.lowercase_ascent;
+    m.lLowerCaseDescent = measured.lowercase_descent;
     m.lInternalLeading = std::max(0, asc + desc - pixels);
     m.lExternalLeading = std::max(0, round_pixels(sm.height) - asc - desc);
     m.lAveCharWidth = int32_t((ascii_sum + 47) / 95);

@@ -19,6 +19,8 @@
 //   when the name ends in "Bold").
 #pragma once
 
+#include "pm/gpi/font_measures.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -28,6 +30,8 @@
 #include <vector>
 
 #include <pm/pmgpi.h>
+
+struct FT_FaceRec_;
 
 namespace pm::gpi {
 
@@ -105,6 +109,9 @@ private:
                           std::unique_ptr<Font::Face> opened = nullptr);
     // The system family's bold face, looked for when first needed; false when there is none.
     bool bold_face(std::string& file, int32_t& index);
+    // The measures of face (opened from file, index at pixels): kept ones while the file is as it
+    // was, else measured and kept.
+    bool measures(const std::string& file, int32_t index, int32_t pixels, FT_FaceRec_* face, FontMeasures& out);
 
     std::unique_ptr<Library> m_library;
     int32_t m_scale = 1;

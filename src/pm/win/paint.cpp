@@ -366,6 +366,9 @@ void damage_surface_region(System& sys, Window* w, const Region& region) {
 
 bool update_surface(System& sys, Window* top) {
     if (!top->surface) {
+        // A window that has not shown yet (the window list, a frame made hidden) takes no pixels
+        // until it first does; its first showing paints it whole.
+        if (!top->visible_style() && !(top->style & WS_MINIMIZED)) return false;
         top->surface = sys.take_spare_surface();
         top->surface->set_keep_block(true);
     }

@@ -436,6 +436,8 @@ BOOL APIENTRY WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
     if (!w) return FALSE;
     if (index == QWL_STYLE) {
         w->style = ul;
+        // A top-level window that first shows this way gets its pixels (and its first paint).
+        if (is_top_level(w)) update_surface(*sys, w);
         return TRUE;
     }
     if (!word_range(w, index, 4)) return FALSE;
