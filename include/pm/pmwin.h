@@ -881,7 +881,8 @@ BOOL APIENTRY WinSetAccessibleState(HWND hwnd, ULONG flState, ULONG flMask);
 // WinQueryClipbrdData gives the address of the clipboard's own zero-terminated copy, which the
 // program only reads, and which stays valid until the clipboard is emptied or closed. The text is
 // bytes as the host holds them (UTF-8 from a desktop clipboard); texts longer than
-// CLIP_MAXTEXT bytes are refused on the way in and not offered on the way out.
+// CLIP_MAXTEXT bytes are refused on the way in and not offered on the way out, and neither is a
+// text with a NUL byte inside (its zero-terminated form would be only its first part).
 //
 // Another program's text is never waited for: it must be asked of that program, which may never
 // answer. WinQueryClipbrdData then gives 0 while WinQueryClipbrdFmtInfo says CF_TEXT is there

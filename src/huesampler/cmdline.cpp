@@ -1,6 +1,7 @@
 /* The command line. The program itself takes no arguments; it answers --help and --version
    as every program on the system does, and refuses anything else before the window system
    starts, so that a mistyped option never opens a window. */
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -9,6 +10,36 @@
 #ifndef HUESAMPLER_VERSION
 #error "HUESAMPLER_VERSION comes from the build: the project's version"
 #endif
+
+/* An argument as a message quotes it: at most CCHQUOTED bytes of it, then "..."; a control
+   character, a byte beyond ASCII and the backslash written as \xNN (\\), so that nothing in it
+   can move or recolour the terminal. */
+#define CCHQUOTED 80
+static void QuoteArgument(PCSZ psz, CHAR *pszOut, size_t cbOut)
+{
+    static const char szHex[] = "0123456789ABCDEF";
+    size_t i, o = 0;
+
+    for (i = 0; psz[i] && i < CCHQUOTED && o + 5 < cbOut; i++) {
+        unsigned char ch = (unsigned char)psz[i];
+        if (ch == '\\') {
+            pszOut[o++] = '\\';
+            pszOut[o++] = '\\';
+        } else if (ch < 0x20 || ch >= 0x7F) {
+            pszOut[o++] = '\\';
+            pszOut[o++] = 'x';
+            pszOut[o++] = szHex[ch >> 4];
+            pszOut[o++] = szHex[ch & 0xF];
+        } else {
+            pszOut[o++] = (char)ch;
+        }
+    }
+    if (psz[i] && o + 4 <= cbOut) {
+        memcpy(pszOut + o, "...", 3);
+        o += 3;
+    }
+    pszOut[o] = '\0';
+}
 
 static const CHAR szUsage[] =
     "Usage: huesampler [--help | --version]\n"
@@ -65,29 +96,43 @@ static const CHAR szUsage[] =
     "\n"
     "See huesampler(1) for the script language.\n";
 
+/* 0 when the answer on stdout was written; else, with a line on stderr that says why, 1. */
+static int AnswerWritten(PCSZ pszWhat)
+{
+    if (fflush(stdout) == 0 && !ferror(stdout))
+        return 0;
+    fprintf(stderr, "huesampler: cannot write %s: %s\n", pszWhat, strerror(errno));
+    return 1;
+}
+
 /* -1 when the program is to run; else the exit status, after --help, --version or a
    one-line complaint about the first argument that is not one of them. */
 int HandleCommandLine(int argc, char *argv[])
 {
     PCSZ pszBad;
+    CHAR szBad[4 * CCHQUOTED + 8];
+    BOOL fAfter;
 
     if (argc < 2)
         return -1;
     if (argc == 2 && strcmp(argv[1], "--help") == 0) {
         fputs(szUsage, stdout);
-        return fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
+        return AnswerWritten("the help");
     }
     if (argc == 2 && strcmp(argv[1], "--version") == 0) {
         fputs("huesampler " HUESAMPLER_VERSION "\n", stdout);
-        return fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1;
+        return AnswerWritten("the version");
     }
     /* --help and --version stand alone: with anything after them, that is the bad one. */
-    pszBad = argc > 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "--version") == 0)
-                 ? argv[2] : argv[1];
-    if (pszBad[0] == '-')
-        fprintf(stderr, "huesampler: unknown option '%s' (see huesampler --help)\n", pszBad);
+    fAfter = argc > 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "--version") == 0);
+    pszBad = fAfter ? argv[2] : argv[1];
+    QuoteArgument(pszBad, szBad, sizeof szBad);
+    if (fAfter)
+        fprintf(stderr, "huesampler: %s takes nothing after it, not '%s' (see huesampler --help)\n", argv[1], szBad);
+    else if (pszBad[0] == '-')
+        fprintf(stderr, "huesampler: unknown option '%s' (see huesampler --help)\n", szBad);
     else
         fprintf(stderr, "huesampler: unexpected argument '%s'; the program takes none (see huesampler --help)\n",
-                pszBad);
+                szBad);
     return 2;
 }

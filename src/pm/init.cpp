@@ -2,6 +2,7 @@
 #include "pm/init.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -43,6 +44,9 @@ HAB APIENTRY WinInitialize(ULONG) {
     if (pm::System::current()) return NULLHANDLE;
     // Before the host opens its connection, signal descriptor and files.
     pm::hold_closed_standard_streams();
+    // A write into a pipe whose reader went (a script's dump into "| head", a display's socket)
+    // is an error its writer reports, not the end of the process.
+    std::signal(SIGPIPE, SIG_IGN);
     std::string error;
     std::unique_ptr<pm::Host> host = pm::make_host_from_environment(error);
     if (!host) {

@@ -2,7 +2,7 @@
 pyatspi (python3-pyatspi) as Orca would. Run by a11y_atspi.sh inside a private D-Bus session,
 accessibility bus and X server, with the program already started.
 
-    a11y_atspi.py APP_NAME
+    a11y_atspi.py APP_NAME MODE        MODE: windows (a native window per frame) or desktop
 
 Every wait is a bounded wait for an event or a condition; the first failure ends the run with
 status 1 and says what was expected.
@@ -15,6 +15,7 @@ import pyatspi
 from gi.repository import GLib
 
 APP = sys.argv[1]
+MODE = sys.argv[2] if len(sys.argv) > 2 else "windows"
 BUTTONS = ["Shrink window", "Grow window", "Less red", "More red", "Less green", "More green",
            "Less blue", "More blue", "About HueSampler"]
 WAIT = 15  # seconds: far beyond what any step takes
@@ -140,9 +141,15 @@ if status is None:
 if status.queryText().getText(0, -1) != "Red: 204 Green: 204 Blue: 204":
     fail("the status bar's text is %r" % status.queryText().getText(0, -1))
 
-wid, native = native_geometry("HueSampler")
-if extents(frame) != native:
-    fail("the frame's extents %r are not its native window's %r" % (extents(frame), native))
+if MODE == "windows":
+    # The frame is a native window of its own, exactly where the tree says.
+    wid, native = native_geometry("HueSampler")
+    if extents(frame) != native:
+        fail("the frame's extents %r are not its native window's %r" % (extents(frame), native))
+else:
+    # The whole desktop is one native window, named after the program; the frame lies inside it
+    # at its place on the desktop.
+    wid, native = native_geometry(APP)
 for name in BUTTONS:
     x, y, w, h = extents(find(root, "push button", name))
     if not (native[0] <= x and x + w <= native[0] + native[2] and native[1] <= y and y + h <= native[1] + native[3]):

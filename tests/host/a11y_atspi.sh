@@ -3,13 +3,15 @@
 # (dbus-run-session), a private accessibility bus and registry (at-spi-bus-launcher) and a
 # private Xvfb; then a11y_atspi.py walks and drives the program with python3-pyatspi.
 #
-#   a11y_atspi.sh PROGRAM [HOST]          HOST: x11 (the default) or sdl, as PM_HOST
+#   a11y_atspi.sh PROGRAM [HOST [MODE]]   HOST: x11 (the default) or sdl, as PM_HOST; MODE:
+#                                         windows (the default) or desktop, as PM_MODE
 #
 # Needs the Debian packages dbus, at-spi2-core, python3-pyatspi, xvfb and xdotool.
 set -euo pipefail
 
 prog=$1
 host=${2:-x11}
+mode=${3:-windows}
 here=$(cd "$(dirname "$0")" && pwd)
 
 for tool in dbus-run-session Xvfb xdotool /usr/libexec/at-spi-bus-launcher /usr/bin/python3; do
@@ -55,10 +57,10 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 
-PM_HOST=$host "$prog" >"$work/app.out" 2>"$work/app.err" &
+PM_HOST=$host PM_MODE=$mode "$prog" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
 
-if ! timeout 90 /usr/bin/python3 "$here/a11y_atspi.py" "$(basename "$prog")"; then
+if ! timeout 90 /usr/bin/python3 "$here/a11y_atspi.py" "$(basename "$prog")" "$mode"; then
   echo "--- program's stderr:" >&2
   cat "$work/app.err" >&2
   exit 1

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <pm/pmwin.h>
@@ -629,6 +630,27 @@ TEST_P(HostTest, AWindowWhosePixelsCannotBeAllocatedIsReportedAsSuch) {
     EXPECT_EXIT(body(), ::testing::ExitedWithCode(1),
                 "^[^\n]*: cannot make the pixels of a window of " + size + " on the display :[0-9]+ \\([^\n]*\\)\n$");
 #endif
+}
+
+// The bridge to screen readers wakes the loop from its own thread: a wait with nothing else to
+// give returns, whether the wake came before it or while it slept (without the wake it would
+// sleep until input came, and the test would never end).
+TEST_P(HostTest, AWakeFromAnotherThreadEndsAWaitWithNothingElseToGive) {
+    open();
+    present_all();
+    ASSERT_TRUE(m_host->enable_wake());
+    // What the new window brings first (SDL reports where the pointer is) is taken first.
+    for (int i = 0; i < 20; ++i) {
+        m_host->poll(m_client);
+        usleep(10000);
+    }
+    const size_t before = m_client.events.size();
+    m_host->wake();
+    m_host->wait(m_client);
+    std::thread other([this] { m_host->wake(); });
+    m_host->wait(m_client);
+    other.join();
+    EXPECT_EQ(m_client.events.size(), before) << recorded();
 }
 
 TEST_P(HostTest, ALostDisplayEndsTheProgramWithOneLineAndStatus1) {

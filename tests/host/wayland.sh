@@ -243,8 +243,8 @@ desk_click() {
 
 # ---- the cases ----
 
-if [[ $host == wayland ]]; then
-  # The Wayland host shows the desktop in one window: its cases run there.
+if [[ $host == wayland && $case != menus ]]; then
+  # These cases run on the desktop in one window (PM_MODE=desktop); menus runs in windows mode.
   desk_headless "dump $work/desk.txt" "shot $work/desk.png"
   desk_frame=$(top_rect "$work/desk.txt" 'class="WC_FRAME" id=0 text="HueSampler"')
   desk_button() { rect "$work/desk.txt" "class=\"GradButton\" id=$1 "; }

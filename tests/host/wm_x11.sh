@@ -262,6 +262,29 @@ jump-drag)
   expect_shows "$wid" "$work/frame-released.png" "the red step of the release on red >"
   ;;
 
+keys)
+  # Without a window manager nothing else gives our windows the keyboard: once a menu and the
+  # About dialog have come and gone, keys still reach the program (Tab moves the focus cue).
+  sysmenu=$(centre "$(rect "$work/start.txt" 'class="WC_MENU" id=32770 text="" rect=')")
+  headless after-menu "click $sysmenu" "key esc" "key tab"
+  headless after-about "click $sysmenu" "key esc" "key tab" "click $about_button" "key space" "key tab" "key tab"
+  for name in after-menu after-about; do crop $name "$(frame_rect start)" "$work/frame-$name.png"; done
+  start_x
+  start_app
+  click "$sysmenu"
+  poll 15 window_count 2 || fail "no menu window after a click on the system menu button"
+  xdotool key Escape
+  poll 15 window_count 1 || fail "Esc did not close the system menu"
+  xdotool key Tab
+  expect_shows "$wid" "$work/frame-after-menu.png" "the focus moved by Tab after the menu closed"
+  click "$about_button"
+  poll 15 window_count 2 || fail "no dialog after a click on About"
+  xdotool key space
+  poll 15 window_count 1 || fail "the space bar did not close the About dialog"
+  xdotool key Tab Tab
+  expect_shows "$wid" "$work/frame-after-about.png" "the focus moved by Tab after About closed"
+  ;;
+
 *)
   fail "no case $case"
   ;;

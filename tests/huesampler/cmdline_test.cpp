@@ -180,10 +180,21 @@ const ArgCase kArgCases[] = {
     {"UnknownOption", {"--frobnicate"}, 2, {}, "unknown option '--frobnicate'"},
     {"ShortOption", {"-h"}, 2, {}, "unknown option '-h'"},
     {"AnArgument", {"colours.txt"}, 2, {}, "unexpected argument 'colours.txt'"},
-    {"HelpAndMore", {"--help", "--version"}, 2, {}, "unknown option '--version'"},
+    {"HelpAndMore", {"--help", "--version"}, 2, {}, "--help takes nothing after it, not '--version'"},
+    {"VersionAndMore", {"--version", "x"}, 2, {}, "--version takes nothing after it, not 'x'"},
+    // Outside text is quoted short and with its control characters written out.
+    {"EscapesInAnOption", {"--\x1b]0;owned\x07"}, 2, {}, "unknown option '--\\x1B]0;owned\\x07'"},
+    {"AHugeArgument", {std::string(120 * 1024, 'a')}, 2, {}, "unexpected argument 'aaaaaaaaaa"},
 };
 
 class CommandLine : public ::testing::TestWithParam<ArgCase> {};
+
+// A message that quotes outside text is one short line, whatever the text: no control character
+// reaches the terminal and some 80 bytes of the text at most.
+void expect_short_and_clean(const std::string& line) {
+    EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
+    for (unsigned char c : line.substr(0, line.size() - 1)) EXPECT_TRUE(c >= 0x20 && c != 0x7F) << int(c);
+}
 
 TEST_P(CommandLine, AnswersOrRefusesBeforeAnythingStarts) {
     const ArgCase& c = GetParam();
@@ -201,10 +212,84 @@ TEST_P(CommandLine, AnswersOrRefusesBeforeAnythingStarts) {
     EXPECT_TRUE(child.err().starts_with("huesampler: ")) << child.err();
     EXPECT_NE(child.err().find(c.err_has), std::string::npos) << child.err();
     EXPECT_NE(child.err().find("huesampler --help"), std::string::npos) << child.err();
+    expect_short_and_clean(child.err());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::ValuesIn(kArgCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- answers and dumps that cannot be written ----------------------------------------------
+
+// Runs the program with fd as its stdout (the caller's to close) and its stderr on a pipe; the
+// exit status (-1 for a signal) and what it said.
+std::pair<int, std::string> run_with_stdout(int fd, const std::vector<std::string>& args,
+                                            const std::vector<std::string>& env) {
+    int err[2];
+    if (::pipe(err) != 0) return {-2, ""};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fd, 1);
+        ::dup2(err[1], 2);
+        ::close(err[0]);
+        for (const char* n : {"DISPLAY", "WAYLAND_DISPLAY", "PM_HOST", "PM_SCRIPT", "PM_MODE"}) ::unsetenv(n);
+        for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+        ::signal(SIGPIPE, SIG_DFL);
+        std::vector<std::string> argv_s{program_path()};
+        argv_s.insert(argv_s.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& s : argv_s) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(err[1]);
+    std::string said;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;) said.append(buf, size_t(n));
+    ::close(err[0]);
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, said};
+}
+
+// An answer that cannot be written says so; a dump into a pipe whose reader went is a file that
+// cannot be written (status 2), not a death by SIGPIPE.
+TEST(Output, AnAnswerOrADumpThatCannotBeWrittenSaysSo) {
+    const std::string dir = (std::filesystem::temp_directory_path() / ("pm-output-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(dir);
+    const std::string file = dir + "/readonly";
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    const int ro = ::open(file.c_str(), O_RDONLY);
+    for (const char* arg : {"--version", "--help"}) {
+        const auto [status, said] = run_with_stdout(ro, {arg}, {});
+        EXPECT_EQ(status, 1) << arg;
+        EXPECT_NE(said.find("huesampler: cannot write the "), std::string::npos) << said;
+    }
+    ::close(ro);
+
+    const std::string script = dir + "/script";
+    f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("dump /dev/stdout\n", f);
+    std::fclose(f);
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    ::close(pipe_fds[0]);
+    const auto [status, said] = run_with_stdout(pipe_fds[1], {}, {"PM_HOST=headless", "PM_DESKTOP=64x48", "PM_SCRIPT=" + script});
+    ::close(pipe_fds[1]);
+    EXPECT_EQ(status, 2) << said;
+    EXPECT_NE(said.find("cannot write /dev/stdout: Broken pipe"), std::string::npos) << said;
+    std::filesystem::remove_all(dir);
+}
+
+// PM_EXIT_AFTER_FIRST_FRAME=1 ends a headless run too, once its first frame is drawn.
+TEST(Output, ExitAfterTheFirstFrameEndsAHeadlessRun) {
+    Child child({}, {"PM_HOST=headless", "PM_DESKTOP=320x200", "PM_EXIT_AFTER_FIRST_FRAME=1"});
+    ASSERT_TRUE(child.started());
+    EXPECT_EQ(child.finish(kLimit), 0) << child.err();
+}
 
 // ---- settings that cannot work ------------------------------------------------------------
 
@@ -227,6 +312,10 @@ const EnvCase kEnvCases[] = {
     {"MissingScript", {"PM_HOST=headless", "PM_SCRIPT=/nonexistent/script"}, 2,
      "/nonexistent/script: cannot read the script: No such file or directory"},
     {"ScriptIsADirectory", {"PM_HOST=headless", "PM_SCRIPT=/"}, 2, "/: cannot read the script: Is a directory"},
+    {"EscapesInASetting", {"PM_HOST=\x1b[31mvnc"}, 1, "PM_HOST=\\x1B[31mvnc: want"},
+    {"AHugeDesktop", {"PM_HOST=headless", "PM_DESKTOP=" + std::string(120 * 1024, '9')}, 1, "PM_DESKTOP=9999"},
+    {"AHugeScale", {"PM_HOST=headless", "PM_SCALE=" + std::string(120 * 1024, '1')}, 1, "PM_SCALE=1111"},
+    {"AHugeMode", {"PM_MODE=" + std::string(120 * 1024, 'w'), "PM_HOST=headless"}, 1, "PM_MODE=wwww"},
 };
 
 class Settings : public ::testing::TestWithParam<EnvCase> {};
@@ -239,6 +328,7 @@ TEST_P(Settings, EndWithOneLineThatSaysWhatToDo) {
     EXPECT_EQ(lines(child.err()), 1u) << child.err();
     EXPECT_TRUE(child.err().starts_with("huesampler: ")) << child.err();
     EXPECT_NE(child.err().find(c.err_has), std::string::npos) << child.err();
+    expect_short_and_clean(child.err());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Settings, ::testing::ValuesIn(kEnvCases),

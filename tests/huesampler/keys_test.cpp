@@ -369,6 +369,8 @@ INSTANTIATE_TEST_SUITE_P(Client, Pastes, ::testing::Values(
     Pasted{"#12345", nullptr, nullptr},
     Pasted{"hello", nullptr, nullptr},
     Pasted{"", nullptr, nullptr},
+    // A NUL inside: no zero-terminated text says it whole, so it is refused as a whole.
+    Pasted{std::string("#FF0000\0#00FF00", 15), nullptr, nullptr},
     Pasted{std::string(200000, '1'), nullptr, nullptr},
     Pasted{std::string(CLIP_MAXTEXT + 1, ' ') + "#123456", nullptr, nullptr}));
 

@@ -63,6 +63,9 @@ public:
         return offers_drag;
     }
     uint32_t now() override { return clock; }
+    bool window_manager_running() override { return wm; }
+    void focus_window(NativeWindow& w) override { m_log.add("focus " + std::to_string(w.id)); }
+    bool wm = true;
 
 private:
     Log& m_log;
@@ -113,7 +116,7 @@ struct Win {
 // One step: a scene to present, or a report of the window manager's.
 struct Step {
     enum Kind { Present, Configured, Minimized, Maximized, FocusIn, FocusOut, Exposed, Destroyed, Close, Drag,
-                Released, Settle, Tick } kind;
+                Released, Settle, Tick, Pressed, Wm } kind;
     std::vector<Win> scene = {};
     uint32_t id = 0;
     Rect rect = {};
@@ -214,6 +217,17 @@ const Case k_cases[] = {
       report(Step::Settle, 0, {"input 2 2 3,4"}),
       report(Step::Released, 0, {}),
       report(Step::Configured, 2, {"sized 2 0,0,60,60"}, {0, 0, 60, 60})}},
+    {"without a window manager a window activated, a window gone and a press give the keyboard",
+     true,
+     {report(Step::Wm, 0, {}, {}, false),
+      present({{2}}, {"create 2 0,0,10,10 ''", "show 2", "upload 2 0,0,10,10", "raise 2", "focus 2"}),
+      present({{2}, {3, SurfaceKind::Menu}}, {"create 3 0,0,10,10 ''", "show 3", "upload 3 0,0,10,10"}),
+      present({{2}}, {"destroy 3", "focus 2"}),
+      report(Step::Pressed, 2, {"focus 2"}),
+      report(Step::Wm, 0, {}, {}, true),
+      report(Step::Pressed, 2, {}),
+      present({{2}, {3, SurfaceKind::Menu}}, {"create 3 0,0,10,10 ''", "show 3", "upload 3 0,0,10,10"}),
+      present({{2}}, {"destroy 3"})}},
     {"focus: in is activation; out to none of ours is another program's",
      true,
      {present({{2}, {3}}, {"create 2 0,0,10,10 ''", "show 2", "upload 2 0,0,10,10", "create 3 0,0,10,10 ''", "show 3",
@@ -290,6 +304,8 @@ TEST(NativeWindows, ScenesAndReportsBecomeTheRightCalls) {
             case Step::Released: windows.buttons_released(); break;
             case Step::Settle: windows.settle(client, false, {3, 4}); break;
             case Step::Tick: host.clock += NativeWindows::k_move_settle_ms; break;
+            case Step::Pressed: windows.pressed(*w); break;
+            case Step::Wm: host.wm = step.flag; break;
             }
             EXPECT_EQ(log.calls, step.expect);
         }

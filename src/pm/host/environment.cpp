@@ -64,6 +64,7 @@ std::unique_ptr<Host> make_host(const HostSettings& settings, std::string& error
             }
             host->set_script(std::move(*script));
         }
+        if (settings.exit_after_first_frame) host->set_exit_after_first_frame();
         // Nothing drives a desktop without a script but the signals that end a program; with one,
         // they close it the same way (a script's run ends as its user would end it).
         if (!host->close_on_signals(error)) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "pm/base/message_text.h"
+
 namespace pm {
 
 const char* program_name() {
@@ -12,8 +14,8 @@ const char* program_name() {
 }
 
 std::string display_name() {
-    if (const char* d = std::getenv("DISPLAY"); d && *d) return std::string(" ") + d;
-    if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) return std::string(" ") + w;
+    if (const char* d = std::getenv("DISPLAY"); d && *d) return " " + message_text(d);
+    if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) return " " + message_text(w);
     return "";
 }
 

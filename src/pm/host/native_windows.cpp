@@ -10,7 +10,10 @@
 // - A window is kept while its surface is visible or minimised (a minimised window is an icon
 //   in the task bar, not a window to destroy); hidden, it is unmapped.
 // - The frame or dialog at the top of the scene is the one the window system activated: when it
-//   changes, the host raises it.
+//   changes, the host raises it. Without a window manager nothing else gives a window the
+//   keyboard, so that window also takes it then, and again whenever a window of ours goes
+//   (a menu or dialog that held the keyboard would leave it with no window at all); a press
+//   in a window gives it the keyboard too.
 // - Echoes: a reported position equal to one we asked for is ours, and so is every position
 //   asked before it (the window manager skipped them); for k_move_settle_ms after our last
 //   move, a position we did not ask for is still the window manager on its way to ours. A size
@@ -54,6 +57,7 @@ NativeWindows::Presented NativeWindows::present(const Scene& scene) {
     Presented done;
     for (auto& w : m_windows) w->seen = false;
     uint32_t top = 0;
+    bool refocus = false;  // a window of ours went: the keyboard may have gone with it
     for (size_t i = 1; i < scene.surfaces.size(); ++i) {
         const SceneSurface& s = scene.surfaces[i];
         NativeWindow* w = find(s.id);
@@ -72,7 +76,10 @@ NativeWindows::Presented NativeWindows::present(const Scene& scene) {
         }
         w->seen = true;
         if (!wanted) {
-            if (w->mapped) m_host.hide_window(*w);
+            if (w->mapped) {
+                m_host.hide_window(*w);
+                refocus = true;
+            }
             w->mapped = w->viewable = false;
             continue;
         }
@@ -129,13 +136,20 @@ NativeWindows::Presented NativeWindows::present(const Scene& scene) {
         if (w->mapped) done.any_shown = true;
     }
     for (auto& w : m_windows)
-        if (!w->seen) m_host.destroy_window(*w);
+        if (!w->seen) {
+            refocus |= w->mapped;
+            m_host.destroy_window(*w);
+        }
     std::erase_if(m_windows, [](const std::unique_ptr<NativeWindow>& w) { return !w->seen; });
     // The window system raised a frame (activation, a new dialog): so does the screen.
+    NativeWindow* shown_top = top ? find(top) : nullptr;
+    if (shown_top && (!shown_top->mapped || shown_top->minimized)) shown_top = nullptr;
     if (top && top != m_top) {
-        if (NativeWindow* w = find(top); w && w->mapped && !w->minimized) m_host.raise_window(*w);
+        if (shown_top) m_host.raise_window(*shown_top);
         m_top = top;
+        refocus = true;
     }
+    if (refocus && shown_top && !m_host.window_manager_running()) m_host.focus_window(*shown_top);
     return done;
 }
 
@@ -215,6 +229,10 @@ bool NativeWindows::destroyed(NativeWindow& w, HostClient& client) {
     if (m_drag_release == id) m_drag_release = 0;
     client.close_window(id);
     return true;
+}
+
+void NativeWindows::pressed(NativeWindow& w) {
+    if (w.mapped && !m_host.window_manager_running()) m_host.focus_window(w);
 }
 
 void NativeWindows::buttons_released() {

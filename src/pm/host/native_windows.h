@@ -118,6 +118,11 @@ public:
     }
     // The host's clock, in milliseconds.
     virtual uint32_t now() = 0;
+    // Whether a window manager runs on the screen now: with one, it decides which window has
+    // the keyboard; without one, nothing does unless we do.
+    virtual bool window_manager_running() { return true; }
+    // Gives the window the keyboard itself (no window manager runs to do it).
+    virtual void focus_window(NativeWindow& w) { (void)w; }
 };
 
 class NativeWindows {
@@ -179,6 +184,9 @@ public:
     bool destroyed(NativeWindow& w, HostClient& client);
     // The pointer has no button held: a drag we handed over is over.
     void buttons_released();
+    // A pointer button went down in the window: without a window manager the window takes the
+    // keyboard, as a click gives it with one.
+    void pressed(NativeWindow& w);
 
     // Hands a drag of window id to the window manager (Host::begin_window_drag).
     bool begin_drag(uint32_t id, uint8_t edges, Point pos);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "pm/base/limits.h"
+#include "pm/base/message_text.h"
 #include "pm/host/messages.h"
 
 namespace pm {
@@ -68,7 +69,7 @@ bool parse_host_settings(HostSettings& out, std::string& error,
     } else if (which && std::string_view(which) == "sdl") {
         out.host = HostSettings::Kind::Sdl;
     } else if (which) {
-        error = std::string(program_name()) + ": PM_HOST=" + which + ": want headless, x11, wayland or sdl";
+        error = std::string(program_name()) + ": PM_HOST=" + message_text(which) + ": want headless, x11, wayland or sdl";
         return false;
     } else if (env("WAYLAND_DISPLAY") && k_have_wayland) {
         // A Wayland session, with or without Xwayland beside it: its own protocol, as GTK and Qt
@@ -85,7 +86,7 @@ bool parse_host_settings(HostSettings& out, std::string& error,
         const int32_t w = x == std::string_view::npos ? 0 : parse_count(s.substr(0, x), kMaxDesktopExtent);
         const int32_t h = x == std::string_view::npos ? 0 : parse_count(s.substr(x + 1), kMaxDesktopExtent);
         if (w == 0 || h == 0) {
-            error = std::string(program_name()) + ": PM_DESKTOP=" + d + ": want WIDTHxHEIGHT, each from 1 to " +
+            error = std::string(program_name()) + ": PM_DESKTOP=" + message_text(d) + ": want WIDTHxHEIGHT, each from 1 to " +
                     std::to_string(kMaxDesktopExtent);
             return false;
         }
@@ -95,7 +96,7 @@ bool parse_host_settings(HostSettings& out, std::string& error,
     if (const char* s = env("PM_SCALE")) {
         const int32_t scale = parse_count(s, kMaxDeviceScale);
         if (scale == 0) {
-            error = std::string(program_name()) + ": PM_SCALE=" + s + ": want a whole number from 1 to " +
+            error = std::string(program_name()) + ": PM_SCALE=" + message_text(s) + ": want a whole number from 1 to " +
                     std::to_string(kMaxDeviceScale);
             return false;
         }
@@ -104,7 +105,7 @@ bool parse_host_settings(HostSettings& out, std::string& error,
     if (const char* m = env("PM_MODE")) {
         const std::string_view mode(m);
         if (mode != "windows" && mode != "desktop") {
-            error = std::string(program_name()) + ": PM_MODE=" + m + ": want windows or desktop";
+            error = std::string(program_name()) + ": PM_MODE=" + message_text(m) + ": want windows or desktop";
             return false;
         }
         out.desktop_mode = mode == "desktop" || out.host == HostSettings::Kind::Headless;

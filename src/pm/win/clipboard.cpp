@@ -34,7 +34,10 @@ void fetch(System& sys) {
     clip.fetched = true;
     clip.text = sys.host().clipboard_text();
     clip.coming = !clip.text && sys.host().clipboard_pending();
-    if (clip.text && clip.text->size() > CLIP_MAXTEXT) clip.text.reset();
+    // Text with a NUL inside has no zero-terminated form that says it whole: the program would
+    // take its first part for all of it, so it is no text.
+    if (clip.text && (clip.text->size() > CLIP_MAXTEXT || clip.text->find('\0') != std::string::npos))
+        clip.text.reset();
 }
 
 }  // namespace

@@ -142,7 +142,19 @@ void HeadlessHost::on_signal(HostClient& client) {
     else client.close_all();
 }
 
+bool HeadlessHost::end_after_first_frame(HostClient& client) {
+    if (!m_first_frame_done) return false;
+    m_first_frame_done = m_exit_after_first_frame = false;
+    if (m_script) {
+        m_next = m_script->commands.size();
+        m_after_end = std::max(m_after_end, 1);
+    }
+    client.quit();
+    return true;
+}
+
 void HeadlessHost::wait(HostClient& client) {
+    if (end_after_first_frame(client)) return;
     if (give_drag_release(client)) return;
     if (give_clipboard_answer(client)) return;
     if (m_idle) {

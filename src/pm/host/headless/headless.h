@@ -35,12 +35,17 @@ public:
         m_image.apply(scene);
         ++m_presents;
         if (m_present_observer) m_present_observer(scene);
+        if (m_exit_after_first_frame && !scene.damage.empty()) m_first_frame_done = true;
     }
+    // PM_EXIT_AFTER_FIRST_FRAME=1: the program ends (a quit at the next wait or poll) once its
+    // first frame is presented; a script's lines still to come are not run.
+    void set_exit_after_first_frame() { m_exit_after_first_frame = true; }
     Surface* desktop_image() override { return &m_image.image(); }
     void wait(HostClient& client) override;
     void poll(HostClient& client) override {
         give_drag_release(client);
         give_clipboard_answer(client);
+        end_after_first_frame(client);
     }
     uint32_t now() override { return m_clock; }
     void set_pointer(uint32_t key, const PointerImage*) override { m_pointer_key = key; }
@@ -126,6 +131,7 @@ private:
     // A signal from the signalfd: true when one came (block: waits for one).
     bool take_signal(bool block);
     void on_signal(HostClient& client);
+    bool end_after_first_frame(HostClient& client);
 
     int32_t m_width;
     int32_t m_height;
@@ -146,6 +152,8 @@ private:
     bool m_answered = false;     // ... handed over, for the next clipboard_text()
     std::optional<std::string> m_answer;
     int m_requests = 0;
+    bool m_exit_after_first_frame = false;
+    bool m_first_frame_done = false;  // ... and the first frame was presented
     int m_alarms = 0;
     DesktopImage m_image;
     std::optional<Script> m_script;

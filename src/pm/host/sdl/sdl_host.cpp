@@ -389,6 +389,8 @@ private:
     void restore_window(NativeWindow& n) override;
     void unmaximize_window(NativeWindow& n) override;
     void raise_window(NativeWindow& n) override;
+    bool window_manager_running() override;
+    void focus_window(NativeWindow& n) override;
     NativeWindow* native_of(Uint32 sdl_window_id);
     // The window's surface; ends the process when it cannot be had.
     SDL_Surface* native_surface(NativeWindow& n);
@@ -669,6 +671,18 @@ void SdlHost::unmaximize_window(NativeWindow& n) {
 
 void SdlHost::raise_window(NativeWindow& n) {
     SDL_RaiseWindow(window_of(n));
+}
+
+bool SdlHost::window_manager_running() {
+    // On X11 the window manager owns WM_Sn while it runs; elsewhere (Wayland) the compositor is
+    // the window manager and always there.
+    const auto& all = m_windows.windows();
+    void* display = all.empty() ? nullptr : sdl::x11_display(window_of(*all.front()));
+    return !display || sdl::x11_window_manager(display);
+}
+
+void SdlHost::focus_window(NativeWindow& n) {
+    if (n.mapped) SDL_SetWindowInputFocus(window_of(n));
 }
 
 void SdlHost::probe_window(const NativeWindow& n) {
@@ -965,6 +979,14 @@ bool SdlHost::native_window_event(const SDL_WindowEvent& w, HostClient& client) 
         SDL_GetWindowSize(sw.window.get(), &width, &height);
         return m_windows.configured(*n, Rect::from_size(w.data1, m_height - (w.data2 + height), width, height), client);
     }
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        // Sized: by us (an echo the reconciler knows), or by the window manager or another
+        // client. The window's surface is SDL's to make anew at the new size.
+        sw.surface = nullptr;
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(sw.window.get(), &x, &y);
+        return m_windows.configured(*n, Rect::from_size(x, m_height - (y + w.data2), w.data1, w.data2), client);
+    }
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         return m_windows.focus_in(*n, client);
     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -1094,7 +1116,7 @@ bool SdlHost::mouse_button(const SDL_MouseButtonEvent& b, HostClient& client) {
     // While a button is held the window under the pointer may be moving (a frame dragged by its
     // title bar): its place on the screen is then no guide, the pointer's own is.
     const bool held = m_buttons != 0;
-    const NativeWindow* in = m_windows_mode ? native_of(b.windowID) : nullptr;
+    NativeWindow* in = m_windows_mode ? native_of(b.windowID) : nullptr;
     if (b.type == SDL_MOUSEBUTTONDOWN) {
         if (m_buttons == 0) SDL_CaptureMouse(SDL_TRUE);
         if (m_buttons == 0 && in) {
@@ -1116,6 +1138,7 @@ bool SdlHost::mouse_button(const SDL_MouseButtonEvent& b, HostClient& client) {
     } else if (in) {
         ev.window = in->id;
         ev.pos = pointer_in(*in, b.x, b.y, held);
+        if (b.type == SDL_MOUSEBUTTONDOWN) m_windows.pressed(*in);
     } else {
         ev.pos = pointer_on_screen();
     }

@@ -7,6 +7,8 @@
 
 #include <dlfcn.h>
 
+#include <string>
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -68,6 +70,32 @@ bool x11_pointer(void* display, int& x, int& y) {
     int wx = 0, wy = 0;
     unsigned mask = 0;
     return calls.query(d, calls.root(d), &root, &child, &x, &y, &wx, &wy, &mask) != 0;
+}
+
+bool x11_window_manager(void* display) {
+    using Intern = Atom (*)(Display*, const char*, int);
+    using Owner = Window (*)(Display*, Atom);
+    using Screen = int (*)(Display*);
+    struct Calls {
+        Intern intern = nullptr;
+        Owner owner = nullptr;
+        Screen screen = nullptr;
+    };
+    static const Calls calls = [] {
+        Calls c;
+        void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib) return c;
+        c.intern = reinterpret_cast<Intern>(dlsym(lib, "XInternAtom"));
+        c.owner = reinterpret_cast<Owner>(dlsym(lib, "XGetSelectionOwner"));
+        c.screen = reinterpret_cast<Screen>(dlsym(lib, "XDefaultScreen"));
+        dlclose(lib);
+        return c;
+    }();
+    if (!display || !calls.intern || !calls.owner || !calls.screen) return false;
+    Display* d = static_cast<Display*>(display);
+    const std::string name = "WM_S" + std::to_string(calls.screen(d));
+    const Atom selection = calls.intern(d, name.c_str(), 0);
+    return selection != 0 && calls.owner(d, selection) != 0;
 }
 
 X11Density x11_density() {

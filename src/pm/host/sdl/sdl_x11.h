@@ -18,6 +18,10 @@ bool x11_sync(void* display);
 // false when display is null or the server would not say.
 bool x11_pointer(void* display, int& x, int& y);
 
+// Whether a window manager runs on the default screen of display (it owns WM_Sn, as ICCCM
+// says); false when display is null.
+bool x11_window_manager(void* display);
+
 // What the X server says of the screen's density, for the device scale: the Xft.dpi line of its
 // resource database (the desktop's own setting) and the core screen's pixels per inch. Each is
 // 0 where the server says nothing (or there is no X display).

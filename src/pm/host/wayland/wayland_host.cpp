@@ -1,7 +1,22 @@
-// The Wayland host: on a Wayland compositor, spoken to directly through libwayland-client, the
-// whole PM desktop in one xdg toplevel window.
+// The Wayland host: on a Wayland compositor, spoken to directly through libwayland-client, a
+// window of its own for each top-level PM window (windows mode, the default), or the whole PM
+// desktop in one xdg toplevel window (PM_MODE=desktop).
 //
 // Implementation notes:
+// - Windows mode runs on the shared model (native_windows.h): frames, dialogs and other windows
+//   are xdg toplevels (a dialog the child of its owner's, set_parent), menus xdg popups of their
+//   owner placed by a positioner at the corner the window system gave them (and taken back
+//   where the compositor slid them), without a grab: the keyboard stays with the frame and a
+//   press outside reaches the window system, which closes the menu. Wayland lets no client
+//   place its toplevels or know where they are: the compositor places them, a move of the
+//   window system's is its own, and a pointer position in a window is that point of the
+//   rectangle the window system drew it for. A title-bar or border drag is handed to the
+//   compositor (xdg_toplevel.move, resize); a configure with a size in such a drag, or the
+//   maximised state, goes to the window system; minimising is set_minimized (Wayland says
+//   nothing when the window comes back but that it has the keyboard again). A shown window's
+//   Wayland objects exist while it is shown; hiding unmaps and destroys them, so that the
+//   compositor hands the keyboard on. Raising is not a client's to do on Wayland: the
+//   compositor raises a window as it activates it.
 // - Globals: wl_compositor (4: damage in buffer pixels), wl_shm, xdg_wm_base, wl_seat (pointer
 //   and keyboard), wl_output (2: its scale and size) and wl_data_device_manager (the clipboard).
 //   Without the first three the host cannot show anything and says so.
@@ -10,8 +25,9 @@
 //   that draws them does so by its own choice, one that does not leaves the window bare, as
 //   every plain xdg client is.
 // - Pixels: the scene is composed straight into a wl_shm buffer (XRGB8888 is our pixel format,
-//   rows top-down), damaged rectangles only; see wl_buffers.cpp for the buffers, their release
-//   and the pacing of commits by frame callbacks.
+//   rows top-down), damaged rectangles only, or in windows mode each surface's damaged
+//   rectangles copied into its window's buffer; see wl_buffers.cpp for the buffers, their
+//   release and the pacing of commits by frame callbacks.
 // - Scale: the buffer scale is the largest wl_output.scale the compositor announces at start;
 //   the device scale is PM_SCALE when set, else that same scale. The desktop is PM_DESKTOP real
 //   pixels, or 1024x768 logical pixels times the device scale, and never larger than the
@@ -51,6 +67,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wayland-client.h>
@@ -63,6 +80,7 @@
 #include "pm/base/limits.h"
 #include "pm/host/host.h"
 #include "pm/host/messages.h"
+#include "pm/host/native_windows.h"
 #include "pm/host/settings.h"
 #include "pm/host/wayland/wl_buffers.h"
 #include "pm/host/wayland/wl_clipboard.h"
@@ -100,7 +118,48 @@ struct HeldKey {
     bool down = false;
 };
 
-class WaylandHost final : public Host {
+class WaylandHost;
+
+// Windows mode: what the host keeps of one native window. Its Wayland objects exist while it is
+// shown: a hidden window has no surface, so that the compositor hands the keyboard on from it.
+struct WlWindow final : NativeHandle {
+    WaylandHost* host = nullptr;
+    uint32_t id = 0;
+    wl_surface* surface = nullptr;
+    xdg_surface* xdg = nullptr;
+    xdg_toplevel* toplevel = nullptr;
+    xdg_popup* popup = nullptr;
+    std::unique_ptr<wl::SurfacePixels> pixels;
+    int32_t scale = 1;          // of its buffers
+    bool configured = false;    // the compositor has let it be drawn
+    int32_t cfg_w = 0, cfg_h = 0;  // the size of the configure being received, logical
+    bool cfg_maximized = false;
+    bool maximized = false;     // as the compositor last said
+    Point popup_at;             // a popup's place relative to its parent, logical, as configured
+    bool popup_moved = false;
+
+    void unmap() {
+        // Unmapped first (a commit without a buffer), which is when a compositor hands the
+        // keyboard on to the window below; a surface merely destroyed may take it along.
+        if (surface && configured) {
+            wl_surface_attach(surface, nullptr, 0, 0);
+            wl_surface_commit(surface);
+        }
+        if (popup) xdg_popup_destroy(popup);
+        if (toplevel) xdg_toplevel_destroy(toplevel);
+        if (xdg) xdg_surface_destroy(xdg);
+        if (surface) wl_surface_destroy(surface);
+        pixels.reset();
+        popup = nullptr;
+        toplevel = nullptr;
+        xdg = nullptr;
+        surface = nullptr;
+        configured = false;
+    }
+    ~WlWindow() override { unmap(); }
+};
+
+class WaylandHost final : public Host, private NativeWindowHost {
 public:
     WaylandHost() = default;
     ~WaylandHost() override;
@@ -117,12 +176,40 @@ public:
     void poll(HostClient& client) override;
     uint32_t now() override { return monotonic_ms(); }
     void set_pointer(uint32_t key, const PointerImage* image) override;
+    HostMode mode() const override { return m_windows_mode ? HostMode::Windows : HostMode::Desktop; }
+    bool begin_window_drag(uint32_t id, uint8_t edges, Point pos) override {
+        return m_windows_mode && m_windows.begin_drag(id, edges, pos);
+    }
     std::optional<std::string> clipboard_text() override;
     bool set_clipboard_text(const std::string& text) override;
 
 private:
     bool connect(std::string& error);
     bool open_window(const HostSettings& settings, std::string& error);
+    void open_screen(const HostSettings& settings);
+
+    // Windows mode: the primitives of the shared model (native_windows.h).
+    bool create_window(NativeWindow& w) override;
+    void destroy_window(NativeWindow& w) override { w.handle.reset(); }
+    void set_title(NativeWindow& w) override;
+    void set_owner(NativeWindow& w, const NativeWindow* owner) override;
+    void place_window(NativeWindow& w, const Rect& to, bool moved, bool sized) override;
+    void upload(NativeWindow& w, const SceneSurface& s, std::span<const Rect> rects) override;
+    void show_window(NativeWindow& w) override;
+    void hide_window(NativeWindow& w) override;
+    void minimize_window(NativeWindow& w) override;
+    void restore_window(NativeWindow& w) override { (void)w; }
+    void unmaximize_window(NativeWindow& w) override;
+    void raise_window(NativeWindow& w) override { (void)w; }
+    bool hand_drag(NativeWindow& w, uint8_t edges, Point pos) override;
+    void window_configured(WlWindow& ww, uint32_t serial);
+    NativeWindow* window_of(const wl_surface* surface);
+    // Windows mode: later(f) for a window that may be gone by then.
+    void later_for(uint32_t id, std::function<void(NativeWindow&, HostClient&)> f) {
+        later([this, id, f = std::move(f)](HostClient& c) {
+            if (NativeWindow* w = m_windows.find(id)) f(*w, c);
+        });
+    }
     // Reads what the compositor sent, without blocking past timeout_ms (-1: until something
     // comes); ends the process when the connection is lost.
     void read_events(int timeout_ms);
@@ -172,6 +259,12 @@ private:
     int32_t m_pending_w = 0;  // the size of the configure being received, logical
     int32_t m_pending_h = 0;
 
+    bool m_windows_mode = false;
+    NativeWindows m_windows{*this};
+    uint32_t m_keyboard_window = 0;  // windows mode: the window with the keyboard, 0 for none
+    uint32_t m_pointer_window = 0;   // and the one the pointer is in
+    uint32_t m_button_serial = 0;    // of the last button press, for a drag handed over
+
     int32_t m_width = 0;  // desktop, in real pixels
     int32_t m_height = 0;
     int32_t m_scale = 1;         // the window system's device scale
@@ -213,7 +306,12 @@ private:
 std::unique_ptr<Host> WaylandHost::open(const HostSettings& settings, std::string& error) {
     auto host = std::make_unique<WaylandHost>();
     host->m_locale = settings.locale;  // before the keymap comes
-    if (!host->connect(error) || !host->open_window(settings, error)) return nullptr;
+    if (!host->connect(error)) return nullptr;
+    if (settings.desktop_mode) {
+        if (!host->open_window(settings, error)) return nullptr;
+    } else {
+        host->open_screen(settings);
+    }
     host->m_exit_after_first_frame = settings.exit_after_first_frame;
     return host;
 }
@@ -221,6 +319,7 @@ std::unique_ptr<Host> WaylandHost::open(const HostSettings& settings, std::strin
 WaylandHost::~WaylandHost() {
     if (!m_display) return;
     if (m_keymap) xkb_keymap_unref(m_keymap);
+    m_windows.destroy_all();
     m_clipboard.reset();
     m_cursors.clear();
     m_pixels.reset();
@@ -337,15 +436,18 @@ void WaylandHost::seat_capabilities(uint32_t caps) {
         m_pointer = wl_seat_get_pointer(m_seat);
         static const wl_pointer_listener listener = {
             .enter =
-                [](void* d, wl_pointer*, uint32_t serial, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
+                [](void* d, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
                     auto* self = static_cast<WaylandHost*>(d);
                     self->m_pointer_serial = serial;
                     self->m_pointer_in = true;
+                    const NativeWindow* w = self->m_windows_mode ? self->window_of(surface) : nullptr;
+                    self->m_pointer_window = w ? w->id : 0;
                     self->show_cursor();
                     self->m_pointer_pos = self->to_desktop(x, y);
                     InputEvent ev;
                     ev.kind = InputEvent::Kind::MouseMove;
                     ev.pos = self->m_pointer_pos;
+                    ev.window = self->m_pointer_window;
                     ev.time = monotonic_ms();
                     self->later([ev](HostClient& c) { c.push_input(ev); });
                 },
@@ -357,6 +459,7 @@ void WaylandHost::seat_capabilities(uint32_t caps) {
                     InputEvent ev;
                     ev.kind = InputEvent::Kind::MouseMove;
                     ev.pos = self->m_pointer_pos;
+                    ev.window = self->m_pointer_window;
                     ev.time = monotonic_ms();
                     self->later([ev](HostClient& c) { c.push_input(ev); });
                 },
@@ -378,14 +481,25 @@ void WaylandHost::seat_capabilities(uint32_t caps) {
         static const wl_keyboard_listener listener = {
             .keymap = [](void* d, wl_keyboard*, uint32_t format, int32_t fd,
                          uint32_t size) { static_cast<WaylandHost*>(d)->keymap(format, fd, size); },
-            .enter = [](void* d, wl_keyboard*, uint32_t serial, wl_surface*,
-                        wl_array*) { static_cast<WaylandHost*>(d)->m_input_serial = serial; },
+            .enter =
+                [](void* d, wl_keyboard*, uint32_t serial, wl_surface* surface, wl_array*) {
+                    auto* self = static_cast<WaylandHost*>(d);
+                    self->m_input_serial = serial;
+                    if (!self->m_windows_mode) return;
+                    const NativeWindow* w = self->window_of(surface);
+                    self->m_keyboard_window = w ? w->id : 0;
+                    if (w) self->later_for(w->id, [self](NativeWindow& n, HostClient& c) { self->m_windows.focus_in(n, c); });
+                },
             .leave =
                 [](void* d, wl_keyboard*, uint32_t, wl_surface*) {
                     // Keys still held go up where we can no longer see them: none repeats.
                     auto* self = static_cast<WaylandHost*>(d);
                     self->m_repeat_key = 0;
                     self->m_keys.clear();
+                    if (self->m_windows_mode) {
+                        self->m_keyboard_window = 0;
+                        self->later([self](HostClient&) { self->m_windows.focus_out(); });
+                    }
                 },
             .key = [](void* d, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key,
                       uint32_t state) { static_cast<WaylandHost*>(d)->key(serial, key, state); },
@@ -493,6 +607,11 @@ void WaylandHost::configure_surface(uint32_t serial) {
 }
 
 void WaylandHost::present(const Scene& scene) {
+    if (m_windows_mode) {
+        m_windows.present(scene);
+        if (wl_display_flush(m_display) < 0 && errno != EAGAIN) lost();
+        return;
+    }
     if (scene.damage.empty()) return;
     const bool whole = scene.width != m_width || scene.height != m_height;
     const Rect all{0, 0, scene.width, scene.height};
@@ -505,6 +624,236 @@ void WaylandHost::present(const Scene& scene) {
         std::_Exit(1);
     }
     if (wl_display_flush(m_display) < 0 && errno != EAGAIN) lost();
+}
+
+// ---- windows mode ----
+
+// The desktop is the largest output; the compositor places every window on it.
+void WaylandHost::open_screen(const HostSettings& settings) {
+    m_windows_mode = true;
+    int32_t w = 0, h = 0;
+    for (const Output& o : m_outputs) {
+        m_buffer_scale = std::max(m_buffer_scale, o.scale);
+        w = std::max(w, o.width);
+        h = std::max(h, o.height);
+    }
+    m_scale = needs_density(settings) ? m_buffer_scale : device_scale(settings, 0, 0);
+    m_width = std::clamp(w > 0 ? w : kDefaultDesktopWidth * m_scale, 1, kMaxDesktopExtent);
+    m_height = std::clamp(h > 0 ? h : kDefaultDesktopHeight * m_scale, 1, kMaxDesktopExtent);
+}
+
+NativeWindow* WaylandHost::window_of(const wl_surface* surface) {
+    if (!surface) return nullptr;
+    return m_windows.find_if([surface](const NativeWindow& w) { return w.as<WlWindow>().surface == surface; });
+}
+
+bool WaylandHost::create_window(NativeWindow& w) {
+    auto handle = std::make_unique<WlWindow>();
+    handle->host = this;
+    handle->id = w.id;
+    w.handle = std::move(handle);
+    return true;
+}
+
+void WaylandHost::set_title(NativeWindow& w) {
+    if (WlWindow& ww = w.as<WlWindow>(); ww.toplevel) xdg_toplevel_set_title(ww.toplevel, w.title.c_str());
+}
+
+void WaylandHost::set_owner(NativeWindow& w, const NativeWindow* owner) {
+    // A dialog is its owner's child: the compositor keeps it above and with it. (A menu's owner
+    // is its popup's parent, fixed when it shows.)
+    WlWindow& ww = w.as<WlWindow>();
+    if (!ww.toplevel || w.kind != SurfaceKind::Dialog) return;
+    const WlWindow* o = owner ? &owner->as<WlWindow>() : nullptr;
+    xdg_toplevel_set_parent(ww.toplevel, o && o->toplevel ? o->toplevel : nullptr);
+}
+
+void WaylandHost::place_window(NativeWindow& w, const Rect& to, bool moved, bool sized) {
+    // Wayland lets no client place its windows: a move is the window system's own (its pointer
+    // positions follow the rectangle); a new size comes with the next pixels.
+    (void)moved;
+    if (sized) w.stale = true;
+    (void)to;
+}
+
+void WaylandHost::upload(NativeWindow& w, const SceneSurface& s, std::span<const Rect> rects) {
+    WlWindow& ww = w.as<WlWindow>();
+    if (!ww.pixels || !ww.configured) return;
+    const int32_t width = std::max(1, w.rect.width()), height = std::max(1, w.rect.height());
+    // Window pixel (x, y) is surface pixel (x + origin.x, y + origin.y).
+    const Point o = s.surface_origin;
+    std::vector<Rect> damage;
+    damage.reserve(rects.size());
+    for (const Rect& r : rects) damage.push_back(r.offset(-o.x, -o.y));
+    const bool whole = rects.size() == 1 && rects[0] == s.surface->bounds();
+    const Rect all{0, 0, width, height};
+    const bool ok = ww.pixels->draw(width, height, whole ? std::span<const Rect>(&all, 1) : std::span<const Rect>(damage),
+                                    [&](const PixelRows& rows, const Rect& r) {
+                                        copy_rows(*s.surface, r.offset(o.x, o.y), -o.x, -o.y, rows);
+                                    });
+    if (!ok) {
+        std::fprintf(stderr, "%s: cannot make the pixels of a window of %dx%d on the display%s\n", program_name(),
+                     width, height, display_name().c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
+
+void WaylandHost::show_window(NativeWindow& w) {
+    WlWindow& ww = w.as<WlWindow>();
+    if (ww.surface) return;
+    // Whole logical pixels: a buffer must be a multiple of its scale.
+    ww.scale = w.rect.width() % m_buffer_scale == 0 && w.rect.height() % m_buffer_scale == 0 ? m_buffer_scale : 1;
+    ww.surface = wl_compositor_create_surface(m_compositor);
+    ww.xdg = xdg_wm_base_get_xdg_surface(m_wm_base, ww.surface);
+    static const xdg_surface_listener surface_listener = {
+        .configure =
+            [](void* d, xdg_surface*, uint32_t serial) {
+                auto* ww = static_cast<WlWindow*>(d);
+                ww->host->window_configured(*ww, serial);
+            },
+    };
+    xdg_surface_add_listener(ww.xdg, &surface_listener, &ww);
+    NativeWindow* owner = w.owner ? m_windows.find(w.owner) : nullptr;
+    WlWindow* parent = owner ? &owner->as<WlWindow>() : nullptr;
+    if (w.kind == SurfaceKind::Menu && parent && parent->xdg && parent->configured) {
+        // A menu is a popup of its owner, placed where the window system put it: its top-left
+        // corner at the same place relative to the owner's, slid back onto the output if the
+        // compositor must. It takes no grab, so the keyboard stays with the frame (the window
+        // system routes keys itself) and a press outside it reaches the window system, which
+        // closes it.
+        const int32_t s = parent->scale;
+        const Rect& pr = owner->rect;
+        const int32_t ax = std::clamp((w.rect.x0 - pr.x0) / s, 0, std::max(0, pr.width() / s - 1));
+        const int32_t ay = std::clamp((pr.y1 - w.rect.y1) / s, 0, std::max(0, pr.height() / s - 1));
+        xdg_positioner* pos = xdg_wm_base_create_positioner(m_wm_base);
+        xdg_positioner_set_size(pos, std::max(1, w.rect.width() / ww.scale), std::max(1, w.rect.height() / ww.scale));
+        xdg_positioner_set_anchor_rect(pos, ax, ay, 1, 1);
+        xdg_positioner_set_anchor(pos, XDG_POSITIONER_ANCHOR_TOP_LEFT);
+        xdg_positioner_set_gravity(pos, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
+        xdg_positioner_set_constraint_adjustment(pos, XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X |
+                                                          XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y |
+                                                          XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_FLIP_Y);
+        ww.popup = xdg_surface_get_popup(ww.xdg, parent->xdg, pos);
+        xdg_positioner_destroy(pos);
+        static const xdg_popup_listener popup_listener = {
+            .configure =
+                [](void* d, xdg_popup*, int32_t x, int32_t y, int32_t, int32_t) {
+                    auto* ww = static_cast<WlWindow*>(d);
+                    ww->popup_at = {x, y};
+                    ww->popup_moved = true;
+                },
+            .popup_done = [](void*, xdg_popup*) {},
+            .repositioned = [](void*, xdg_popup*, uint32_t) {},
+        };
+        xdg_popup_add_listener(ww.popup, &popup_listener, &ww);
+    } else {
+        ww.toplevel = xdg_surface_get_toplevel(ww.xdg);
+        static const xdg_toplevel_listener toplevel_listener = {
+            .configure =
+                [](void* d, xdg_toplevel*, int32_t width, int32_t height, wl_array* states) {
+                    auto* ww = static_cast<WlWindow*>(d);
+                    ww->cfg_w = width;
+                    ww->cfg_h = height;
+                    ww->cfg_maximized = false;
+                    const auto* st = static_cast<const uint32_t*>(states->data);
+                    for (size_t i = 0; i < states->size / sizeof(uint32_t); ++i)
+                        if (st[i] == XDG_TOPLEVEL_STATE_MAXIMIZED) ww->cfg_maximized = true;
+                },
+            .close =
+                [](void* d, xdg_toplevel*) {
+                    auto* ww = static_cast<WlWindow*>(d);
+                    ww->host->later_for(ww->id, [h = ww->host](NativeWindow& n, HostClient& c) {
+                        h->m_windows.close_requested(n, c);
+                    });
+                },
+            .configure_bounds = [](void*, xdg_toplevel*, int32_t, int32_t) {},
+            .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {},
+        };
+        xdg_toplevel_add_listener(ww.toplevel, &toplevel_listener, &ww);
+        xdg_toplevel_set_title(ww.toplevel, w.title.c_str());
+        xdg_toplevel_set_app_id(ww.toplevel, k_app_id);
+        if (w.kind == SurfaceKind::Dialog && parent && parent->toplevel) xdg_toplevel_set_parent(ww.toplevel, parent->toplevel);
+    }
+    wl_surface_set_buffer_scale(ww.surface, ww.scale);
+    ww.pixels = std::make_unique<wl::SurfacePixels>(ww.surface, m_shm, [this] { read_events(-1); });
+    ww.pixels->on_frame([this, p = ww.pixels.get()] {
+        p->frame_done();
+        if (m_exit_after_first_frame) {
+            m_exit_after_first_frame = false;
+            later([](HostClient& c) { c.quit(); });
+        }
+    });
+    // Mapped at its first buffer, which may go once the compositor has configured it.
+    wl_surface_commit(ww.surface);
+    w.viewable = false;
+}
+
+void WaylandHost::window_configured(WlWindow& ww, uint32_t serial) {
+    xdg_surface_ack_configure(ww.xdg, serial);
+    const bool first = !ww.configured;
+    ww.configured = true;
+    const int32_t w = ww.cfg_w * ww.scale, h = ww.cfg_h * ww.scale;
+    const bool maximized = ww.cfg_maximized;
+    const bool popup_moved = std::exchange(ww.popup_moved, false);
+    const Point popup_at = ww.popup_at;
+    later_for(ww.id, [this, first, w, h, maximized, popup_moved, popup_at](NativeWindow& n, HostClient& c) {
+        WlWindow& me = n.as<WlWindow>();
+        if (first) {
+            // It may be drawn now: all of it, at once.
+            m_windows.exposed(n);
+            c.present_all();
+        }
+        if (maximized != me.maximized) {
+            me.maximized = maximized;
+            m_windows.maximized(n, maximized, c);
+        }
+        if (w > 0 && h > 0 && m_windows.configure_matters(n, w, h))
+            m_windows.configured(n, Rect{n.rect.x0, n.rect.y1 - h, n.rect.x0 + w, n.rect.y1}, c);
+        if (popup_moved) {
+            // Where the compositor put the popup, relative to its parent's rectangle.
+            if (const NativeWindow* o = m_windows.find(n.owner)) {
+                const int32_t s = o->as<WlWindow>().scale;
+                const int32_t x0 = o->rect.x0 + popup_at.x * s, y1 = o->rect.y1 - popup_at.y * s;
+                m_windows.configured(n, Rect{x0, y1 - n.rect.height(), x0 + n.rect.width(), y1}, c);
+            }
+        }
+    });
+}
+
+void WaylandHost::hide_window(NativeWindow& w) {
+    WlWindow& ww = w.as<WlWindow>();
+    if (m_pointer_window == w.id) m_pointer_window = 0;
+    // Popups of this window go first: a popup may not outlive its parent.
+    for (const auto& o : m_windows.windows())
+        if (o->owner == w.id && o->as<WlWindow>().popup) hide_window(*o);
+    ww.unmap();
+    w.viewable = false;
+}
+
+void WaylandHost::minimize_window(NativeWindow& w) {
+    if (WlWindow& ww = w.as<WlWindow>(); ww.toplevel) xdg_toplevel_set_minimized(ww.toplevel);
+}
+
+void WaylandHost::unmaximize_window(NativeWindow& w) {
+    if (WlWindow& ww = w.as<WlWindow>(); ww.toplevel) xdg_toplevel_unset_maximized(ww.toplevel);
+}
+
+bool WaylandHost::hand_drag(NativeWindow& w, uint8_t edges, Point pos) {
+    (void)pos;
+    WlWindow& ww = w.as<WlWindow>();
+    if (!ww.toplevel || !m_seat || !m_button_serial) return false;
+    constexpr uint8_t all = kDragLeft | kDragTop | kDragRight | kDragBottom;
+    if (edges == all) {
+        xdg_toplevel_move(ww.toplevel, m_seat, m_button_serial);
+    } else {
+        // xdg-shell's edges are bits too: top 1, bottom 2, left 4, right 8.
+        const uint32_t e = ((edges & kDragTop) ? 1u : 0u) | ((edges & kDragBottom) ? 2u : 0u) |
+                           ((edges & kDragLeft) ? 4u : 0u) | ((edges & kDragRight) ? 8u : 0u);
+        xdg_toplevel_resize(ww.toplevel, m_seat, m_button_serial, e);
+    }
+    wl_display_flush(m_display);
+    return true;
 }
 
 // ---- events ----
@@ -554,6 +903,7 @@ bool WaylandHost::hand_over(HostClient& client) {
         f(client);
         gave = true;
     }
+    if (m_windows_mode) gave |= m_windows.settle(client, m_keyboard_window != 0, m_pointer_pos);
     return gave;
 }
 
@@ -575,10 +925,21 @@ void WaylandHost::poll(HostClient& client) {
 // ---- pointer ----
 
 Point WaylandHost::to_desktop(wl_fixed_t x, wl_fixed_t y) const {
-    const int64_t px = int64_t(wl_fixed_to_int(x)) * m_buffer_scale;
-    const int64_t py = int64_t(wl_fixed_to_int(y)) * m_buffer_scale;
+    int64_t scale = m_buffer_scale, left = 0, top = m_height;
+    if (m_windows_mode) {
+        // A point in a window is that point of the rectangle the window system drew it for: the
+        // compositor tells no client where its windows are.
+        const NativeWindow* w = const_cast<NativeWindows&>(m_windows).find(m_pointer_window);
+        if (w) {
+            scale = w->as<WlWindow>().scale;
+            left = w->rect.x0;
+            top = w->rect.y1;
+        }
+    }
+    const int64_t px = left + int64_t(wl_fixed_to_int(x)) * scale;
+    const int64_t py = top - 1 - int64_t(wl_fixed_to_int(y)) * scale;
     return {int32_t(std::clamp<int64_t>(px, -kMaxDesktopExtent, 2 * kMaxDesktopExtent)),
-            int32_t(std::clamp<int64_t>(m_height - 1 - py, -kMaxDesktopExtent, 2 * kMaxDesktopExtent))};
+            int32_t(std::clamp<int64_t>(py, -kMaxDesktopExtent, 2 * kMaxDesktopExtent))};
 }
 
 void WaylandHost::pointer_button(uint32_t serial, uint32_t button, uint32_t state) {
@@ -590,9 +951,13 @@ void WaylandHost::pointer_button(uint32_t serial, uint32_t button, uint32_t stat
     default: return;
     }
     m_input_serial = serial;
+    const bool down = state == WL_POINTER_BUTTON_STATE_PRESSED;
+    if (down) m_button_serial = serial;
     InputEvent ev;
-    ev.kind = state == WL_POINTER_BUTTON_STATE_PRESSED ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
+    ev.kind = down ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp;
     ev.pos = m_pointer_pos;
+    ev.window = m_pointer_window;
+    if (!down && m_windows_mode) later([this](HostClient&) { m_windows.buttons_released(); });
     ev.button = pm_button;
     ev.time = monotonic_ms();
     later([ev](HostClient& c) { c.push_input(ev); });

@@ -295,6 +295,8 @@ private:
     void restore_window(NativeWindow& n) override;
     void unmaximize_window(NativeWindow& n) override;
     void raise_window(NativeWindow& n) override;
+    bool window_manager_running() override;
+    void focus_window(NativeWindow& n) override;
     bool hand_drag(NativeWindow& n, uint8_t edges, Point pos) override;
     void present_windows(const Scene& scene);
     NativeWindow* native_of(xcb_window_t xid);
@@ -350,6 +352,8 @@ private:
     // Where _NET_WM_USER_TIME is kept for every window (_NET_WM_USER_TIME_WINDOW), so that the
     // window manager hears of each user's act without the windows' own properties changing.
     xcb_window_t m_user_time = XCB_NONE;
+    int m_screen_number = 0;
+    xcb_atom_t m_wm_selection = XCB_NONE;  // WM_Sn: the window manager of our screen owns it
     NativeWindows m_windows{*this};
     std::unique_ptr<x11::Uploader> m_uploader;
     bool m_repaint = false;            // an Expose asks for the windows to be presented again
@@ -393,6 +397,7 @@ std::unique_ptr<Host> X11Host::open(const HostSettings& settings, std::string& e
         return nullptr;
     }
     xcb_connection_t* c = host->m_c.get();
+    host->m_screen_number = screen_number;
     for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; --screen_number, xcb_screen_next(&it)) {
         if (screen_number == 0) {
             host->m_screen = it.data;
@@ -991,17 +996,46 @@ void X11Host::raise_window(NativeWindow& n) {
     // A window manager is asked to activate the window (as a request of the program's own,
     // with the time of the user's act that led to it); without one, the window is raised and
     // takes the keyboard itself.
-    Reply<xcb_get_property_reply_t> wm(xcb_get_property_reply(
-        m_c.get(),
-        xcb_get_property(m_c.get(), 0, m_screen->root, m_atoms[NET_SUPPORTING_WM_CHECK], XCB_ATOM_WINDOW, 0, 1),
-        nullptr));
-    if (wm && wm->format == 32 && xcb_get_property_value_length(wm.get()) >= 4) {
+    if (window_manager_running()) {
         ask_window_manager(xid_of(n), m_atoms[NET_ACTIVE_WINDOW], {1 /* from an application */, m_last_time});
         return;
     }
     const uint32_t above = XCB_STACK_MODE_ABOVE;
     xcb_configure_window(m_c.get(), xid_of(n), XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    if (n.viewable) xcb_set_input_focus(m_c.get(), XCB_INPUT_FOCUS_PARENT, xid_of(n), m_last_time);
+    focus_window(n);
+}
+
+bool X11Host::window_manager_running() {
+    // ICCCM: the window manager of a screen owns the selection WM_Sn for as long as it runs (it
+    // goes with the client, however that ends). One that only says so through EWMH counts while
+    // its check window exists.
+    xcb_connection_t* c = m_c.get();
+    if (!m_wm_selection) {
+        const std::string name = "WM_S" + std::to_string(m_screen_number);
+        Reply<xcb_intern_atom_reply_t> a(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.c_str()), nullptr));
+        if (a) m_wm_selection = a->atom;
+    }
+    if (m_wm_selection) {
+        Reply<xcb_get_selection_owner_reply_t> o(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_wm_selection), nullptr));
+        if (o && o->owner != XCB_NONE) return true;
+    }
+    Reply<xcb_get_property_reply_t> wm(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, m_screen->root, m_atoms[NET_SUPPORTING_WM_CHECK], XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!wm || wm->format != 32 || xcb_get_property_value_length(wm.get()) < 4) return false;
+    const xcb_window_t check = *static_cast<const xcb_window_t*>(xcb_get_property_value(wm.get()));
+    xcb_generic_error_t* err = nullptr;
+    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, check), &err));
+    std::free(err);
+    return bool(g);
+}
+
+void X11Host::focus_window(NativeWindow& n) {
+    // Should the window go, the keyboard follows the pointer rather than going nowhere. With no
+    // window manager there is no one to race, and a focus that reverted when a window went is
+    // later than the key that closed it: now is the time that holds.
+    if (n.viewable) xcb_set_input_focus(m_c.get(), XCB_INPUT_FOCUS_POINTER_ROOT, xid_of(n), XCB_CURRENT_TIME);
 }
 
 void X11Host::grab_for_menus(bool menu_shown) {
@@ -1483,6 +1517,7 @@ bool X11Host::button(const xcb_button_press_event_t& b, bool down, HostClient& c
         ev.pos = to_desktop(b.event_x, b.event_y);
     } else {
         if (!pointer(b.event, b.root_x, b.root_y, down ? 0 : b.state, ev)) return false;
+        if (NativeWindow* n = down ? native_of(b.event) : nullptr) m_windows.pressed(*n);
         // The window system sees the pointer arrive where the button goes down or up (a press
         // in a window the pointer entered from outside ours, a release after a fast drag).
         if (ev.pos != m_last_pos) {
