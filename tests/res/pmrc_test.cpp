@@ -78,6 +78,10 @@ TEST_F(Pmrc, ScriptErrorsNameFileLineAndReasonAndWriteNothing) {
         {"comment not closed", "POINTER 1 \"a.ptr.txt\"\n/* never closed\n", art(), "t.rc:2: error:", "comment is not closed"},
         {"unknown directive", "#pragma once\n", art(), "t.rc:1: error:", "unsupported directive #pragma"},
         {"missing header", "#include \"none.h\"\n", art(), "t.rc:1: error:", "cannot include"},
+        // Bytes of the script in a message are written out, never sent to the terminal raw.
+        {"a raw byte", "\n\n\xff\n", art(), "t.rc:3: error:", "unexpected character '\\xFF'"},
+        {"an escape byte", "POINTER 1 \x1b\n", art(), "t.rc:1: error:", "unexpected character '\\x1B'"},
+        {"an escape in a string", "POINTER 1 \"\\\x1b\"\n", art(), "t.rc:1: error:", "unknown escape \\\\x1B"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -235,8 +235,19 @@ try {
   check(problems.length === 0, `no errors on the page${problems.length ? ': ' + problems.join('; ') : ''}`);
 } finally {
   await dense.close();
-  await server.close();
   if (denseRef) rmSync(denseRef, { recursive: true, force: true });
+}
+// Beyond 8192 device pixels the ratio is lowered for both axes: the canvas keeps the box's
+// aspect (4000x3000 CSS pixels at ratio 3.7 would be 14800x11100).
+const huge = await launch({ width: 4000, height: 3000, deviceScaleFactor: 3.7 });
+try {
+  const { page } = await openPage(huge.context, server.url);
+  const size = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  check(size[0] <= 8192 && size[1] <= 8192, `a huge box gives a canvas of ${size.join('x')}, beyond 8192`);
+  check(Math.abs(size[0] / size[1] - 4 / 3) < 0.01, `a 4:3 box gives a canvas of ${size.join('x')}, not 4:3`);
+} finally {
+  await huge.close();
+  await server.close();
 }
 if (failures) {
   console.error(`${failures} check(s) failed`);

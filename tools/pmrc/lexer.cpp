@@ -1,6 +1,7 @@
 #include "lexer.h"
 
 #include "compile_error.h"
+#include "pm/base/message_text.h"
 
 #include <cctype>
 #include <limits>
@@ -45,14 +46,14 @@ std::vector<Token> tokenize(std::string_view text, int line, const std::string& 
             while (i < text.size() && is_name_char(text[i]) && digit_value(text[i]) < base) {
                 value = value * base + digit_value(text[i]);
                 if (value > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-                    throw CompileError(file, line, "number is too large: " + std::string(text.substr(start, i - start + 1)));
+                    throw CompileError(file, line, "number is too large: " + pm::message_text(text.substr(start, i - start + 1)));
                 ++i;
                 ++digits;
             }
             while (i < text.size() && (text[i] == 'u' || text[i] == 'U' || text[i] == 'l' || text[i] == 'L')) ++i;
             if ((base == 16 && digits == 0) || (i < text.size() && is_name_char(text[i]))) {
                 while (i < text.size() && is_name_char(text[i])) ++i;
-                throw CompileError(file, line, "malformed number: " + std::string(text.substr(start, i - start)));
+                throw CompileError(file, line, "malformed number: " + pm::message_text(text.substr(start, i - start)));
             }
             tokens.push_back({TokenKind::Number, std::string(text.substr(start, i - start)),
                               static_cast<int64_t>(value), line});
@@ -84,7 +85,7 @@ std::vector<Token> tokenize(std::string_view text, int line, const std::string& 
                     break;
                 }
                 default:
-                    throw CompileError(file, line, std::string("unknown escape \\") + e);
+                    throw CompileError(file, line, "unknown escape \\" + pm::message_text(std::string_view(&e, 1)));
                 }
             }
             tokens.push_back({TokenKind::String, std::move(s), 0, line});
@@ -95,7 +96,7 @@ std::vector<Token> tokenize(std::string_view text, int line, const std::string& 
             tokens.push_back({TokenKind::Punct, std::string(1, c), 0, line});
             ++i;
         } else {
-            throw CompileError(file, line, std::string("unexpected character '") + c + "'");
+            throw CompileError(file, line, "unexpected character '" + pm::message_text(std::string_view(&c, 1)) + "'");
         }
     }
     return tokens;

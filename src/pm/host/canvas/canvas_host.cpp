@@ -1,6 +1,14 @@
 // The canvas host: the program in a web page. The page's canvas is the desktop (desktop mode),
 // sized to the page and resized with it.
 //
+// What it implements of the seam (host.h), beside the other hosts':
+//   modes      desktop only (the page is one canvas)
+//   drags      none (no window manager)
+//   icons      the page's icon, from the program's
+//   clipboard  the browser's (navigator.clipboard), else the page's own last copy
+//   scale      devicePixelRatio rounded, at least 1, fixed at start (no settings in a page)
+//   cursor     the pointer's own pixels as a CSS cursor; alarm: the page's signal
+//
 // Implementation notes:
 // - The browser side is canvas_host.js, linked in as an Emscripten library: it owns the canvas,
 //   turns the browser's events into a queue of small records, and draws what this file hands it.

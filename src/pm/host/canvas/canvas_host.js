@@ -29,11 +29,18 @@ mergeInto(LibraryManager.library, {
     audio: null,
     api: null,
 
-    // Device pixels of the canvas's box, and the device scale.
+    // Device pixels of the canvas's box, and the device scale. A desktop is at most 8192 pixels
+    // each way: beyond that the ratio is lowered for both axes alike, so the picture keeps its
+    // aspect in its box instead of being squeezed along one axis.
+    maxExtent: 8192,
     measure: function() {
       var dpr = window.devicePixelRatio || 1;
       var box = PMCanvas.canvas.getBoundingClientRect();
-      return [Math.max(1, Math.round(box.width * dpr)), Math.max(1, Math.round(box.height * dpr)), dpr];
+      var w = box.width * dpr, h = box.height * dpr;
+      var fit = Math.min(1, PMCanvas.maxExtent / Math.max(1, w), PMCanvas.maxExtent / Math.max(1, h));
+      w = Math.min(PMCanvas.maxExtent, Math.max(1, Math.round(w * fit)));
+      h = Math.min(PMCanvas.maxExtent, Math.max(1, Math.round(h * fit)));
+      return [w, h, dpr * fit];
     },
 
     push: function(record, code, key, timeStamp) {

@@ -1,4 +1,12 @@
 // The headless host: a desktop in memory, played by a script or driven by a test.
+//
+// What it implements of the seam (host.h), beside the other hosts':
+//   modes      desktop; windows mode only for the window system's own tests (set_windows_mode)
+//   drags      taken only when a test asks (set_takes_window_drags)
+//   icons      none (no window of its own)
+//   clipboard  its own, in memory; a test can make a read wait for its answer
+//   scale      PM_SCALE, else 1: it has no screen whose density could say more
+//   cursor     the shape's key is kept for tests, nothing is drawn; alarm: counted
 #include "pm/host/headless/headless.h"
 
 #include <poll.h>

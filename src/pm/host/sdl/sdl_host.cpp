@@ -1,6 +1,15 @@
 // The SDL2 host: a window of its own on the user's screen for each top-level PM window (windows
 // mode, the default), or the whole PM desktop in one window (PM_MODE=desktop).
 //
+// What it implements of the seam (host.h), beside the other hosts':
+//   modes      windows (the default) and desktop
+//   drags      none handed over: SDL offers no way to give a drag under way to the window
+//              manager, so the window system tracks a drag itself and moves the window
+//   icons      one, the largest size the program gives (SDL_SetWindowIcon)
+//   clipboard  SDL's, which is the desktop's (CLIPBOARD on X11, the data device on Wayland)
+//   scale      device_scale from Xft.dpi and the X screen's density, else SDL's display density
+//   cursor     the pointer's own pixels as an SDL colour cursor; alarm: a brief window flash
+//
 // Implementation notes:
 // - Windows mode: the PM desktop is the screen (SDL's display 0), y up from its bottom edge, and
 //   the desktop itself is never drawn. The record of each window, the reconcile of a scene and

@@ -2,6 +2,14 @@
 // top-level PM window (windows mode, the default), or the whole PM desktop in one window
 // (PM_MODE=desktop).
 //
+// What it implements of the seam (host.h), beside the other hosts':
+//   modes      windows (the default) and desktop
+//   drags      handed to a window manager that offers _NET_WM_MOVERESIZE (begin_window_drag)
+//   icons      every size the program gives (_NET_WM_ICON), once the first frame is shown
+//   clipboard  the CLIPBOARD selection, UTF8_STRING or STRING (x11_clipboard.cpp)
+//   scale      device_scale from Xft.dpi and the screen's density
+//   cursor     the pointer's own pixels as a RENDER cursor (x11_cursor.cpp); alarm: the bell
+//
 // Implementation notes:
 // - Start-up asks only what the first frame needs, and asks it all at once: the extensions
 //   (MIT-SHM, RENDER), the atoms and the desktop's settings are requested together and their
