@@ -285,6 +285,33 @@ keys)
   expect_shows "$wid" "$work/frame-after-about.png" "the focus moved by Tab after About closed"
   ;;
 
+wm-killed)
+  # The window manager killed in the middle of a drag of the title bar it took over: the window
+  # stays where the drag left it, and from then on clicks land on what is drawn there.
+  [[ $wm == openbox ]] || fail "killing the window manager needs one"
+  headless start-red "click $red_up"
+  crop start-red "$(frame_rect start-red)" "$work/frame-start-red.png"
+  f=($(frame_rect start))
+  start_x
+  start_app
+  g=($(geometry "$wid"))
+  xdotool mousemove $((g[0] + g[2] / 2)) $((g[1] + 6 * scale)) mousedown 1
+  for _ in 1 2 3 4; do xdotool mousemove_relative -- 25 21; sleep 0.05; done
+  moved() { local h=($(geometry "$wid")); ((h[0] != g[0] || h[1] != g[1])); }
+  poll 10 moved || fail "the drag did not move the window"
+  kill -KILL "$wm_pid"
+  wait "$wm_pid" 2>/dev/null || true
+  wm_pid=
+  xdotool mouseup 1
+  # Back on the root, where the drag left it.
+  toplevel() { xwininfo -tree -id "$wid" | grep -q 'Parent window id: .*(the root window)'; }
+  poll 10 toplevel || fail "the window was not given back to the screen"
+  h=($(geometry "$wid"))
+  r=($red_up)
+  xdotool mousemove $((h[0] + r[0] - f[0])) $((h[1] + f[3] - 1 - r[1])) click 1
+  expect_shows "$wid" "$work/frame-start-red.png" "the red step of a click on red > where it is drawn"
+  ;;
+
 *)
   fail "no case $case"
   ;;

@@ -116,7 +116,7 @@ struct Win {
 // One step: a scene to present, or a report of the window manager's.
 struct Step {
     enum Kind { Present, Configured, Minimized, Maximized, FocusIn, FocusOut, Exposed, Destroyed, Close, Drag,
-                Released, Settle, Tick, Pressed, Wm } kind;
+                Released, Settle, Tick, Pressed, Wm, Freed } kind;
     std::vector<Win> scene = {};
     uint32_t id = 0;
     Rect rect = {};
@@ -228,6 +228,14 @@ const Case k_cases[] = {
       report(Step::Pressed, 2, {}),
       present({{2}, {3, SurfaceKind::Menu}}, {"create 3 0,0,10,10 ''", "show 3", "upload 3 0,0,10,10"}),
       present({{2}}, {"destroy 3"})}},
+    {"a window the window manager let go is where the display says, whatever we asked before",
+     true,
+     {present({{2}}, {"create 2 0,0,10,10 ''", "show 2", "upload 2 0,0,10,10", "raise 2"}),
+      present({{2, SurfaceKind::Frame, {5, 0, 15, 10}}}, {"place 2 5,0,15,10 moved"}),
+      report(Step::Freed, 2, {"moved 2 30,40"}, {30, 40, 40, 50}),
+      report(Step::Configured, 2, {}, {30, 40, 40, 50}),
+      report(Step::Freed, 2, {"sized 2 30,40,60,70"}, {30, 40, 60, 70}),
+      report(Step::Freed, 2, {}, {30, 40, 60, 70})}},
     {"focus: in is activation; out to none of ours is another program's",
      true,
      {present({{2}, {3}}, {"create 2 0,0,10,10 ''", "show 2", "upload 2 0,0,10,10", "create 3 0,0,10,10 ''", "show 3",
@@ -306,6 +314,7 @@ TEST(NativeWindows, ScenesAndReportsBecomeTheRightCalls) {
             case Step::Tick: host.clock += NativeWindows::k_move_settle_ms; break;
             case Step::Pressed: windows.pressed(*w); break;
             case Step::Wm: host.wm = step.flag; break;
+            case Step::Freed: windows.released_by_window_manager(*w, step.rect, client); break;
             }
             EXPECT_EQ(log.calls, step.expect);
         }

@@ -192,6 +192,23 @@ bool NativeWindows::configured(NativeWindow& w, const Rect& rect, HostClient& cl
     return true;
 }
 
+bool NativeWindows::released_by_window_manager(NativeWindow& w, const Rect& rect, HostClient& client) {
+    w.framed = false;
+    w.wm_drag = false;
+    w.moves.clear();
+    w.sizes.clear();
+    if (rect == w.rect) return false;
+    const bool sized = rect.width() != w.rect.width() || rect.height() != w.rect.height();
+    w.rect = rect;
+    if (sized) {
+        w.stale = true;
+        client.window_sized(w.id, rect);
+    } else {
+        client.window_moved(w.id, {rect.x0, rect.y0});
+    }
+    return true;
+}
+
 bool NativeWindows::minimized(NativeWindow& w, bool minimized, HostClient& client) {
     if (minimized == w.minimized) return false;
     w.minimized = minimized;

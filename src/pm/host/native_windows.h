@@ -178,6 +178,11 @@ public:
     void unmapped(NativeWindow& w) { w.viewable = false; }
     // A window manager took the window into a frame of its own (true), or gave it back.
     void reparented(NativeWindow& w, bool framed) { w.framed = framed; }
+    // The window manager let the window go (it ended, or was killed in the middle of a drag of
+    // ours, and the display gave the window back to the screen), and the window is really at
+    // rect: what we asked of it and what the window manager held it in no longer count, and the
+    // window system learns where the window is.
+    bool released_by_window_manager(NativeWindow& w, const Rect& rect, HostClient& client);
     bool close_requested(NativeWindow& w, HostClient& client);
     // Another client destroyed the window: its record goes (with the host's handle) and its PM
     // window gets a close request; one the program keeps is made anew at the next present.

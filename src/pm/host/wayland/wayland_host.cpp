@@ -51,6 +51,7 @@
 //   the first frame (its frame callback).
 #include <linux/input-event-codes.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
@@ -177,6 +178,16 @@ public:
     uint32_t now() override { return monotonic_ms(); }
     void set_pointer(uint32_t key, const PointerImage* image) override;
     HostMode mode() const override { return m_windows_mode ? HostMode::Windows : HostMode::Desktop; }
+    // The bridge to screen readers wakes the wait from its thread: an eventfd polled with the
+    // compositor's connection.
+    bool enable_wake() override {
+        if (m_wake_fd < 0) m_wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        return m_wake_fd >= 0;
+    }
+    void wake() override {
+        const uint64_t one = 1;
+        if (m_wake_fd >= 0 && ::write(m_wake_fd, &one, sizeof one) < 0) { /* a wake is pending already */ }
+    }
     bool begin_window_drag(uint32_t id, uint8_t edges, Point pos) override {
         return m_windows_mode && m_windows.begin_drag(id, edges, pos);
     }
@@ -260,6 +271,8 @@ private:
     int32_t m_pending_h = 0;
 
     bool m_windows_mode = false;
+    int m_wake_fd = -1;    // see enable_wake
+    bool m_woken = false;  // a wake came in read_events: the wait under way returns
     NativeWindows m_windows{*this};
     uint32_t m_keyboard_window = 0;  // windows mode: the window with the keyboard, 0 for none
     uint32_t m_pointer_window = 0;   // and the one the pointer is in
@@ -317,6 +330,7 @@ std::unique_ptr<Host> WaylandHost::open(const HostSettings& settings, std::strin
 }
 
 WaylandHost::~WaylandHost() {
+    if (m_wake_fd >= 0) ::close(m_wake_fd);
     if (!m_display) return;
     if (m_keymap) xkb_keymap_unref(m_keymap);
     m_windows.destroy_all();
@@ -881,13 +895,19 @@ void WaylandHost::read_events(int timeout_ms) {
         wl_display_cancel_read(m_display);
         lost();
     }
-    pollfd p{wl_display_get_fd(m_display), POLLIN, 0};
-    const int r = ::poll(&p, 1, timeout_ms);
+    pollfd fds[2] = {{wl_display_get_fd(m_display), POLLIN, 0}, {m_wake_fd, POLLIN, 0}};
+    const int r = ::poll(fds, m_wake_fd >= 0 ? 2 : 1, timeout_ms);
+    const pollfd& p = fds[0];
+    if (r > 0 && m_wake_fd >= 0 && (fds[1].revents & POLLIN)) {
+        uint64_t n;
+        if (::read(m_wake_fd, &n, sizeof n) < 0) { /* already drained */ }
+        m_woken = true;
+    }
     if (r > 0 && (p.revents & (POLLERR | POLLHUP)) && !(p.revents & POLLIN)) {
         wl_display_cancel_read(m_display);
         lost();
     }
-    if (r > 0) {
+    if (r > 0 && (p.revents & POLLIN)) {
         if (wl_display_read_events(m_display) < 0) lost();
     } else {
         wl_display_cancel_read(m_display);
@@ -913,6 +933,10 @@ void WaylandHost::wait(HostClient& client) {
         if (m_repeat_key && int32_t(monotonic_ms() - m_repeat_next) >= 0) repeat_due();
         if (hand_over(client)) return;
         read_events(repeat_timeout());
+        if (m_woken) {
+            m_woken = false;
+            return;
+        }
     }
 }
 

@@ -1365,11 +1365,23 @@ bool X11Host::handle(xcb_generic_event_t* ev, HostClient& client) {
     }
     case XCB_REPARENT_NOTIFY: {
         const auto& e = *reinterpret_cast<const xcb_reparent_notify_event_t*>(ev);
-        if (NativeWindow* n = native_of(e.window)) {
-            n->as<X11Window>().parent = e.parent;
+        NativeWindow* n = native_of(e.window);
+        if (!n) return false;
+        const bool was_framed = n->as<X11Window>().parent != m_screen->root;
+        n->as<X11Window>().parent = e.parent;
+        if (e.parent != m_screen->root || !was_framed) {
             m_windows.reparented(*n, e.parent != m_screen->root);
+            return false;
         }
-        return false;
+        // Back to the root from a window manager's frame: the window manager ended (the save-set
+        // gave the window back where its frame had it). Where it really is, the server says.
+        xcb_generic_error_t* err = nullptr;
+        Reply<xcb_get_geometry_reply_t> g(
+            xcb_get_geometry_reply(m_c.get(), xcb_get_geometry(m_c.get(), e.window), &err));
+        std::free(err);
+        if (!g) return false;
+        return m_windows.released_by_window_manager(
+            *n, Rect::from_size(g->x, m_height - (g->y + g->height), g->width, g->height), client);
     }
     case XCB_UNMAP_NOTIFY:
         if (NativeWindow* n = native_of(reinterpret_cast<const xcb_unmap_notify_event_t*>(ev)->window))
