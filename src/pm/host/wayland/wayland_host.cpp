@@ -244,6 +244,7 @@ private:
     Point to_desktop(wl_fixed_t x, wl_fixed_t y) const;
     void pointer_button(uint32_t serial, uint32_t button, uint32_t state);
     void keymap(uint32_t format, int32_t fd, uint32_t size);
+    void compile_keymap();
     void key(uint32_t serial, uint32_t key, uint32_t state);
     void push_key(const HeldKey& k, bool repeat);
     void show_cursor();
@@ -302,6 +303,8 @@ private:
     // Keyboard.
     xkb::Layout m_layout;
     xkb_keymap* m_keymap = nullptr;  // the layout's, for which keys repeat
+    std::string m_keymap_text;       // the compositor's keymap, until it is compiled
+    bool m_shown = false;            // a first frame has been shown
     uint32_t m_mods = 0;   // real modifiers in effect
     uint32_t m_group = 0;
     std::map<uint32_t, HeldKey> m_keys;  // by key code
@@ -582,6 +585,7 @@ bool WaylandHost::open_window(const HostSettings& settings, std::string& error) 
     m_pixels = std::make_unique<wl::SurfacePixels>(m_surface, m_shm, [this] { read_events(-1); });
     m_pixels->on_frame([this] {
         m_pixels->frame_done();
+        m_shown = true;
         if (m_exit_after_first_frame) {
             m_exit_after_first_frame = false;
             later([](HostClient& c) { c.quit(); });
@@ -793,6 +797,7 @@ void WaylandHost::show_window(NativeWindow& w) {
     ww.pixels = std::make_unique<wl::SurfacePixels>(ww.surface, m_shm, [this] { read_events(-1); });
     ww.pixels->on_frame([this, p = ww.pixels.get()] {
         p->frame_done();
+        m_shown = true;
         if (m_exit_after_first_frame) {
             m_exit_after_first_frame = false;
             later([](HostClient& c) { c.quit(); });
@@ -932,6 +937,7 @@ void WaylandHost::wait(HostClient& client) {
         dispatch_pending();
         if (m_repeat_key && int32_t(monotonic_ms() - m_repeat_next) >= 0) repeat_due();
         if (hand_over(client)) return;
+        if (m_shown) compile_keymap();
         read_events(repeat_timeout());
         if (m_woken) {
             m_woken = false;
@@ -1044,12 +1050,21 @@ void WaylandHost::keymap(uint32_t format, int32_t fd, uint32_t size) {
     void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     close(fd);
     if (text == MAP_FAILED) return;
-    xkb_context* context = m_layout.context();
-    // The text ends with its NUL, inside size.
-    xkb_keymap* km = context ? xkb_keymap_new_from_buffer(context, static_cast<const char*>(text), strnlen(static_cast<const char*>(text), size),
-                                                          XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS)
-                             : nullptr;
+    // The text ends with its NUL, inside size. It is compiled when it is first needed (a key,
+    // or the program idle after its first frame), as the X11 host loads its layout: compiling
+    // costs time and memory the first frame does not need.
+    m_keymap_text.assign(static_cast<const char*>(text), strnlen(static_cast<const char*>(text), size));
     munmap(text, size);
+}
+
+void WaylandHost::compile_keymap() {
+    if (m_keymap_text.empty()) return;
+    const std::string text = std::move(m_keymap_text);
+    m_keymap_text.clear();
+    xkb_context* context = m_layout.context();
+    xkb_keymap* km = context ? xkb_keymap_new_from_buffer(context, text.data(), text.size(), XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                          XKB_KEYMAP_COMPILE_NO_FLAGS)
+                             : nullptr;
     if (km) xkb_keymap_ref(km);
     if (km && m_layout.set_keymap(km)) {
         if (m_keymap) xkb_keymap_unref(m_keymap);
@@ -1064,6 +1079,7 @@ void WaylandHost::key(uint32_t serial, uint32_t key, uint32_t state) {
     m_input_serial = serial;
     const bool down = state == WL_KEYBOARD_KEY_STATE_PRESSED;
     const uint32_t code = key + 8;  // evdev to xkb
+    compile_keymap();
     const xkb::Layout::Symbol s = m_layout.key(code, m_mods, m_group, down);
     const xkb::KeyMeaning m = xkb::translate_key(s.sym, code, uint16_t(m_mods), down);
     HeldKey& held = m_keys[code];
