@@ -143,6 +143,9 @@ TEST(UntitledFrameTest, TheProgramsNameSurvivesItsFileBeingReplaced) {
     // Upgraded while it runs: /proc/self/exe names the old file, gone.
     EXPECT_EQ(executable_file_name("/usr/bin/huesampler (deleted)"), "huesampler");
     EXPECT_EQ(executable_file_name("/"), "");
+    // The file system's UTF-8 becomes the window system's Latin-1; what Latin-1 lacks shows as ?.
+    EXPECT_EQ(executable_file_name("/opt/F\xC3\xA4rg"), "F\xE4rg");
+    EXPECT_EQ(executable_file_name("/opt/\xE8\x89\xB2\xE5\xBD\xA9"), "??");
     // A program whose file really has that name keeps it.
     char dir[] = "/tmp/pm-exe-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);

@@ -288,6 +288,16 @@ clipboard)
     sleep 0.1
   done
   [[ $copied == "#FF8000" ]] || fail "the clipboard holds '$copied' after Ctrl+C, not #FF8000"
+  # The X11 host's own selection (SDL2 serves its own): the MIME name that toolkits ask for,
+  # and SAVE_TARGETS for a clipboard manager.
+  if [[ $host == x11 ]]; then
+    targets=$(timeout 5 xclip -selection clipboard -out -t TARGETS 2>/dev/null) || true
+    for t in UTF8_STRING 'text/plain;charset=utf-8' SAVE_TARGETS; do
+      grep -qxF "$t" <<<"$targets" || fail "the clipboard's TARGETS lack $t: $targets"
+    done
+    mime=$(timeout 5 xclip -selection clipboard -out -t 'text/plain;charset=utf-8' 2>/dev/null) || true
+    [[ $mime == "#FF8000" ]] || fail "text/plain;charset=utf-8 gives '$mime', not #FF8000"
+  fi
   ;;
 
 no-display)

@@ -224,6 +224,42 @@ drag)
     fail "dragged by 120,90, the window went from ${before[0]},${before[1]} to ${after[0]},${after[1]}"
   ;;
 
+keys)
+  # A keyboard-only user under a window manager that keeps Alt+Space: Shift+F10 opens the
+  # system menu, Ctrl+Shift+C the colour palette, and the arrows and Enter there paint the
+  # focused red ">" yellow, exactly as the same keys do on the headless desktop. On the way, the
+  # hints a window manager reads.
+  red=$(centre "$(rect "$work/layout.txt" 'class="GradButton" id=4 ')")
+  headless "click $red" "key ctrl+shift+c" "key right" "key right" "key right" "key right" "key right" "key right" \
+    "key enter" "dump $work/applied.txt" "shot $work/applied.png"
+  grep -q 'text="#FFFF00"' "$work/applied.txt" || fail "no yellow swatch in the headless palette"
+  crop "$work/applied.png" "${frame[*]}" "$work/frame-applied.png"
+  start_x
+  start_app
+  expect_shows "$wid" "$work/frame.png" "the frame's pixels"
+  name=$(xprop -id "$wid" WM_NAME)
+  [[ $name == 'WM_NAME(STRING) = "HueSampler"' ]] || fail "WM_NAME is $name"
+  [[ $(xprop -id "$wid" _NET_WM_NAME) == '_NET_WM_NAME(UTF8_STRING) = "HueSampler"' ]] || fail "no UTF-8 _NET_WM_NAME"
+  xprop -id "$wid" WM_PROTOCOLS | grep -q 'WM_TAKE_FOCUS' || fail "WM_PROTOCOLS lack WM_TAKE_FOCUS"
+  utw=$(xprop -id "$wid" _NET_WM_USER_TIME_WINDOW | sed -n 's/.*# \(0x[0-9a-f]*\)$/\1/p')
+  [[ -n $utw ]] || fail "no _NET_WM_USER_TIME_WINDOW"
+  xdotool mousemove $(xy "$red") click 1
+  poll 15 bash -c "xprop -id $utw _NET_WM_USER_TIME | grep -q '= [1-9]'" || fail "a click set no _NET_WM_USER_TIME"
+  xdotool key shift+F10
+  poll 15 bash -c "[[ \$(xdotool search --onlyvisible --pid $app_pid 2>/dev/null | wc -l) -eq 2 ]]" ||
+    fail "no menu window after Shift+F10"
+  xdotool key Escape
+  poll 15 bash -c "[[ \$(xdotool search --onlyvisible --pid $app_pid 2>/dev/null | wc -l) -eq 1 ]]" ||
+    fail "Esc did not close the system menu"
+  xdotool key ctrl+shift+c
+  pal=$(timeout 15 xdotool search --sync --onlyvisible --name '^Colour palette$' | head -1) || true
+  [[ -n $pal ]] || fail "no colour palette after Ctrl+Shift+C"
+  # The palette took the keyboard as it opened (the window manager gave it the focus).
+  poll 15 bash -c "[[ \$(xdotool getwindowfocus) == $pal ]]" || fail "the palette does not have the keyboard"
+  xdotool key Right Right Right Right Right Right Return
+  expect_shows "$wid" "$work/frame-applied.png" "red > in yellow"
+  ;;
+
 menu)
   # The system menu is a pop-up of its own, which the window manager leaves alone; a press
   # anywhere outside it, even on the bare screen, closes it.

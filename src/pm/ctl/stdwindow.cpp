@@ -13,6 +13,8 @@
 // client class "HueSampler" shows "HueSampler").
 #include "pm/ctl/stdwindow.h"
 
+#include "pm/base/latin1.h"
+
 #include <unistd.h>
 
 #include <cctype>
@@ -46,7 +48,8 @@ std::string executable_file_name(std::string_view link) {
     // adds " (deleted)" to the path; a file that really has that name is still there.
     constexpr std::string_view kDeleted = " (deleted)";
     if (link.ends_with(kDeleted) && access(std::string(link).c_str(), F_OK) != 0) link.remove_suffix(kDeleted.size());
-    return std::string(link.substr(link.rfind('/') + 1));
+    // File names are the desktop's UTF-8; a title is in the window system's Latin-1.
+    return latin1_of_utf8(link.substr(link.rfind('/') + 1));
 }
 
 std::string executable_name() {
@@ -58,7 +61,7 @@ std::string executable_name() {
         std::string file = executable_file_name(std::string_view(exe, size_t(n)));
         if (!file.empty()) return file;
     }
-    return program_invocation_short_name ? program_invocation_short_name : "";
+    return program_invocation_short_name ? latin1_of_utf8(program_invocation_short_name) : "";
 }
 
 namespace {

@@ -11,8 +11,11 @@
 //   STRING (Latin-1, turned into UTF-8 here) when the owner refuses it. An owner that answers
 //   INCR (text in pieces, for very large selections) or more than CLIP_MAXTEXT bytes gives no
 //   text: the window system offers none that long.
-// - Serving: TARGETS, UTF8_STRING, TEXT (answered as UTF8_STRING) and STRING, this last only for
-//   text that is all ASCII; the answer is written to the requestor's property in one piece,
+// - Serving: TARGETS, UTF8_STRING, text/plain;charset=utf-8 (the MIME name that toolkits and
+//   Wayland bridges ask for), TEXT (answered as UTF8_STRING) and STRING, this last only for text
+//   that is all ASCII. SAVE_TARGETS is listed and answered (an empty NULL reply, as the
+//   clipboard-manager convention has it), so that a clipboard manager that sees it takes a copy
+//   of the text while we own it; the answer is written to the requestor's property in one piece,
 //   which the server's request limit (with BIG-REQUESTS, megabytes) always allows for text of at
 //   most CLIP_MAXTEXT bytes. Requests from before we took the selection are refused, as ICCCM asks.
 // - The selection goes with the program: there is no hand-over to a clipboard manager at exit.
@@ -20,6 +23,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -29,7 +33,8 @@ namespace pm::x11 {
 
 namespace {
 
-constexpr const char* k_names[] = {"CLIPBOARD", "UTF8_STRING", "TARGETS", "TEXT", "INCR", "PM_CLIPBOARD"};
+constexpr const char* k_names[] = {"CLIPBOARD", "UTF8_STRING", "TARGETS", "TEXT", "INCR", "PM_CLIPBOARD",
+                                   "text/plain;charset=utf-8", "SAVE_TARGETS"};
 
 template <class T>
 struct Free {
@@ -187,13 +192,20 @@ void Clipboard::serve(const xcb_selection_request_event_t& r) {
     const bool before_ours = r.time != XCB_CURRENT_TIME && m_owned_since != XCB_CURRENT_TIME && r.time < m_owned_since;
     if (m_owned && m_interned && r.selection == m_atoms[CLIPBOARD] && !before_ours) {
         if (r.target == m_atoms[TARGETS]) {
-            const xcb_atom_t targets[] = {m_atoms[TARGETS], m_atoms[UTF8_STRING], m_atoms[TEXT], XCB_ATOM_STRING};
-            forget(xcb_change_property_checked(m_c, XCB_PROP_MODE_REPLACE, r.requestor, property, XCB_ATOM_ATOM, 32, 4,
-                                               targets));
+            const xcb_atom_t targets[] = {m_atoms[TARGETS],         m_atoms[UTF8_STRING],  m_atoms[TEXT_PLAIN_UTF8],
+                                          m_atoms[TEXT],            XCB_ATOM_STRING,       m_atoms[SAVE_TARGETS]};
+            forget(xcb_change_property_checked(m_c, XCB_PROP_MODE_REPLACE, r.requestor, property, XCB_ATOM_ATOM, 32,
+                                               uint32_t(std::size(targets)), targets));
             given = true;
-        } else if (r.target == m_atoms[UTF8_STRING] || r.target == m_atoms[TEXT] ||
+        } else if (r.target == m_atoms[SAVE_TARGETS]) {
+            forget(xcb_change_property_checked(m_c, XCB_PROP_MODE_REPLACE, r.requestor, property, XCB_ATOM_NONE, 32, 0,
+                                               nullptr));
+            given = true;
+        } else if (r.target == m_atoms[UTF8_STRING] || r.target == m_atoms[TEXT] || r.target == m_atoms[TEXT_PLAIN_UTF8] ||
                    (r.target == XCB_ATOM_STRING && is_ascii(m_text))) {
-            const xcb_atom_t type = r.target == XCB_ATOM_STRING ? xcb_atom_t(XCB_ATOM_STRING) : m_atoms[UTF8_STRING];
+            const xcb_atom_t type = r.target == XCB_ATOM_STRING           ? xcb_atom_t(XCB_ATOM_STRING)
+                                    : r.target == m_atoms[TEXT_PLAIN_UTF8] ? m_atoms[TEXT_PLAIN_UTF8]
+                                                                           : m_atoms[UTF8_STRING];
             forget(xcb_change_property_checked(m_c, XCB_PROP_MODE_REPLACE, r.requestor, property, type, 8,
                                                uint32_t(m_text.size()), m_text.data()));
             given = true;

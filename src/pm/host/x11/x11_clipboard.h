@@ -50,7 +50,7 @@ public:
     bool handle(const xcb_generic_event_t* ev);
 
 private:
-    enum Atom { CLIPBOARD, UTF8_STRING, TARGETS, TEXT, INCR, PROPERTY, ATOM_COUNT };
+    enum Atom { CLIPBOARD, UTF8_STRING, TARGETS, TEXT, INCR, PROPERTY, TEXT_PLAIN_UTF8, SAVE_TARGETS, ATOM_COUNT };
     bool intern();
     void ask(xcb_atom_t target);
     void answer(const xcb_selection_notify_event_t& n);

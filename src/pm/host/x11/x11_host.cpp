@@ -99,6 +99,7 @@
 
 #include <pm/pmwin.h>
 
+#include "pm/base/latin1.h"
 #include "pm/base/limits.h"
 #include "pm/host/host.h"
 #include "pm/host/messages.h"
@@ -167,6 +168,9 @@ enum Atom : uint8_t {
     MOTIF_WM_HINTS,
     NET_SUPPORTED,
     NET_WM_MOVERESIZE,
+    WM_TAKE_FOCUS,
+    NET_WM_USER_TIME,
+    NET_WM_USER_TIME_WINDOW,
     ATOM_COUNT
 };
 constexpr const char* k_atom_names[ATOM_COUNT] = {
@@ -176,7 +180,8 @@ constexpr const char* k_atom_names[ATOM_COUNT] = {
     "WM_STATE", "WM_CHANGE_STATE", "WM_CLIENT_LEADER", "_NET_WM_STATE", "_NET_WM_STATE_MODAL",
     "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
     "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_ACTIVE_WINDOW",
-    "_NET_SUPPORTING_WM_CHECK", "_MOTIF_WM_HINTS", "_NET_SUPPORTED", "_NET_WM_MOVERESIZE"};
+    "_NET_SUPPORTING_WM_CHECK", "_MOTIF_WM_HINTS", "_NET_SUPPORTED", "_NET_WM_MOVERESIZE",
+    "WM_TAKE_FOCUS", "_NET_WM_USER_TIME", "_NET_WM_USER_TIME_WINDOW"};
 
 // ICCCM's window states (WM_STATE, WM_CHANGE_STATE).
 constexpr uint32_t k_normal_state = 1;
@@ -250,6 +255,8 @@ private:
     // Windows mode: the group's leader, made at the start and again when another client
     // destroys it.
     void make_leader();
+    // A key or button press: the user's act, and its time for the window manager.
+    void user_acted(xcb_timestamp_t time);
     void leader_destroyed();
     bool find_visual(std::string& error);
     int32_t scale_from_desktop(const HostSettings& settings, xcb_get_property_cookie_t resources);
@@ -258,6 +265,7 @@ private:
     // What every window of ours says of the program: class, protocols, process and machine.
     void set_identity(xcb_window_t window);
     void set_name(xcb_window_t window, std::string_view name);
+    std::string shown_title(const NativeWindow& n) const;
     void show_icon();
     void after_first_frame();
     // Handles one event; true when it gave the client something to do.
@@ -349,6 +357,9 @@ private:
     bool m_windows_mode = false;
     Rect m_work_area;                  // desktop coordinates
     xcb_window_t m_leader = XCB_NONE;  // the group's leader and the clipboard's window
+    // Where _NET_WM_USER_TIME is kept for every window (_NET_WM_USER_TIME_WINDOW), so that the
+    // window manager hears of each user's act without the windows' own properties changing.
+    xcb_window_t m_user_time = XCB_NONE;
     int m_screen_number = 0;
     xcb_atom_t m_wm_selection = XCB_NONE;  // WM_Sn: the window manager of our screen owns it
     NativeWindows m_windows{*this};
@@ -597,6 +608,20 @@ void X11Host::make_leader() {
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &leader_events);
     set_identity(m_leader);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_leader, m_atoms[WM_CLIENT_LEADER], XCB_ATOM_WINDOW, 32, 1, &m_leader);
+    if (m_user_time == XCB_NONE) {
+        m_user_time = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_user_time, m_screen->root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    }
+}
+
+void X11Host::user_acted(xcb_timestamp_t time) {
+    // A press is the user's act (focus-stealing prevention compares these times); releases and
+    // moves are not.
+    m_last_time = time;
+    if (m_user_time != XCB_NONE && time != XCB_CURRENT_TIME)
+        xcb_change_property(m_c.get(), XCB_PROP_MODE_REPLACE, m_user_time, m_atoms[NET_WM_USER_TIME], XCB_ATOM_CARDINAL,
+                            32, 1, &time);
 }
 
 void X11Host::leader_destroyed() {
@@ -624,8 +649,12 @@ void X11Host::set_identity(xcb_window_t window) {
     const std::string name = program_name();
     const std::string wm_class = name + '\0' + name + '\0';
     set(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, uint32_t(wm_class.size()), wm_class.data());
-    const xcb_atom_t protocols[] = {m_atoms[WM_DELETE_WINDOW], m_atoms[NET_WM_PING]};
-    set(m_atoms[WM_PROTOCOLS], XCB_ATOM_ATOM, 32, 2, protocols);
+    // WM_TAKE_FOCUS with the input hint: the window manager offers the focus and the program
+    // takes it with the window manager's time (ICCCM's locally active model).
+    const xcb_atom_t protocols[] = {m_atoms[WM_DELETE_WINDOW], m_atoms[NET_WM_PING], m_atoms[WM_TAKE_FOCUS]};
+    set(m_atoms[WM_PROTOCOLS], XCB_ATOM_ATOM, 32, 3, protocols);
+    if (m_user_time != XCB_NONE && window != m_leader)
+        set(m_atoms[NET_WM_USER_TIME_WINDOW], XCB_ATOM_WINDOW, 32, 1, &m_user_time);
     const uint32_t pid = uint32_t(getpid());
     set(m_atoms[NET_WM_PID], XCB_ATOM_CARDINAL, 32, 1, &pid);
     char host[256] = "";
@@ -634,13 +663,26 @@ void X11Host::set_identity(xcb_window_t window) {
 }
 
 void X11Host::set_name(xcb_window_t window, std::string_view name) {
+    // name is in the window system's Latin-1, which is what ICCCM's STRING is: WM_NAME takes it
+    // as it stands, and _NET_WM_NAME its UTF-8.
     xcb_connection_t* c = m_c.get();
     const auto n = uint32_t(name.size());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, n, name.data());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, 8, n, name.data());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, m_atoms[NET_WM_NAME], m_atoms[UTF8_STRING], 8, n, name.data());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, m_atoms[NET_WM_ICON_NAME], m_atoms[UTF8_STRING], 8, n,
-                        name.data());
+    const std::string utf8 = utf8_of_latin1(name);
+    const auto u = uint32_t(utf8.size());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, m_atoms[NET_WM_NAME], m_atoms[UTF8_STRING], 8, u, utf8.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, m_atoms[NET_WM_ICON_NAME], m_atoms[UTF8_STRING], 8, u,
+                        utf8.data());
+}
+
+std::string X11Host::shown_title(const NativeWindow& n) const {
+    // A dialog without a title of its own is named after its owner, so that a task bar or a
+    // window switcher shows what it belongs to rather than a blank.
+    if (!n.title.empty() || n.kind != SurfaceKind::Dialog || !n.owner) return n.title;
+    for (const auto& w : m_windows.windows())
+        if (w->id == n.owner) return w->title;
+    return n.title;
 }
 
 void X11Host::set_properties() {
@@ -648,7 +690,7 @@ void X11Host::set_properties() {
     auto set = [&](xcb_atom_t property, xcb_atom_t type, uint8_t format, uint32_t count, const void* data) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, property, type, format, count, data);
     };
-    set_name(m_window, program_name());
+    set_name(m_window, latin1_of_utf8(program_name()));
     set_identity(m_window);
     const xcb_atom_t type = m_atoms[NET_WM_WINDOW_TYPE_NORMAL];
     set(m_atoms[NET_WM_WINDOW_TYPE], XCB_ATOM_ATOM, 32, 1, &type);
@@ -838,7 +880,7 @@ void X11Host::set_native_properties(const NativeWindow& n) {
     auto set = [&](xcb_atom_t property, xcb_atom_t type, uint8_t format, uint32_t count, const void* data) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, property, type, format, count, data);
     };
-    set_name(xid, n.title);
+    set_name(xid, shown_title(n));
     set_identity(xid);
     set(m_atoms[WM_CLIENT_LEADER], XCB_ATOM_WINDOW, 32, 1, &m_leader);
     const xcb_atom_t type = n.kind == SurfaceKind::Menu     ? m_atoms[NET_WM_WINDOW_TYPE_POPUP_MENU]
@@ -870,7 +912,10 @@ void X11Host::set_native_properties(const NativeWindow& n) {
 }
 
 void X11Host::set_title(NativeWindow& n) {
-    set_name(xid_of(n), n.title);
+    set_name(xid_of(n), shown_title(n));
+    // Dialogs named after this window follow its new title.
+    for (const auto& w : m_windows.windows())
+        if (w.get() != &n && w->owner == n.id && w->title.empty() && xid_of(*w)) set_name(xid_of(*w), shown_title(*w));
 }
 
 void X11Host::set_owner(NativeWindow& n, const NativeWindow* owner) {
@@ -1363,11 +1408,13 @@ bool X11Host::handle(xcb_generic_event_t* ev, HostClient& client) {
     }
     case XCB_BUTTON_PRESS:
     case XCB_BUTTON_RELEASE:
-        m_last_time = reinterpret_cast<const xcb_button_press_event_t*>(ev)->time;
+        if (type == XCB_BUTTON_PRESS) user_acted(reinterpret_cast<const xcb_button_press_event_t*>(ev)->time);
+        else m_last_time = reinterpret_cast<const xcb_button_press_event_t*>(ev)->time;
         return button(*reinterpret_cast<const xcb_button_press_event_t*>(ev), type == XCB_BUTTON_PRESS, client);
     case XCB_KEY_PRESS:
     case XCB_KEY_RELEASE:
-        m_last_time = reinterpret_cast<const xcb_key_press_event_t*>(ev)->time;
+        if (type == XCB_KEY_PRESS) user_acted(reinterpret_cast<const xcb_key_press_event_t*>(ev)->time);
+        else m_last_time = reinterpret_cast<const xcb_key_press_event_t*>(ev)->time;
         key(*reinterpret_cast<const xcb_key_press_event_t*>(ev), type == XCB_KEY_PRESS, client);
         return true;
     case XCB_SELECTION_REQUEST:
@@ -1456,6 +1503,13 @@ bool X11Host::client_message(const xcb_client_message_event_t& m, HostClient& cl
             return false;
         }
         return true;
+    } else if (m.data.data32[0] == m_atoms[WM_TAKE_FOCUS]) {
+        // The window manager offers the focus to one of our windows: take it, with its time.
+        const NativeWindow* n = m_windows_mode ? native_of(m.window) : nullptr;
+        if ((m_windows_mode && n && n->viewable) || (!m_windows_mode && m.window == m_window)) {
+            xcb_set_input_focus(m_c.get(), XCB_INPUT_FOCUS_PARENT, m.window, m.data.data32[1]);
+            xcb_flush(m_c.get());
+        }
     } else if (m.data.data32[0] == m_atoms[NET_WM_PING]) {
         // Answered to the root window, so the window manager knows the program is alive.
         xcb_client_message_event_t pong = m;
