@@ -160,9 +160,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 buttons, and shrinks and grows its window with two more. Its window system,\n\
 graphics and controls are the program's own, a small Presentation Manager:\n\
 each of its windows is a window of the desktop, which the window manager and\n\
-the task bar handle like any other, drawn straight on X11 (or through SDL2,\n\
-which is loaded only then, where only Wayland is at hand), with FreeType for\n\
-its text. Keyboard and mouse reach everything, colour and font palettes\n\
+the task bar handle like any other, drawn straight on X11 or on a Wayland\n\
+compositor (SDL2 is a third way, loaded only when asked for), with FreeType\n\
+for its text. Keyboard and mouse reach everything, colour and font palettes\n\
 included. Without a display it runs in memory and plays a script of input,\n\
 screenshot and window-dump commands.")
 set(CPACK_PACKAGE_CONTACT "${HUESAMPLER_MAINTAINER}")
