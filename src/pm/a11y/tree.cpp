@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "pm/base/escaped_text.h"
+
 namespace pm::a11y {
 
 namespace {
@@ -20,18 +22,7 @@ constexpr std::string_view kStateNames[kStateCount] = {
 
 void append_quoted(std::string& out, std::string_view s) {
     out += '"';
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c < 0x20 || c > 0x7E) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        } else {
-            out += char(c);
-        }
-    }
+    append_escaped(out, s);
     out += '"';
 }
 

@@ -2,29 +2,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pm/base/escaped_text.h"
 #include "pm/win/internal.h"
 
 namespace pm {
 
 namespace {
-
-// The text in double quotes, with \" \\ and \xNN for bytes outside printable ASCII.
-std::string escaped(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c < 0x20 || c > 0x7E) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        } else {
-            out += char(c);
-        }
-    }
-    return out;
-}
 
 void dump(System& sys, Window* w, int depth, std::string& out) {
     const Point o = origin_in_desktop(w);
@@ -32,11 +15,11 @@ void dump(System& sys, Window* w, int depth, std::string& out) {
     out.append(size_t(depth) * 2, ' ');
     std::snprintf(buf, sizeof buf, "hwnd=0x%08x class=\"", unsigned(w->hwnd));
     out += buf;
-    out += escaped(w->cls ? class_display_name(*w->cls) : std::string());
+    append_escaped(out, w->cls ? class_display_name(*w->cls) : std::string());
     std::snprintf(buf, sizeof buf, "\" id=%u text=\"", unsigned(w->id));
     out += buf;
     const HWND hwnd = w->hwnd;
-    out += escaped(window_text(sys, w));
+    append_escaped(out, window_text(sys, w));
     if (sys.window(hwnd) != w) return;
     std::snprintf(buf, sizeof buf, "\" rect=%d,%d,%d,%d style=0x%08x enabled=%d visible=%d\n", o.x, o.y,
                   o.x + w->width(), o.y + w->height(), unsigned(w->style), w->enabled_style() ? 1 : 0,
