@@ -229,6 +229,15 @@ private:
     // Hands the queued events to the client; true when there were any.
     bool hand_over(HostClient& client);
     void later(std::function<void(HostClient&)> f) { m_later.push_back(std::move(f)); }
+    // The pointer is now at m_pointer_pos over m_pointer_window: a move for the window system.
+    void push_motion() {
+        InputEvent ev;
+        ev.kind = InputEvent::Kind::MouseMove;
+        ev.pos = m_pointer_pos;
+        ev.window = m_pointer_window;
+        ev.time = monotonic_ms();
+        later([ev](HostClient& c) { c.push_input(ev); });
+    }
 
     // Registry and globals.
     static void on_global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
@@ -461,24 +470,14 @@ void WaylandHost::seat_capabilities(uint32_t caps) {
                     self->m_pointer_window = w ? w->id : 0;
                     self->show_cursor();
                     self->m_pointer_pos = self->to_desktop(x, y);
-                    InputEvent ev;
-                    ev.kind = InputEvent::Kind::MouseMove;
-                    ev.pos = self->m_pointer_pos;
-                    ev.window = self->m_pointer_window;
-                    ev.time = monotonic_ms();
-                    self->later([ev](HostClient& c) { c.push_input(ev); });
+                    self->push_motion();
                 },
             .leave = [](void* d, wl_pointer*, uint32_t, wl_surface*) { static_cast<WaylandHost*>(d)->m_pointer_in = false; },
             .motion =
                 [](void* d, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
                     auto* self = static_cast<WaylandHost*>(d);
                     self->m_pointer_pos = self->to_desktop(x, y);
-                    InputEvent ev;
-                    ev.kind = InputEvent::Kind::MouseMove;
-                    ev.pos = self->m_pointer_pos;
-                    ev.window = self->m_pointer_window;
-                    ev.time = monotonic_ms();
-                    self->later([ev](HostClient& c) { c.push_input(ev); });
+                    self->push_motion();
                 },
             .button =
                 [](void* d, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t state) {
