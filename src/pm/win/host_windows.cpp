@@ -33,8 +33,8 @@ namespace pm {
 
 namespace {
 
-bool is_frame(const Window* w) { return w && w->cls && w->cls->name == WC_FRAME; }
-bool is_menu(const Window* w) { return w && w->cls && w->cls->name == WC_MENU; }
+bool is_frame(const Window* w) { return w && w->is(ClassProperty::Frame); }
+bool is_menu(const Window* w) { return w && w->is(ClassProperty::Menu); }
 
 }  // namespace
 
