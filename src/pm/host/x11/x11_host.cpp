@@ -75,6 +75,8 @@
 //   destroyed by another client ends the process with one line on stderr and status 1. In
 //   windows mode the group's hidden leader, which holds the clipboard, is only made again when
 //   another client destroys it: a copy meanwhile finds no clipboard (the alarm), the next works.
+//   At the end, what the program still holds on the clipboard is handed to a clipboard manager
+//   that runs (x11_clipboard.cpp), after its windows are gone.
 // - wait() blocks in xcb_wait_for_event, which sleeps on the connection: an idle program uses no
 //   CPU. While a clipboard read is pending it sleeps no longer than its owner has to answer. A present returns once the server has run its puts (one round trip).
 //   PM_EXIT_AFTER_FIRST_FRAME=1 posts a quit once the first frame has reached the screen: the
@@ -407,11 +409,15 @@ private:
 
 X11Host::~X11Host() {
     if (!m_c) return;
+    if (m_grabbed) xcb_ungrab_pointer(m_c.get(), XCB_CURRENT_TIME);
+    // The windows go at once; the clipboard's window stays while a clipboard manager takes a
+    // copy of what we hold (bounded, see Clipboard::hand_over).
+    m_windows.destroy_all();
+    if (m_window) xcb_unmap_window(m_c.get(), m_window);
+    if (m_clipboard) m_clipboard->hand_over(m_last_time);
     m_clipboard.reset();
     m_cursors.reset();
     m_image.reset();
-    if (m_grabbed) xcb_ungrab_pointer(m_c.get(), XCB_CURRENT_TIME);
-    m_windows.destroy_all();
     destroy_counter(m_sync);
     if (m_gc) xcb_free_gc(m_c.get(), m_gc);
     if (m_window) xcb_destroy_window(m_c.get(), m_window);
