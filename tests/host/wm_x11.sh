@@ -2,8 +2,9 @@
 # Windows mode obeying what the window manager and other clients do to our windows, on a private
 # Xvfb with no window manager or under Debian's openbox: sizes from outside, a maximise by the
 # window manager, the keyboard after menus and dialogs close, minimise and the way back, a
-# pressed button dragged off and back with a jumping pointer, the About dialog's place, and the
-# window manager killed in the middle of a drag.
+# pressed button dragged off and back with a jumping pointer, the About dialog's place, a drag
+# of the title bar handed to the window manager, and the window manager killed in the middle of
+# a drag.
 #
 #   wm_x11.sh PROGRAM CASE none|openbox HOST SCALE
 #
@@ -285,6 +286,53 @@ keys)
   expect_shows "$wid" "$work/frame-after-about.png" "the focus moved by Tab after About closed"
   ;;
 
+minimise)
+  # Minimised by Alt+F9 and by its button. With a window manager the window becomes its icon
+  # (Iconic) and comes back from there. With none the window goes from the screen and the window
+  # list shows along the bottom of the screen, a window of its own that takes the keyboard:
+  # Enter on its entry, or a click on it, gives the frame back as it was, and the list goes.
+  mm=($(rect "$work/start.txt" 'class="WC_MINMAX"'))
+  min="$((mm[0] + 10 * scale)) $(((mm[1] + mm[3]) / 2))"
+  headless by-key "key alt+f9"
+  headless by-key-back "key alt+f9" "key enter"
+  headless by-click "key alt+f9" "key enter" "click $min"
+  headless by-click-back "key alt+f9" "key enter" "click $min" "click $((20 * scale)) $((strip / 2))"
+  for how in by-key by-click; do
+    crop $how "$(rect "$work/$how.txt" 'class="WC_WINDOWLIST"')" "$work/list-$how.png"
+    crop $how-back "$(frame_rect $how-back)" "$work/frame-$how-back.png"
+  done
+  start_x
+  start_app
+  gone() { ! xwininfo -id "$wid" | grep -q 'Map State: IsViewable'; }
+  back() { xwininfo -id "$wid" | grep -q 'Map State: IsViewable'; }
+  list_window() {
+    local w
+    for w in $(windows); do [[ $(xdotool getwindowname "$w" 2>/dev/null) == "Window List" ]] && echo "$w"; done
+  }
+  for how in by-key by-click; do
+    if [[ $how == by-key ]]; then xdotool key alt+F9; else click "$min"; fi
+    poll 15 gone || fail "minimised $how, the window is still on the screen"
+    if [[ $wm == openbox ]]; then
+      iconic() { xprop -id "$wid" WM_STATE | grep -q 'window state: Iconic'; }
+      poll 15 iconic || fail "minimised $how under openbox, the window is not iconic: $(xprop -id "$wid" WM_STATE)"
+      [[ -z $(list_window) ]] || fail "the window list showed though a window manager runs"
+      wmctrl -i -a "$wid"
+    else
+      list=
+      shown_list() { list=$(list_window); [[ -n $list ]]; }
+      poll 15 shown_list || fail "minimised $how with no window manager, no window list appeared"
+      [[ $(geometry "$list") == "0 $((screen_h - strip)) $screen_w $strip" ]] ||
+        fail "the window list is at $(geometry "$list"), not along the bottom of the screen"
+      expect_shows "$list" "$work/list-$how.png" "the window list with the keyboard on the minimised frame"
+      if [[ $how == by-key ]]; then xdotool key Return; else xdotool mousemove $((20 * scale)) $((screen_h - strip / 2)) click 1; fi
+    fi
+    poll 15 back || fail "the frame minimised $how did not come back"
+    expect_shows "$wid" "$work/frame-$how-back.png" "the frame given back after a minimise $how"
+    no_list() { [[ -z $(list_window) ]]; }
+    poll 15 no_list || fail "the window list stayed on the screen after the frame came back"
+  done
+  ;;
+
 wm-killed)
   # The window manager killed in the middle of a drag of the title bar it took over: the window
   # stays where the drag left it, and from then on clicks land on what is drawn there.
@@ -306,6 +354,40 @@ wm-killed)
   # Back on the root, where the drag left it.
   toplevel() { xwininfo -tree -id "$wid" | grep -q 'Parent window id: .*(the root window)'; }
   poll 10 toplevel || fail "the window was not given back to the screen"
+  h=($(geometry "$wid"))
+  r=($red_up)
+  xdotool mousemove $((h[0] + r[0] - f[0])) $((h[1] + f[3] - 1 - r[1])) click 1
+  expect_shows "$wid" "$work/frame-start-red.png" "the red step of a click on red > where it is drawn"
+  ;;
+
+title-drag)
+  # A drag of the title bar is the window manager's: it moves the window on its own (here while
+  # the program is stopped, so that the window system cannot be what moves it), and from then
+  # on clicks land on what is drawn where the window went.
+  [[ $wm == openbox ]] || fail "a drag handed to the window manager needs one"
+  headless start-red "click $red_up"
+  crop start-red "$(frame_rect start-red)" "$work/frame-start-red.png"
+  f=($(frame_rect start))
+  start_x
+  start_app
+  g=($(geometry "$wid"))
+  xdotool mousemove $((g[0] + g[2] / 2)) $((g[1] + 6 * scale)) mousedown 1
+  # The window manager takes the pointer at the press's place, and moves the window with what
+  # comes after.
+  for _ in 1 2 3 4; do xdotool mousemove_relative -- 10 5; sleep 0.05; done
+  moved() { local h=($(geometry "$wid")); ((h[0] != g[0] || h[1] != g[1])); }
+  poll 10 moved || fail "the drag did not move the window"
+  kill -STOP "$app_pid"
+  stopped=($(geometry "$wid"))
+  for _ in 1 2 3; do xdotool mousemove_relative -- 30 20; sleep 0.05; done
+  on_its_own() { local h=($(geometry "$wid")); ((h[0] == g[0] + 130 && h[1] == g[1] + 80)); }
+  if ! poll 10 on_its_own; then
+    now=($(geometry "$wid"))
+    kill -CONT "$app_pid"
+    fail "with the program stopped the window went from ${stopped[*]} to ${now[*]}, not by the drag to $((g[0] + 130)),$((g[1] + 80))"
+  fi
+  kill -CONT "$app_pid"
+  xdotool mouseup 1
   h=($(geometry "$wid"))
   r=($red_up)
   xdotool mousemove $((h[0] + r[0] - f[0])) $((h[1] + f[3] - 1 - r[1])) click 1

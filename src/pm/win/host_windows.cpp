@@ -161,6 +161,11 @@ bool desktop_is_screen() {
     return sys && sys->windows_mode();
 }
 
+bool screen_has_window_manager() {
+    System* sys = System::current();
+    return !sys || !sys->windows_mode() || sys->host().window_manager_running();
+}
+
 Rect screen_work_area() {
     System* sys = System::current();
     if (!sys) return {};
