@@ -101,6 +101,7 @@
 
 #include "pm/base/latin1.h"
 #include "pm/base/limits.h"
+#include "pm/host/ewmh.h"
 #include "pm/host/host.h"
 #include "pm/host/messages.h"
 #include "pm/host/host_state.h"
@@ -201,21 +202,6 @@ struct X11Window final : NativeHandle {
 
 xcb_window_t xid_of(const NativeWindow& n) {
     return n.handle ? n.as<X11Window>().xid : XCB_NONE;
-}
-
-// EWMH's _NET_WM_MOVERESIZE direction of a drag by the given edges (Host::kDragLeft and the
-// rest; all four: a move), or k_no_direction for none.
-constexpr uint32_t k_no_direction = UINT32_MAX;
-uint32_t moveresize_direction(uint8_t edges) {
-    // The corners and edges clockwise from the top left, then a move.
-    const bool left = edges & Host::kDragLeft, top = edges & Host::kDragTop, right = edges & Host::kDragRight,
-               bottom = edges & Host::kDragBottom;
-    if (left && right && top && bottom) return 8;
-    if (top) return left ? 0 : right ? 2 : 1;
-    if (bottom) return right ? 4 : left ? 6 : 5;
-    if (right) return 3;
-    if (left) return 7;
-    return k_no_direction;
 }
 
 class X11Host final : public Host, private NativeWindowHost {
@@ -1098,7 +1084,7 @@ bool X11Host::hand_drag(NativeWindow& n, uint8_t edges, Point pos) {
     const auto count = size_t(xcb_get_property_value_length(r.get())) / 4;
     if (std::find(atoms, atoms + count, m_atoms[NET_WM_MOVERESIZE]) == atoms + count) return false;
     const uint32_t direction = moveresize_direction(edges);
-    if (direction == k_no_direction) return false;
+    if (direction == kNoMoveResize) return false;
     // The window manager takes the pointer: ours (the press's own grab) is let go first.
     xcb_ungrab_pointer(m_c.get(), m_last_time);
     ask_window_manager(xid_of(n), m_atoms[NET_WM_MOVERESIZE],
