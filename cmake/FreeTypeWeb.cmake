@@ -22,5 +22,5 @@ target_include_directories(freetype_web SYSTEM PUBLIC ${ft}/include)
 target_include_directories(freetype_web PRIVATE ${PROJECT_SOURCE_DIR}/web/freetype)
 target_compile_definitions(freetype_web PRIVATE FT2_BUILD_LIBRARY "FT_CONFIG_MODULES_H=<pm_ftmodule.h>")
 # FreeType's own code, not ours: its warnings are not ours to mend.
-target_compile_options(freetype_web PRIVATE -w -O2)
+target_compile_options(freetype_web PRIVATE -w)
 unset(ft)

@@ -4,6 +4,7 @@
 // system as the same act inside PM.
 #include <vector>
 
+#include "pm/ctl/windowlist.h"
 #include "world.h"
 
 using namespace ctltest;
@@ -167,6 +168,55 @@ TEST_F(WindowsModeTest, AWindowManagerMaximiseIsPmsMaximiseIntoWhatItGives) {
         d.pump();
         EXPECT_LT(desktop_rect(f).x0, kWorkArea.x0) << size_first;
         WinDestroyWindow(f);
+    }
+}
+
+TEST_F(WindowsModeTest, WithoutAWindowManagerTheWindowListIsTheWayBackToAMinimisedFrame) {
+    // With a window manager a minimised frame is its icon or task-bar entry, and the window list
+    // stays hidden. Without one nothing else leads back: the list shows along the bottom of the
+    // screen while a frame is minimised, takes the keyboard when no frame is left, and gives the
+    // frame back from its entry (Enter, or a click), hiding again.
+    const LONG cy = WinQuerySysValue(HWND_DESKTOP, SV_CYWINDOWLIST);
+    struct Case {
+        bool wm;
+        bool by_key;  // Alt+F9 and Enter, else the min button's command and a click
+    } const cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "window manager " << c.wm << ", by key " << c.by_key);
+        d.host().set_window_manager_running(c.wm);
+        HWND client = NULLHANDLE;
+        const HWND f = make_frame(kFrameFlags, &client, "Gone");
+        WinSetWindowPos(f, HWND_TOP, 100, 100, 400, 300, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_ACTIVATE | SWP_SHOW);
+        d.pump();
+        const HWND list = pm::ctl::window_list(false);
+        ASSERT_NE(list, NULLHANDLE);
+        EXPECT_FALSE(WinIsWindowVisible(list));
+        if (c.by_key) stroke(d, VK_F9, 0, KC_ALT);
+        else WinSendMsg(f, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+        d.pump();
+        ASSERT_TRUE(style_of(f) & WS_MINIMIZED);
+        EXPECT_FALSE(WinIsWindowVisible(f));
+        EXPECT_EQ(bool(WinIsWindowVisible(list)), !c.wm);
+        if (!c.wm) {
+            EXPECT_EQ(desktop_rect(list), (pm::Rect{0, 0, 1280, cy}));
+            EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), list);
+            if (c.by_key) {
+                stroke(d, VK_ENTER);
+            } else {
+                const POINTL entry = d.to_desktop(list, 20, cy / 2);
+                d.press_in(list, entry.x, entry.y);
+                d.release(entry.x, entry.y);
+            }
+            d.pump();
+            EXPECT_FALSE(style_of(f) & WS_MINIMIZED);
+            EXPECT_TRUE(WinIsWindowVisible(f));
+            EXPECT_FALSE(WinIsWindowVisible(list));
+            EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), f);
+            EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+            EXPECT_EQ(desktop_rect(f), (pm::Rect{100, 100, 500, 400}));
+        }
+        WinDestroyWindow(f);
+        d.pump();
     }
 }
 

@@ -5,12 +5,17 @@
 
 #include <SDL.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <string>
+#include <vector>
 
 #include <pm/pmwin.h>
 
 #include "pm/host/canvas/canvas_keys.h"
 #include "pm/host/headless/script.h"
 #include "pm/host/sdl/sdl_keys.h"
+#include "pm/base/utf8.h"
 #include "pm/host/xkb/xkb_keys.h"
 
 namespace {
@@ -89,6 +94,54 @@ TEST(CrossHostKeys, EachPhysicalKeyIsTheSameKeyThroughEveryHost) {
         ASSERT_TRUE(p) << "a script";
         EXPECT_EQ((Meaning{p->vk, p->ch, p->scan}), want) << "a script";
         EXPECT_EQ(pm::scan_code_of(k.vk, k.ch), k.scan) << "a script's scan code of the key";
+    }
+}
+
+// One typed text through every host that takes characters from text: the X11 host's key symbol
+// for it and its compose sequence's result, the SDL host's text input, the browser's
+// KeyboardEvent.key. Each gives the same character, by the one rule (base/utf8.h).
+TEST(CrossHostKeys, EachTypedTextIsTheSameCharacterThroughEveryHost) {
+    struct Case {
+        std::string_view text;
+        USHORT ch;
+    } const cases[] = {
+        {"a", 'a'},
+        {"Q", 'Q'},
+        {"~", '~'},
+        {" ", ' '},
+        {"\xC2\xA0", 0xA0},          // no-break space, the first of Latin-1's upper half
+        {"\xC3\xA9", 0xE9},          // é
+        {"\xC3\x9F", 0xDF},          // ß
+        {"\xC3\xBF", 0xFF},          // ÿ, the last
+        {"\xC2\x85", 0},             // a C1 control types nothing
+        {"\xC4\x80", 0},             // U+0100, beyond the code page
+        {"\xE2\x82\xAC", 0},         // €
+        {"\xF0\x9F\x8E\xA8", 0},     // an emoji
+        {"\xC3", 0},                 // malformed: cut short
+        {"\xC0\xA1", 0},             // malformed: an overlong '!'
+        {"\xED\xA0\x80", 0},         // malformed: a surrogate
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+
+        // A key whose symbol is the text's one code point (a layout that has the character).
+        const pm::Utf8Char d = pm::decode_utf8(c.text);
+        if (d.well_formed && d.length == c.text.size()) {
+            const uint32_t keysym = xkb_utf32_to_keysym(d.code_point);
+            ASSERT_NE(keysym, uint32_t(XKB_KEY_NoSymbol));
+            EXPECT_EQ(pm::xkb::translate_key(keysym, 30 + 8, 0, true).ch, c.ch) << "the X11 host's key";
+        }
+        EXPECT_EQ(pm::xkb::char_from_composed(XKB_KEY_NoSymbol, c.text), c.ch) << "the X11 host's compose";
+
+        std::string_view t = c.text;
+        std::vector<USHORT> sdl;
+        while (!t.empty()) sdl.push_back(pm::sdl::take_text_char(t));
+        // One code point is one step; a malformed text is malformed pieces that type nothing.
+        const bool one = d.well_formed && d.length == c.text.size();
+        const std::vector<USHORT> want_sdl = one ? std::vector<USHORT>{c.ch} : std::vector<USHORT>(sdl.size(), 0);
+        EXPECT_EQ(sdl, want_sdl) << "the SDL host's text input";
+
+        EXPECT_EQ(pm::canvas::translate_key("KeyA", c.text, 0).ch, c.ch) << "the browser's canvas";
     }
 }
 

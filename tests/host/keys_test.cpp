@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include <pm/pmwin.h>
 
@@ -108,39 +109,28 @@ TEST(SdlKeys, FallbackCharacterIsThePrintableKeyCode) {
     }
 }
 
-TEST(SdlKeys, DecodesUtf8AndRejectsMalformedSequences) {
+TEST(SdlKeys, TextInputTypesEachCodePointByTheOneRule) {
+    // What each step of the host's loop over one text-input event takes and types.
     struct Case {
         std::string_view text;
-        uint32_t cp;
-        size_t used;
-    } cases[] = {
-        {"", 0, 0},
-        {"a", 'a', 1},
-        {"ab", 'a', 1},
-        {"\xC3\xA9", 0xE9, 2},             // é
-        {"\xE2\x82\xAC", 0x20AC, 3},       // €
-        {"\xF0\x9F\x98\x80", 0x1F600, 4},  // an emoji
-        {"\xC3", 0xFFFD, 1},               // cut short
-        {"\xE2\x82", 0xFFFD, 2},
-        {"\x80", 0xFFFD, 1},               // a continuation byte first
-        {"\xC0\xAF", 0xFFFD, 2},           // overlong '/'
-        {"\xED\xA0\x80", 0xFFFD, 3},       // a surrogate
-        {"\xFF", 0xFFFD, 1},
+        std::vector<USHORT> chars;  // one entry a step, 0 where the step types nothing
+    } const cases[] = {
+        {"", {}},
+        {"a", {'a'}},
+        {"ab", {'a', 'b'}},
+        {"\xC3\xA9x", {0xE9, 'x'}},            // é
+        {"\xE2\x82\xAC!", {0, '!'}},           // € is beyond the code page
+        {"\xF0\x9F\x98\x80", {0}},             // an emoji
+        {"\xC3(", {0, '('}},                   // cut short by an ASCII byte
+        {"\xED\xA0\x80", {0, 0, 0}},            // a surrogate: three malformed pieces
+        {"\xC2\x85", {0}},                      // a C1 control
     };
     for (const Case& c : cases) {
-        size_t used = 99;
-        EXPECT_EQ(pm::sdl::decode_utf8(c.text, used), c.cp) << ::testing::PrintToString(std::string(c.text));
-        EXPECT_EQ(used, c.used) << ::testing::PrintToString(std::string(c.text));
+        std::string_view t = c.text;
+        std::vector<USHORT> got;
+        while (!t.empty()) got.push_back(pm::sdl::take_text_char(t));
+        EXPECT_EQ(got, c.chars) << ::testing::PrintToString(std::string(c.text));
     }
-}
-
-TEST(SdlKeys, CharacterCodesAreOneByte) {
-    EXPECT_EQ(pm::sdl::char_from_code_point('A'), 'A');
-    EXPECT_EQ(pm::sdl::char_from_code_point(0xE9), 0xE9);
-    EXPECT_EQ(pm::sdl::char_from_code_point(0xFF), 0xFF);
-    EXPECT_EQ(pm::sdl::char_from_code_point(0x100), 0);
-    EXPECT_EQ(pm::sdl::char_from_code_point(0x20AC), 0);
-    EXPECT_EQ(pm::sdl::char_from_code_point(0xFFFD), 0);
 }
 
 }  // namespace

@@ -285,6 +285,53 @@ keys)
   expect_shows "$wid" "$work/frame-after-about.png" "the focus moved by Tab after About closed"
   ;;
 
+minimise)
+  # Minimised by Alt+F9 and by its button. With a window manager the window becomes its icon
+  # (Iconic) and comes back from there. With none the window goes from the screen and the window
+  # list shows along the bottom of the screen, a window of its own that takes the keyboard:
+  # Enter on its entry, or a click on it, gives the frame back as it was, and the list goes.
+  mm=($(rect "$work/start.txt" 'class="WC_MINMAX"'))
+  min="$((mm[0] + 10 * scale)) $(((mm[1] + mm[3]) / 2))"
+  headless by-key "key alt+f9"
+  headless by-key-back "key alt+f9" "key enter"
+  headless by-click "key alt+f9" "key enter" "click $min"
+  headless by-click-back "key alt+f9" "key enter" "click $min" "click $((20 * scale)) $((strip / 2))"
+  for how in by-key by-click; do
+    crop $how "$(rect "$work/$how.txt" 'class="WC_WINDOWLIST"')" "$work/list-$how.png"
+    crop $how-back "$(frame_rect $how-back)" "$work/frame-$how-back.png"
+  done
+  start_x
+  start_app
+  gone() { ! xwininfo -id "$wid" | grep -q 'Map State: IsViewable'; }
+  back() { xwininfo -id "$wid" | grep -q 'Map State: IsViewable'; }
+  list_window() {
+    local w
+    for w in $(windows); do [[ $(xdotool getwindowname "$w" 2>/dev/null) == "Window List" ]] && echo "$w"; done
+  }
+  for how in by-key by-click; do
+    if [[ $how == by-key ]]; then xdotool key alt+F9; else click "$min"; fi
+    poll 15 gone || fail "minimised $how, the window is still on the screen"
+    if [[ $wm == openbox ]]; then
+      iconic() { xprop -id "$wid" WM_STATE | grep -q 'window state: Iconic'; }
+      poll 15 iconic || fail "minimised $how under openbox, the window is not iconic: $(xprop -id "$wid" WM_STATE)"
+      [[ -z $(list_window) ]] || fail "the window list showed though a window manager runs"
+      wmctrl -i -a "$wid"
+    else
+      list=
+      shown_list() { list=$(list_window); [[ -n $list ]]; }
+      poll 15 shown_list || fail "minimised $how with no window manager, no window list appeared"
+      [[ $(geometry "$list") == "0 $((screen_h - strip)) $screen_w $strip" ]] ||
+        fail "the window list is at $(geometry "$list"), not along the bottom of the screen"
+      expect_shows "$list" "$work/list-$how.png" "the window list with the keyboard on the minimised frame"
+      if [[ $how == by-key ]]; then xdotool key Return; else xdotool mousemove $((20 * scale)) $((screen_h - strip / 2)) click 1; fi
+    fi
+    poll 15 back || fail "the frame minimised $how did not come back"
+    expect_shows "$wid" "$work/frame-$how-back.png" "the frame given back after a minimise $how"
+    no_list() { [[ -z $(list_window) ]]; }
+    poll 15 no_list || fail "the window list stayed on the screen after the frame came back"
+  done
+  ;;
+
 wm-killed)
   # The window manager killed in the middle of a drag of the title bar it took over: the window
   # stays where the drag left it, and from then on clicks land on what is drawn there.

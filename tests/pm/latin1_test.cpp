@@ -20,7 +20,8 @@ TEST(Latin1, Utf8InAndOutAgain) {
         {"\xC3(", "?("},                               // cut short by an ASCII byte
         {"\x80z", "?z"},                               // a stray continuation byte
         {"\xC0\xAF", "??"},                            // an overlong '/'
-        {"\xED\xA0\x80", "?"},                         // a surrogate
+        {"\xED\xA0\x80", "???"},                       // a surrogate: three malformed pieces
+        {"\xE2\x82", "?"},                             // one piece cut short
     };
     for (const auto& c : cases) {
         EXPECT_EQ(pm::latin1_of_utf8(c.utf8), c.latin1) << c.utf8;

@@ -1,26 +1,16 @@
 // Outside text for messages; see message_text.h.
 #include "message_text.h"
 
-#include <cstdint>
+#include "pm/base/utf8.h"
 
 namespace pm {
 
 namespace {
 
-// The length of the well-formed UTF-8 sequence at the start of s that is not a C1 control, or 0.
+// The length of the well-formed UTF-8 character at the start of s that is not a C1 control, or 0.
 size_t utf8_length(std::string_view s) {
-    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char c = b(0);
-    size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-    if (n == 0 || s.size() < n) return 0;
-    for (size_t i = 1; i < n; ++i)
-        if ((b(i) & 0xC0) != 0x80) return 0;
-    const uint32_t cp = n == 2 ? (c & 0x1Fu) << 6 | (b(1) & 0x3Fu)
-                      : n == 3 ? (c & 0x0Fu) << 12 | (b(1) & 0x3Fu) << 6 | (b(2) & 0x3Fu)
-                               : (c & 0x07u) << 18 | (b(1) & 0x3Fu) << 12 | (b(2) & 0x3Fu) << 6 | (b(3) & 0x3Fu);
-    const bool overlong = (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
-    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000) || (cp >= 0x80 && cp < 0xA0)) return 0;
-    return n;
+    const Utf8Char c = decode_utf8(s);
+    return c.well_formed && (c.code_point < 0x80 || c.code_point >= 0xA0) ? c.length : 0;
 }
 
 }  // namespace

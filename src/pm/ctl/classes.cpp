@@ -5,25 +5,29 @@
 #include <cstring>
 
 #include "pm/ctl/palette.h"
-#include "pm/win/system.h"
 
 namespace pm::ctl {
 
 void register_system_classes(System& sys) {
-    sys.register_class(WC_DESKTOP, DesktopWndProc, 0, 0);
+    using enum ClassProperty;
+    auto reg = [&](PCSZ name, PFNWP proc, ULONG style, ULONG words, ClassProperties properties = {}) {
+        register_window_class(sys, name, proc, style, words, properties);
+    };
+    reg(WC_DESKTOP, DesktopWndProc, 0, 0);
     // The frame hears of every WinSetWindowPos before it is applied (CS_FRAME), which is where
-    // it turns minimise, maximise and restore into real positions.
-    sys.register_class(WC_FRAME, FrameWndProc, CS_FRAME, kCtlWindowWords);
-    sys.register_class(WC_TITLEBAR, TitleBarWndProc, 0, kCtlWindowWords);
-    sys.register_class(WC_MINMAX, MinMaxWndProc, 0, kCtlWindowWords);
-    sys.register_class(WC_MENU, MenuWndProc, CS_SAVEBITS, kCtlWindowWords);
-    sys.register_class(WC_STATIC, StaticWndProc, 0, kCtlWindowWords);
-    sys.register_class(WC_WINDOWLIST, WindowListWndProc, 0, kCtlWindowWords);
-    sys.register_class(WC_BUTTON, ButtonWndProc, 0, kCtlWindowWords);
-    sys.register_class(WC_COLOURPALETTE, ColourPaletteWndProc, 0, kCtlWindowWords);
-    sys.register_class(WC_COLOURSWATCH, ColourSwatchWndProc, 0, kCtlWindowWords);
-    sys.register_class(WC_FONTPALETTE, FontPaletteWndProc, 0, kCtlWindowWords);
-    sys.register_class(WC_FONTENTRY, FontEntryWndProc, 0, kCtlWindowWords);
+    // it turns minimise, maximise and restore into real positions. One with a dialog border is a
+    // dialog.
+    reg(WC_FRAME, FrameWndProc, CS_FRAME, kCtlWindowWords, {Frame, FS_DLGBORDER});
+    reg(WC_TITLEBAR, TitleBarWndProc, 0, kCtlWindowWords, {TitleBar});
+    reg(WC_MINMAX, MinMaxWndProc, 0, kCtlWindowWords);
+    reg(WC_MENU, MenuWndProc, CS_SAVEBITS, kCtlWindowWords, {Menu});
+    reg(WC_STATIC, StaticWndProc, 0, kCtlWindowWords, {Static});
+    reg(WC_WINDOWLIST, WindowListWndProc, 0, kCtlWindowWords, {WindowList});
+    reg(WC_BUTTON, ButtonWndProc, 0, kCtlWindowWords, {PushButton});
+    reg(WC_COLOURPALETTE, ColourPaletteWndProc, 0, kCtlWindowWords);
+    reg(WC_COLOURSWATCH, ColourSwatchWndProc, 0, kCtlWindowWords);
+    reg(WC_FONTPALETTE, FontPaletteWndProc, 0, kCtlWindowWords);
+    reg(WC_FONTENTRY, FontEntryWndProc, 0, kCtlWindowWords);
 }
 
 bool is_class(HWND hwnd, PCSZ cls) {

@@ -10,13 +10,9 @@
 
 #include <pm/pm.h>
 
-#include "pm/win/system.h"
+#include "pm/win/class_api.h"
 
 #include "pm/base/geometry.h"
-
-namespace pm {
-class System;
-}
 
 namespace pm::ctl {
 

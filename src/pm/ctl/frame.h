@@ -7,7 +7,7 @@
 
 #include "pm/base/geometry.h"
 #include "pm/ctl/framegeom.h"
-#include "pm/win/window.h"
+#include "pm/win/class_api.h"
 
 namespace pm::ctl {
 

@@ -13,6 +13,10 @@
 // entry selected; Left and Right (Up, Down, Tab, Home, End) move the selection, Enter switches to
 // the selected frame and Esc (or Ctrl+Esc again) gives the focus back. When the last visible
 // frame is minimised the strip takes the focus by itself, so the keyboard always has a place.
+//
+// On the user's own screen (windows mode) their task bar takes the strip's place, and the strip
+// shows only while a listed frame is minimised and no window manager runs, a native window of
+// its own along the bottom of the screen: the one way back to the frame.
 #include "pm/ctl/windowlist.h"
 
 #include <algorithm>
@@ -53,10 +57,17 @@ HWND frame_in_use(const ListData& d) {
     return NULLHANDLE;
 }
 
+bool any_minimized(const ListData& d) {
+    return std::any_of(d.entries.begin(), d.entries.end(),
+                       [](HWND f) { return (WinQueryWindowULong(f, QWL_STYLE) & WS_MINIMIZED) != 0; });
+}
+
 void update_visibility(HWND list, const ListData& d) {
     // On the user's own screen their task bar lists our frames; the list keeps its entries (and
-    // its keys) but never shows.
-    const bool show = !d.entries.empty() && !desktop_is_screen();
+    // its keys) but does not show, unless a frame is minimised with no window manager running:
+    // then nothing else on the screen leads back to it.
+    const bool show =
+        !d.entries.empty() && (!desktop_is_screen() || (any_minimized(d) && !screen_has_window_manager()));
     if (show == bool(WinIsWindowVisible(list))) return;
     WinSetWindowPos(list, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | (show ? SWP_SHOW : SWP_HIDE));
 }
@@ -206,7 +217,11 @@ void window_list_remove(HWND frame) {
 }
 
 void window_list_refresh() {
-    if (const HWND list = window_list(false)) WinInvalidateRect(list, nullptr, FALSE);
+    const HWND list = window_list(false);
+    ListData* d = list_data(list);
+    if (!d) return;
+    update_visibility(list, *d);
+    WinInvalidateRect(list, nullptr, FALSE);
 }
 
 void window_list_raise() {

@@ -182,6 +182,10 @@ public:
     // user's panels and task bars. Desktop mode leaves the window list's strip to the window
     // system, so there it is the whole desktop.
     virtual Rect work_area() const { return {0, 0, width(), height()}; }
+    // Windows mode: whether a window manager runs on the user's screen now. Without one nothing
+    // keeps a minimised window within the user's reach (no icon, no task bar), so the window
+    // system shows its own window list then. A host that cannot tell says one runs.
+    virtual bool window_manager_running() { return true; }
     // The text on the host's clipboard (the desktop's, shared with the user's other programs), or
     // nullopt when it holds none; and putting text there, false when the host could not. A host
     // without a clipboard has neither. Reading never waits for another program: when the text

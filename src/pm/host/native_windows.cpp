@@ -13,7 +13,11 @@
 //   changes, the host raises it. Without a window manager nothing else gives a window the
 //   keyboard, so that window also takes it then, and again whenever a window of ours goes
 //   (a menu or dialog that held the keyboard would leave it with no window at all); a press
-//   in a window gives it the keyboard too.
+//   in a window gives it the keyboard too. With every frame minimised the window system gives
+//   the keyboard to another window (its window list), which then takes it. A window that is
+//   not yet viewable (just mapped, waiting for its first exposure) takes it once it is.
+// - Minimising is the window manager's (an icon, a task-bar entry); with none running, the
+//   window is unmapped instead, and mapped again when the window system restores it.
 // - Echoes: a reported position equal to one we asked for is ours, and so is every position
 //   asked before it (the window manager skipped them); for k_move_settle_ms after our last
 //   move, a position we did not ask for is still the window manager on its way to ours. A size
@@ -57,6 +61,7 @@ NativeWindows::Presented NativeWindows::present(const Scene& scene) {
     Presented done;
     for (auto& w : m_windows) w->seen = false;
     uint32_t top = 0;
+    uint32_t other_top = 0;  // the topmost shown window that is neither a frame nor a menu
     bool refocus = false;  // a window of ours went: the keyboard may have gone with it
     for (size_t i = 1; i < scene.surfaces.size(); ++i) {
         const SceneSurface& s = scene.surfaces[i];
@@ -128,10 +133,19 @@ NativeWindows::Presented NativeWindows::present(const Scene& scene) {
             w->minimized = false;
         }
         if (pm_minimized && !w->minimized) {
-            m_host.minimize_window(*w);
-            w->minimized = true;
+            if (m_host.window_manager_running()) {
+                m_host.minimize_window(*w);
+                w->minimized = true;
+            } else if (w->mapped) {
+                // No one to make it an icon: it goes from the screen until the window system
+                // shows it again (the way back is the window system's own window list).
+                m_host.hide_window(*w);
+                w->mapped = w->viewable = false;
+                refocus = true;
+            }
         }
         if (s.visible && (s.kind == SurfaceKind::Frame || s.kind == SurfaceKind::Dialog)) top = s.id;
+        if (s.visible && s.kind == SurfaceKind::Other) other_top = s.id;
         if (s.visible && s.kind == SurfaceKind::Menu) done.menu_shown = true;
         if (w->mapped) done.any_shown = true;
     }
@@ -149,7 +163,21 @@ NativeWindows::Presented NativeWindows::present(const Scene& scene) {
         m_top = top;
         refocus = true;
     }
-    if (refocus && shown_top && !m_host.window_manager_running()) m_host.focus_window(*shown_top);
+    // The window that holds the keyboard without a window manager: the top frame or dialog, else
+    // (every frame minimised) the topmost other window, where the window system then puts the
+    // keyboard. One that takes no keys until it is viewable takes them once it is.
+    NativeWindow* keyboard = shown_top;
+    if (!top && other_top) keyboard = find(other_top);
+    if (keyboard && (!keyboard->mapped || keyboard->minimized)) keyboard = nullptr;
+    if (!keyboard) m_focus_due = 0;
+    else if ((refocus || m_focus_due == keyboard->id) && !m_host.window_manager_running()) {
+        if (keyboard->viewable) {
+            m_host.focus_window(*keyboard);
+            m_focus_due = 0;
+        } else {
+            m_focus_due = keyboard->id;
+        }
+    }
     return done;
 }
 
@@ -244,6 +272,7 @@ bool NativeWindows::destroyed(NativeWindow& w, HostClient& client) {
     std::erase_if(m_windows, [&](const std::unique_ptr<NativeWindow>& p) { return p.get() == &w; });
     if (m_top == id) m_top = 0;
     if (m_drag_release == id) m_drag_release = 0;
+    if (m_focus_due == id) m_focus_due = 0;
     client.close_window(id);
     return true;
 }

@@ -101,6 +101,8 @@ public:
     // Maps the window; sets w.viewable when it may take pixels at once.
     virtual void show_window(NativeWindow& w) = 0;
     virtual void hide_window(NativeWindow& w) = 0;
+    // Asks the window manager to minimise the window (called only while one runs: without
+    // one, a minimised window is hidden).
     virtual void minimize_window(NativeWindow& w) = 0;
     // Back from minimised to the normal state.
     virtual void restore_window(NativeWindow& w) = 0;
@@ -214,6 +216,7 @@ private:
     uint32_t m_top = 0;           // the frame we last raised
     bool m_focus_lost = false;    // the focus left a window of ours
     uint32_t m_drag_release = 0;  // a window whose drag the window manager took: its release
+    uint32_t m_focus_due = 0;     // a window to take the keyboard once it is viewable
 };
 
 }  // namespace pm

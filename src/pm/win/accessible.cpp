@@ -12,8 +12,6 @@ namespace {
 
 using a11y::Role;
 
-bool is_class(const Window& w, PCSZ name) { return w.cls && w.cls->name == name; }
-
 Role role_of(const Window& w) {
     if (w.accessible) {
         switch (w.accessible->role) {
@@ -26,10 +24,10 @@ Role role_of(const Window& w) {
         }
     }
     if (!w.cls) return Role::Unknown;
-    if (is_class(w, WC_FRAME)) return (w.style & FS_DLGBORDER) ? Role::Dialog : Role::Frame;
-    if (is_class(w, WC_TITLEBAR)) return Role::TitleBar;
-    if (is_class(w, WC_BUTTON)) return Role::PushButton;
-    if (is_class(w, WC_STATIC)) {
+    if (w.is(ClassProperty::Frame)) return w.is_dialog() ? Role::Dialog : Role::Frame;
+    if (w.is(ClassProperty::TitleBar)) return Role::TitleBar;
+    if (w.is(ClassProperty::PushButton)) return Role::PushButton;
+    if (w.is(ClassProperty::Static)) {
         switch (w.style & 0x7F) {
         case SS_TEXT: return Role::Label;
         case SS_ICON:
@@ -39,15 +37,15 @@ Role role_of(const Window& w) {
         default: return Role::Filler;
         }
     }
-    if (is_class(w, WC_MENU)) return (w.style & MS_ACTIONBAR) ? Role::MenuBar : Role::Menu;
-    if (is_class(w, WC_WINDOWLIST)) return Role::List;
+    if (w.is(ClassProperty::Menu)) return (w.style & MS_ACTIONBAR) ? Role::MenuBar : Role::Menu;
+    if (w.is(ClassProperty::WindowList)) return Role::List;
     return Role::Panel;
 }
 
 std::string name_of(System& sys, Window* w, Role role) {
     if (w->accessible && w->accessible->has_name) return w->accessible->name;
     if (role == Role::Image || role == Role::Filler) return {};
-    if (is_class(*w, WC_MENU) && (w->style & MS_TITLEBUTTON)) return "System menu";
+    if (w->is(ClassProperty::Menu) && (w->style & MS_TITLEBUTTON)) return "System menu";
     return window_text(sys, w);
 }
 
@@ -85,7 +83,7 @@ struct Builder {
         if (o.role == Role::PushButton) o.states |= a11y::kFocusable;
         if (sys.input().focus == hwnd) o.states |= a11y::kFocused;
         if (!parent && sys.input().active == hwnd) o.states |= a11y::kActive;
-        if (is_class(*w, WC_BUTTON) && (w->style & BS_DEFAULT)) o.states |= a11y::kDefault;
+        if (w->is(ClassProperty::PushButton) && (w->style & BS_DEFAULT)) o.states |= a11y::kDefault;
         if (w->accessible) {
             const ULONG s = w->accessible->states;
             if (s & ACCS_PRESSED) o.states |= a11y::kPressed;

@@ -38,9 +38,8 @@ void add_capped(Region& region, const Rect& r) {
 }
 
 SurfaceKind kind_of(const Window& w) {
-    if (!w.cls) return SurfaceKind::Other;
-    if (w.cls->name == WC_FRAME) return (w.style & FS_DLGBORDER) ? SurfaceKind::Dialog : SurfaceKind::Frame;
-    if (w.cls->name == WC_MENU) return SurfaceKind::Menu;
+    if (w.is(ClassProperty::Frame)) return w.is_dialog() ? SurfaceKind::Dialog : SurfaceKind::Frame;
+    if (w.is(ClassProperty::Menu)) return SurfaceKind::Menu;
     return SurfaceKind::Other;
 }
 

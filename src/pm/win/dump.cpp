@@ -65,7 +65,7 @@ void System::close_active() {
     if (!a) {
         // Nothing is active: the topmost frame gets the request.
         for (Window* t : m_desktop->children)
-            if (t->cls && t->cls->name == WC_FRAME && t->visible_style()) {
+            if (t->is(ClassProperty::Frame) && t->visible_style()) {
                 a = t;
                 break;
             }
@@ -75,7 +75,7 @@ void System::close_active() {
 
 void System::close_all() {
     for (Window* t : m_desktop->children)
-        if (t->cls && t->cls->name == WC_FRAME) post(*this, t->hwnd, WM_CLOSE, 0, 0);
+        if (t->is(ClassProperty::Frame)) post(*this, t->hwnd, WM_CLOSE, 0, 0);
 }
 
 void System::quit() { post(*this, NULLHANDLE, WM_QUIT, 0, 0); }

@@ -33,8 +33,8 @@ namespace pm {
 
 namespace {
 
-bool is_frame(const Window* w) { return w && w->cls && w->cls->name == WC_FRAME; }
-bool is_menu(const Window* w) { return w && w->cls && w->cls->name == WC_MENU; }
+bool is_frame(const Window* w) { return w && w->is(ClassProperty::Frame); }
+bool is_menu(const Window* w) { return w && w->is(ClassProperty::Menu); }
 
 }  // namespace
 
@@ -159,6 +159,11 @@ void forget_screen_maximized(HWND frame) {
 bool desktop_is_screen() {
     System* sys = System::current();
     return sys && sys->windows_mode();
+}
+
+bool screen_has_window_manager() {
+    System* sys = System::current();
+    return !sys || !sys->windows_mode() || sys->host().window_manager_running();
 }
 
 Rect screen_work_area() {

@@ -19,6 +19,9 @@ bool desktop_is_screen();
 // edges), begun with button 1 pressed at press (desktop coordinates), to the user's window
 // manager, where it offers that; false when the window system must track the drag itself.
 bool hand_drag_to_screen(HWND frame, ULONG edges, Point press);
+// Windows mode: a window manager runs on the user's screen (it keeps minimised frames within
+// reach); always true in desktop mode, where the window system is the window manager.
+bool screen_has_window_manager();
 // Where a maximised frame goes: the screen less the user's panels in windows mode, the whole
 // desktop otherwise (desktop coordinates).
 Rect screen_work_area();

@@ -44,7 +44,7 @@ Window* deepest_at(Window* w, Point p /* in w's parent coordinates */) {
 }
 
 bool activation_exempt(const Window* top) {
-    return top->cls && (top->cls->name == WC_MENU || top->cls->name == WC_WINDOWLIST);
+    return top->is(ClassProperty::Menu) || top->is(ClassProperty::WindowList);
 }
 
 ULONG button_message(const InputEvent& ev, bool dblclk) {
@@ -286,7 +286,7 @@ void release_input_in(System& sys, Window* subtree, bool focus_too) {
         // Activation passes to the topmost other frame that can take it.
         for (Window* t : sys.desktop()->children) {
             if (t == subtree || !t->visible_style() || !t->enabled_style() || activation_exempt(t)) continue;
-            if (t->cls && t->cls->name == WC_FRAME) {
+            if (t->is(ClassProperty::Frame)) {
                 set_active(sys, t);
                 break;
             }

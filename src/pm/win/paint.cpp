@@ -421,7 +421,7 @@ void System::resize_desktop(int32_t width, int32_t height) {
     for (HWND h : tops) {
         Window* t = window(h);
         if (!t) continue;
-        if (dy && !(t->cls && t->cls->name == WC_WINDOWLIST) && !(t->style & WS_MAXIMIZED)) {
+        if (dy && !t->is(ClassProperty::WindowList) && !(t->style & WS_MAXIMIZED)) {
             SWP swp{};
             swp.fl = SWP_MOVE;
             swp.x = t->rect.x0;

@@ -183,24 +183,27 @@ const WindowClass* System::find_class(std::string_view name) const {
     return nullptr;
 }
 
-bool System::register_class(std::string_view name, PFNWP proc, ULONG style, ULONG cb_words) {
+bool System::register_class(std::string_view name, PFNWP proc, ULONG style, ULONG cb_words,
+                            ClassProperties properties) {
     if (name.empty() || !proc || cb_words > 1024) return false;
-    for (auto& c : m_classes) {
-        if (c->name == name) {
-            // Registering a class again replaces its procedure and style for new windows.
-            c->proc = proc;
-            c->style = style;
-            c->window_words = cb_words;
-            return true;
-        }
+    // Registering a class again replaces what it was registered with, for new windows.
+    WindowClass* c = nullptr;
+    for (auto& known : m_classes)
+        if (known->name == name) c = known.get();
+    if (!c) {
+        c = m_classes.emplace_back(std::make_unique<WindowClass>()).get();
+        c->name = std::string(name);
     }
-    auto c = std::make_unique<WindowClass>();
-    c->name = std::string(name);
     c->proc = proc;
     c->style = style;
     c->window_words = cb_words;
-    m_classes.push_back(std::move(c));
+    c->properties = properties;
     return true;
+}
+
+bool register_window_class(System& sys, std::string_view name, PFNWP proc, ULONG style, ULONG cb_words,
+                           ClassProperties properties) {
+    return sys.register_class(name, proc, style, cb_words, properties);
 }
 
 HWND System::ps_window(HPS hps) const {

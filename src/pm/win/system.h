@@ -81,7 +81,8 @@ public:
     size_t window_count() const { return m_windows.size(); }
 
     const WindowClass* find_class(std::string_view name) const;
-    bool register_class(std::string_view name, PFNWP proc, ULONG style, ULONG cb_words);
+    bool register_class(std::string_view name, PFNWP proc, ULONG style, ULONG cb_words,
+                        ClassProperties properties = {});
 
     // ---- presentation spaces and pointers ----
     gpi::PresentationSpace* ps(HPS hps) const {
@@ -222,13 +223,6 @@ private:
     uint32_t m_a11y_session = 0;
     std::unique_ptr<a11y::Bridge> m_bridge;
 };
-
-// The record a window-system class keeps for a window (window.h); null for an invalid window or
-// one without. Setting replaces (and frees) the record the window had; false for an invalid
-// window, which then frees data. Taking hands the record to the caller.
-ClassData* window_class_data(HWND hwnd);
-bool set_window_class_data(HWND hwnd, std::unique_ptr<ClassData> data);
-std::unique_ptr<ClassData> take_window_class_data(HWND hwnd);
 
 // Makes a System for the calling thread with the given host and classes. NULLHANDLE with error
 // set on failure. pm::initialize (pm/init.h) is the one that programs and tests call.

@@ -10,6 +10,7 @@
 
 #include "pm/base/geometry.h"
 #include "pm/base/surface.h"
+#include "pm/win/class_api.h"
 
 namespace pm {
 
@@ -18,12 +19,7 @@ struct WindowClass {
     PFNWP proc = nullptr;
     ULONG style = 0;
     ULONG window_words = 0;  // bytes
-};
-
-// The record a window-system class keeps for a window, out of reach of the program's window
-// words. The window owns it: it goes when the class replaces it or the window is freed.
-struct ClassData {
-    virtual ~ClassData() = default;
+    ClassProperties properties;  // what the window manager treats its windows as (class_api.h)
 };
 
 // A window's update region (window coordinates). It is changed only through the paint
@@ -117,6 +113,10 @@ struct Window {
     int32_t height() const { return rect.height(); }
     Rect local_rect() const { return {0, 0, rect.width(), rect.height()}; }
     bool visible_style() const { return (style & WS_VISIBLE) != 0; }
+    // The window's class registered it as p (class_api.h).
+    bool is(ClassProperty p) const { return cls && has(cls->properties.is, p); }
+    // A window of a class with dialog styles that has one of them (a frame with FS_DLGBORDER).
+    bool is_dialog() const { return cls && (style & cls->properties.dialog_style) != 0; }
     bool enabled_style() const { return (style & WS_DISABLED) == 0; }
 };
 

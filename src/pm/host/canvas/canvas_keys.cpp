@@ -8,14 +8,15 @@
 //   moves Escape or the arrows still gives the right VK_*. Enter on the main block is VK_NEWLINE,
 //   Enter on the keypad VK_ENTER; shift+tab is VK_BACKTAB; "AltGraph" is VK_ALTGRAF. With num
 //   lock off the browser already names the keypad's keys as cursor keys.
-// - The character is the key's text when that is one character of ASCII or Latin-1 (the window
-//   system's character codes are one byte); under Ctrl the browser still names the letter, so
+// - The character is the key's text when that is one code point that types a character by the
+//   window system's one rule (base/utf8.h: the graphic characters of Latin-1); under Ctrl the browser still names the letter, so
 //   ctrl+a carries 'a'. The few keys whose character is fixed (space, Enter, Tab, Backspace,
 //   Escape) get it from the table.
 #include "pm/host/canvas/canvas_keys.h"
 
 #include <pm/pmwin.h>
 
+#include "pm/base/utf8.h"
 #include "pm/host/pc_keys.h"
 
 namespace pm::canvas {
@@ -45,34 +46,6 @@ constexpr VkEntry k_virtual_keys[] = {
     {"PrintScreen", VK_PRINTSCRN, 0},   {"ContextMenu", VK_CONTEXTMENU, 0},
 };
 
-// The one code point of UTF-8 text, or 0 when the text is empty or longer than one character.
-uint32_t single_code_point(std::string_view s) {
-    if (s.empty()) return 0;
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    if (b0 < 0x80) return s.size() == 1 ? b0 : 0;
-    size_t len = 0;
-    uint32_t cp = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        len = 2;
-        cp = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3;
-        cp = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4;
-        cp = b0 & 0x07;
-    } else {
-        return 0;
-    }
-    if (s.size() != len) return 0;
-    for (size_t i = 1; i < len; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    return cp;
-}
-
 }  // namespace
 
 KeyMeaning translate_key(std::string_view code, std::string_view key, uint32_t mods) {
@@ -91,10 +64,7 @@ KeyMeaning translate_key(std::string_view code, std::string_view key, uint32_t m
     if (k.vk == VK_TAB && (mods & kShift)) k.vk = VK_BACKTAB;
     // AltGr types characters: it is not Alt to the window system.
     if (k.vk == VK_ALTGRAF) k.modifiers &= USHORT(~KC_ALT);
-    if (k.vk == 0) {
-        const uint32_t cp = single_code_point(key);
-        if (cp >= 0x20 && cp <= 0xFF && cp != 0x7F) k.ch = USHORT(cp);
-    }
+    if (k.vk == 0) k.ch = typed_char_of_text(key);
     return k;
 }
 

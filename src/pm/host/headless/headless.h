@@ -95,6 +95,9 @@ public:
         Point pos;
     };
     void set_takes_window_drags(bool takes) { m_takes_drags = takes; }
+    // Whether that window manager runs (it does unless a test says otherwise).
+    void set_window_manager_running(bool runs) { m_window_manager = runs; }
+    bool window_manager_running() override { return m_window_manager; }
     const std::vector<WindowDrag>& window_drags() const { return m_drags; }
     bool begin_window_drag(uint32_t id, uint8_t edges, Point pos) override {
         if (!m_windows_mode || !m_takes_drags) return false;
@@ -139,6 +142,7 @@ private:
     bool m_windows_mode = false;
     Rect m_work_area;
     bool m_takes_drags = false;
+    bool m_window_manager = true;
     std::vector<WindowDrag> m_drags;
     bool m_drag_release = false;
     uint32_t m_clock = 1000;

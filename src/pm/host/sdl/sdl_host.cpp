@@ -1191,10 +1191,9 @@ void SdlHost::key(const SDL_KeyboardEvent& k, HostClient& client) {
     if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT &&
         SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
         std::string_view t(next.text.text);
-        size_t used = 0;
-        const uint32_t cp = sdl::decode_utf8(t, used);
-        if (ev.ch == 0) ev.ch = sdl::char_from_code_point(cp);
-        rest.assign(t.substr(used));
+        const USHORT ch = sdl::take_text_char(t);
+        if (ev.ch == 0) ev.ch = ch;
+        rest.assign(t);
     }
     if (ev.ch == 0 && ev.vk == 0) ev.ch = sdl::fallback_char(k.keysym.sym, k.keysym.mod);
     m_keys.down(size_t(code), ev, k.repeat != 0);
@@ -1204,9 +1203,7 @@ void SdlHost::key(const SDL_KeyboardEvent& k, HostClient& client) {
 
 void SdlHost::text(std::string_view utf8, uint32_t time, HostClient& client) {
     while (!utf8.empty()) {
-        size_t used = 0;
-        const USHORT ch = sdl::char_from_code_point(sdl::decode_utf8(utf8, used));
-        utf8.remove_prefix(std::max<size_t>(used, 1));
+        const USHORT ch = sdl::take_text_char(utf8);
         if (ch == 0) continue;
         InputEvent ev;
         ev.kind = InputEvent::Kind::KeyDown;

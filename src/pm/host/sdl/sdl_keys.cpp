@@ -10,7 +10,8 @@
 //   keypad. The keys that the PC sends with an 0xE0 prefix get one byte each in 0x5A..0x69, the
 //   way PM numbers them (keypad Enter 0x5A ... Delete 0x69), so that every key has one byte.
 //   They come from SDL's scan code, which names the physical key whatever the layout.
-// - Characters come from SDL's text input (see sdl_host.cpp). The few keys whose character is
+// - Characters come from SDL's text input (see sdl_host.cpp), each code point by the window
+//   system's one rule (base/utf8.h). The few keys whose character is
 //   fixed (space, Enter, Tab, Backspace, Escape) get it here, because SDL sends no text for
 //   control characters.
 #include "pm/host/sdl/sdl_keys.h"
@@ -19,6 +20,7 @@
 
 #include <pm/pmwin.h>
 
+#include "pm/base/utf8.h"
 #include "pm/host/pc_keys.h"
 
 namespace pm::sdl {
@@ -127,46 +129,10 @@ USHORT fallback_char(SDL_Keycode sym, uint16_t mod) {
     return USHORT(sym);
 }
 
-uint32_t decode_utf8(std::string_view text, size_t& used) {
-    used = 0;
-    if (text.empty()) return 0;
-    const auto b0 = static_cast<unsigned char>(text[0]);
-    int extra = 0;
-    uint32_t cp = 0;
-    uint32_t min = 0;
-    if (b0 < 0x80) {
-        used = 1;
-        return b0;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = b0 & 0x1F;
-        min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = b0 & 0x0F;
-        min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = b0 & 0x07;
-        min = 0x10000;
-    } else {
-        used = 1;
-        return 0xFFFD;
-    }
-    for (int i = 1; i <= extra; ++i) {
-        if (size_t(i) >= text.size() || (static_cast<unsigned char>(text[size_t(i)]) & 0xC0) != 0x80) {
-            used = size_t(i);
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (static_cast<unsigned char>(text[size_t(i)]) & 0x3F);
-    }
-    used = size_t(extra) + 1;
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
-    return cp;
-}
-
-USHORT char_from_code_point(uint32_t cp) {
-    return cp <= 0xFF ? USHORT(cp) : 0;
+USHORT take_text_char(std::string_view& text) {
+    const Utf8Char c = decode_utf8(text);
+    text.remove_prefix(c.length);
+    return c.well_formed ? typed_char(c.code_point) : 0;
 }
 
 }  // namespace pm::sdl

@@ -28,12 +28,8 @@ KeyMeaning translate_key(SDL_Keycode sym, SDL_Scancode code, uint16_t mod);
 // 0 for every other key.
 USHORT fallback_char(SDL_Keycode sym, uint16_t mod);
 
-// Decodes the first code point of UTF-8 text; returns it and the bytes it took in used, or
-// 0xFFFD (and at least one byte) for a malformed sequence. used is 0 for empty text.
-uint32_t decode_utf8(std::string_view text, size_t& used);
-
-// The character code a text code point gives: ASCII and Latin-1 as they are, 0 for anything
-// beyond (the window system's character codes are one byte wide).
-USHORT char_from_code_point(uint32_t cp);
+// Takes the first code point (or malformed piece) off the text of a text-input event and returns
+// the character it types by the window system's rule (base/utf8.h), 0 for none.
+USHORT take_text_char(std::string_view& text);
 
 }  // namespace pm::sdl

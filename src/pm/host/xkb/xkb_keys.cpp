@@ -24,6 +24,7 @@
 
 #include <pm/pmwin.h>
 
+#include "pm/base/utf8.h"
 #include "pm/host/pc_keys.h"
 
 namespace pm::xkb {
@@ -107,8 +108,12 @@ UCHAR scan_code(uint32_t keycode) {
 }
 
 USHORT char_from_keysym(uint32_t keysym) {
-    const uint32_t cp = xkb_keysym_to_utf32(keysym);
-    return cp >= 0x20 && cp <= 0xFF && cp != 0x7F ? USHORT(cp) : 0;
+    // 0 for a symbol that is no character.
+    return typed_char(xkb_keysym_to_utf32(keysym));
+}
+
+USHORT char_from_composed(uint32_t keysym, std::string_view utf8) {
+    return keysym != XKB_KEY_NoSymbol ? char_from_keysym(keysym) : typed_char_of_text(utf8);
 }
 
 KeyMeaning translate_key(uint32_t keysym, uint32_t keycode, uint16_t state, bool down) {

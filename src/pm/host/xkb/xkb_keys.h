@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include <pm/pmdef.h>
 
@@ -35,8 +36,13 @@ KeyMeaning translate_key(uint32_t keysym, uint32_t keycode, uint16_t state, bool
 // every Wayland compositor's keymap numbers keys), 0 for a key that has none.
 UCHAR scan_code(uint32_t keycode);
 
-// The character code of a key symbol: Latin-1 as it is, 0 for a symbol that types nothing or
-// types a character beyond Latin-1 (the window system's character codes are one byte wide).
+// The character code of a key symbol by the window system's one rule (base/utf8.h): a graphic
+// character of Latin-1 as it is, 0 for a symbol that types nothing, a control, or a character
+// beyond Latin-1 (the window system's character codes are one byte wide).
 USHORT char_from_keysym(uint32_t keysym);
+
+// The character a finished compose sequence types: its one symbol's when it has one (keysym is
+// not XKB_KEY_NoSymbol), else its text's when that is one code point, by the same rule.
+USHORT char_from_composed(uint32_t keysym, std::string_view utf8);
 
 }  // namespace pm::xkb

@@ -4,9 +4,8 @@
 // - Each key is looked up with the modifiers and group the host gives with the event itself, so
 //   the result never depends on events this client did not see, such as keys pressed while
 //   another window had the focus.
-// - A compose sequence ends in one symbol or in a text; either becomes a character only when it
-//   is one byte wide (ASCII, or Latin-1 in two UTF-8 bytes), as the window system's character
-//   codes are.
+// - A compose sequence ends in one symbol or in a text; either becomes a character by the window
+//   system's one rule for typed code points (base/utf8.h), as a key's symbol does.
 #include "pm/host/xkb/xkb_layout.h"
 
 #include <xkbcommon/xkbcommon-compose.h>
@@ -86,19 +85,11 @@ Layout::Symbol Layout::key(uint32_t keycode, uint32_t mods, uint32_t group, bool
         break;
     case XKB_COMPOSE_COMPOSED: {
         s.compose = Compose::Composed;
-        const xkb_keysym_t result = xkb_compose_state_get_one_sym(m->compose);
-        if (result != XKB_KEY_NoSymbol) {
-            s.ch = char_from_keysym(result);
-        } else {
-            char utf8[8] = "";
-            xkb_compose_state_get_utf8(m->compose, utf8, sizeof utf8);
-            const auto b0 = static_cast<unsigned char>(utf8[0]);
-            const auto b1 = static_cast<unsigned char>(utf8[1]);
-            // Only one-byte character codes: ASCII, or Latin-1 in two UTF-8 bytes.
-            if (b0 >= 0x20 && b0 < 0x80 && utf8[1] == 0) s.ch = b0;
-            else if ((b0 == 0xC2 || b0 == 0xC3) && (b1 & 0xC0) == 0x80 && utf8[2] == 0)
-                s.ch = uint16_t(((b0 & 0x1F) << 6) | (b1 & 0x3F));
-        }
+        // A text too long for the buffer is more than one character, so it types none.
+        char utf8[8] = "";
+        const int n = xkb_compose_state_get_utf8(m->compose, utf8, sizeof utf8);
+        const std::string_view text(utf8, n > 0 && size_t(n) < sizeof utf8 ? size_t(n) : 0);
+        s.ch = char_from_composed(xkb_compose_state_get_one_sym(m->compose), text);
         xkb_compose_state_reset(m->compose);
         break;
     }
