@@ -15,12 +15,13 @@ add_library(freetype_web STATIC
   ${ft}/src/base/ftbitmap.c
   ${ft}/src/truetype/truetype.c
   ${ft}/src/sfnt/sfnt.c
-  ${ft}/src/smooth/smooth.c
-  # The sfnt module reads compressed (WOFF) containers through it; Debian's configuration has it.
-  ${ft}/src/gzip/ftgzip.c)
+  ${ft}/src/smooth/smooth.c)
 target_include_directories(freetype_web SYSTEM PUBLIC ${ft}/include)
-target_include_directories(freetype_web PRIVATE ${PROJECT_SOURCE_DIR}/web/freetype)
-target_compile_definitions(freetype_web PRIVATE FT2_BUILD_LIBRARY "FT_CONFIG_MODULES_H=<pm_ftmodule.h>")
+# Debian's configuration less what the page's face never asks for (web/freetype/pm_ftoption.h);
+# whatever includes FreeType's headers sees the same configuration.
+target_include_directories(freetype_web PUBLIC ${PROJECT_SOURCE_DIR}/web/freetype)
+target_compile_definitions(freetype_web PRIVATE FT2_BUILD_LIBRARY "FT_CONFIG_MODULES_H=<pm_ftmodule.h>"
+                           PUBLIC "FT_CONFIG_OPTIONS_H=<pm_ftoption.h>")
 # FreeType's own code, not ours: its warnings are not ours to mend.
 target_compile_options(freetype_web PRIVATE -w)
 unset(ft)

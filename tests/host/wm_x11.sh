@@ -2,8 +2,9 @@
 # Windows mode obeying what the window manager and other clients do to our windows, on a private
 # Xvfb with no window manager or under Debian's openbox: sizes from outside, a maximise by the
 # window manager, the keyboard after menus and dialogs close, minimise and the way back, a
-# pressed button dragged off and back with a jumping pointer, the About dialog's place, and the
-# window manager killed in the middle of a drag.
+# pressed button dragged off and back with a jumping pointer, the About dialog's place, a drag
+# of the title bar handed to the window manager, and the window manager killed in the middle of
+# a drag.
 #
 #   wm_x11.sh PROGRAM CASE none|openbox HOST SCALE
 #
@@ -353,6 +354,40 @@ wm-killed)
   # Back on the root, where the drag left it.
   toplevel() { xwininfo -tree -id "$wid" | grep -q 'Parent window id: .*(the root window)'; }
   poll 10 toplevel || fail "the window was not given back to the screen"
+  h=($(geometry "$wid"))
+  r=($red_up)
+  xdotool mousemove $((h[0] + r[0] - f[0])) $((h[1] + f[3] - 1 - r[1])) click 1
+  expect_shows "$wid" "$work/frame-start-red.png" "the red step of a click on red > where it is drawn"
+  ;;
+
+title-drag)
+  # A drag of the title bar is the window manager's: it moves the window on its own (here while
+  # the program is stopped, so that the window system cannot be what moves it), and from then
+  # on clicks land on what is drawn where the window went.
+  [[ $wm == openbox ]] || fail "a drag handed to the window manager needs one"
+  headless start-red "click $red_up"
+  crop start-red "$(frame_rect start-red)" "$work/frame-start-red.png"
+  f=($(frame_rect start))
+  start_x
+  start_app
+  g=($(geometry "$wid"))
+  xdotool mousemove $((g[0] + g[2] / 2)) $((g[1] + 6 * scale)) mousedown 1
+  # The window manager takes the pointer at the press's place, and moves the window with what
+  # comes after.
+  for _ in 1 2 3 4; do xdotool mousemove_relative -- 10 5; sleep 0.05; done
+  moved() { local h=($(geometry "$wid")); ((h[0] != g[0] || h[1] != g[1])); }
+  poll 10 moved || fail "the drag did not move the window"
+  kill -STOP "$app_pid"
+  stopped=($(geometry "$wid"))
+  for _ in 1 2 3; do xdotool mousemove_relative -- 30 20; sleep 0.05; done
+  on_its_own() { local h=($(geometry "$wid")); ((h[0] == g[0] + 130 && h[1] == g[1] + 80)); }
+  if ! poll 10 on_its_own; then
+    now=($(geometry "$wid"))
+    kill -CONT "$app_pid"
+    fail "with the program stopped the window went from ${stopped[*]} to ${now[*]}, not by the drag to $((g[0] + 130)),$((g[1] + 80))"
+  fi
+  kill -CONT "$app_pid"
+  xdotool mouseup 1
   h=($(geometry "$wid"))
   r=($red_up)
   xdotool mousemove $((h[0] + r[0] - f[0])) $((h[1] + f[3] - 1 - r[1])) click 1

@@ -3,8 +3,9 @@
 //
 // What it implements of the seam (host.h), beside the other hosts':
 //   modes      windows (the default) and desktop
-//   drags      none handed over: SDL offers no way to give a drag under way to the window
-//              manager, so the window system tracks a drag itself and moves the window
+//   drags      on X11, handed to a running window manager that offers _NET_WM_MOVERESIZE
+//              (begin_window_drag, through the Xlib SDL loaded); elsewhere, and without one,
+//              the window system tracks a drag itself and moves the window
 //   icons      one, the largest size the program gives (SDL_SetWindowIcon)
 //   clipboard  SDL's, which is the desktop's (CLIPBOARD on X11, the data device on Wayland)
 //   scale      device_scale from Xft.dpi and the X screen's density, else SDL's display density
@@ -51,7 +52,9 @@
 // - A window surface that cannot be had while the display is there is a failed allocation, and
 //   is reported as one (with the size that failed), not as a lost display.
 // - Mouse: SDL's left, right and middle buttons are PM's buttons 1, 2 and 3. While any button is
-//   held the mouse is captured, so the release arrives even outside the window.
+//   held the mouse is captured, so the release arrives even outside the window. A drag handed to
+//   the window manager lets go of the capture and of the button (sdl_x11.h: SDL is sent the
+//   release it would otherwise never see), and the release SDL then reports is not passed on.
 // - Keys: the virtual key and scan code come from sdl_keys.cpp; the character from SDL's text
 //   input, which follows its key-down in SDL's queue (both come from the same X key event), so a
 //   key-down takes the text event right behind it. Text that arrives on its own (an input method
@@ -89,6 +92,7 @@
 #include <pm/pmwin.h>
 
 #include "pm/base/limits.h"
+#include "pm/host/ewmh.h"
 #include "pm/host/host.h"
 #include "pm/host/messages.h"
 #include "pm/host/host_state.h"
@@ -336,6 +340,9 @@ public:
     std::optional<std::string> clipboard_text() override;
     bool set_clipboard_text(const std::string& text) override;
     void alarm() override;
+    bool begin_window_drag(uint32_t id, uint8_t edges, Point pos) override {
+        return m_windows_mode && m_windows.begin_drag(id, edges, pos);
+    }
     Point screen_origin() const override {
         int x = 0, y = 0;
         if (!m_windows_mode && m_window) SDL_GetWindowPosition(m_window.get(), &x, &y);
@@ -400,6 +407,7 @@ private:
     void raise_window(NativeWindow& n) override;
     bool window_manager_running() override;
     void focus_window(NativeWindow& n) override;
+    bool hand_drag(NativeWindow& n, uint8_t edges, Point pos) override;
     NativeWindow* native_of(Uint32 sdl_window_id);
     // The window's surface; ends the process when it cannot be had.
     SDL_Surface* native_surface(NativeWindow& n);
@@ -429,6 +437,7 @@ private:
     int m_points_w = 1;  // window size in SDL's window coordinates (pointer positions)
     int m_points_h = 1;
     uint32_t m_buttons = 0;  // bit per PM button held
+    uint32_t m_handed_ups = 0;  // the same, of buttons held in a drag handed to the window manager
     bool m_shown_once = false;
     bool m_exit_after_first_frame = false;
     PendingQuit m_quit;
@@ -688,6 +697,28 @@ bool SdlHost::window_manager_running() {
     const auto& all = m_windows.windows();
     void* display = all.empty() ? nullptr : sdl::x11_display(window_of(*all.front()));
     return !display || sdl::x11_window_manager(display);
+}
+
+bool SdlHost::hand_drag(NativeWindow& n, uint8_t edges, Point pos) {
+    // Only SDL on X11 can hand a drag under way to a window manager (SDL's Wayland driver offers
+    // a compositor's move only from its own hit test, decided before the press is ours), and
+    // only a running one takes it; else the window system tracks the drag itself.
+    void* display = sdl::x11_display(window_of(n));
+    const uint32_t direction = moveresize_direction(edges);
+    if (!display || direction == kNoMoveResize || m_buttons == 0 || !window_manager_running()) return false;
+    // The drag's button: the first held, as X numbers it (PM's 2 is the right button, X's 3).
+    const unsigned button = (m_buttons & (1u << 1)) ? 1 : (m_buttons & (1u << 2)) ? 3 : 2;
+    // Our capture (and SDL's own, while it sees a button down) lets go for the window manager's.
+    SDL_CaptureMouse(SDL_FALSE);
+    if (!sdl::x11_hand_drag(display, sdl::x11_window(window_of(n)), pos.x, m_height - 1 - pos.y, direction, button)) {
+        SDL_CaptureMouse(SDL_TRUE);
+        return false;
+    }
+    // The buttons are the window manager's now: the releases SDL reports for them are not the
+    // user's (the window system has its release from NativeWindows::settle).
+    m_handed_ups |= m_buttons;
+    m_buttons = 0;
+    return true;
 }
 
 void SdlHost::focus_window(NativeWindow& n) {
@@ -1126,6 +1157,13 @@ bool SdlHost::mouse_button(const SDL_MouseButtonEvent& b, HostClient& client) {
     // title bar): its place on the screen is then no guide, the pointer's own is.
     const bool held = m_buttons != 0;
     NativeWindow* in = m_windows_mode ? native_of(b.windowID) : nullptr;
+    if (m_handed_ups & bit) {
+        // A button held in a drag handed to the window manager: its release (sent at the
+        // hand-over, or the user's own if it came first) is no act of the user's on us. A press
+        // means SDL has seen the button up already: from here on it is ours again.
+        m_handed_ups &= ~bit;
+        if (b.type == SDL_MOUSEBUTTONUP) return false;
+    }
     if (b.type == SDL_MOUSEBUTTONDOWN) {
         if (m_buttons == 0) SDL_CaptureMouse(SDL_TRUE);
         if (m_buttons == 0 && in) {

@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 namespace pm::sdl {
 
@@ -96,6 +97,86 @@ bool x11_window_manager(void* display) {
     const std::string name = "WM_S" + std::to_string(calls.screen(d));
     const Atom selection = calls.intern(d, name.c_str(), 0);
     return selection != 0 && calls.owner(d, selection) != 0;
+}
+
+bool x11_hand_drag(void* display, unsigned long window, int x, int y, unsigned direction, unsigned button) {
+    using Intern = Atom (*)(Display*, const char*, int);
+    using Property = int (*)(Display*, Window, Atom, long, long, int, Atom, Atom*, int*, unsigned long*,
+                             unsigned long*, unsigned char**);
+    using Free = int (*)(void*);
+    using Root = Window (*)(Display*);
+    using Ungrab = int (*)(Display*, Time);
+    using Send = int (*)(Display*, Window, int, long, XEvent*);
+    using Flush = int (*)(Display*);
+    struct Calls {
+        Intern intern = nullptr;
+        Property property = nullptr;
+        Free free = nullptr;
+        Root root = nullptr;
+        Ungrab ungrab = nullptr;
+        Send send = nullptr;
+        Flush flush = nullptr;
+    };
+    static const Calls calls = [] {
+        Calls c;
+        void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib) return c;
+        c.intern = reinterpret_cast<Intern>(dlsym(lib, "XInternAtom"));
+        c.property = reinterpret_cast<Property>(dlsym(lib, "XGetWindowProperty"));
+        c.free = reinterpret_cast<Free>(dlsym(lib, "XFree"));
+        c.root = reinterpret_cast<Root>(dlsym(lib, "XDefaultRootWindow"));
+        c.ungrab = reinterpret_cast<Ungrab>(dlsym(lib, "XUngrabPointer"));
+        c.send = reinterpret_cast<Send>(dlsym(lib, "XSendEvent"));
+        c.flush = reinterpret_cast<Flush>(dlsym(lib, "XFlush"));
+        dlclose(lib);
+        return c;
+    }();
+    if (!display || !window || !calls.intern || !calls.property || !calls.free || !calls.root || !calls.ungrab ||
+        !calls.send || !calls.flush)
+        return false;
+    Display* d = static_cast<Display*>(display);
+    const Window root = calls.root(d);
+    const Atom supported = calls.intern(d, "_NET_SUPPORTED", 0);
+    const Atom moveresize = calls.intern(d, "_NET_WM_MOVERESIZE", 0);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool offered = false;
+    if (calls.property(d, root, supported, 0, 1024, 0, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        // Xlib hands 32-bit items as longs.
+        const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; type == XA_ATOM && format == 32 && i < count && !offered; ++i)
+            offered = atoms[i] == moveresize;
+        calls.free(data);
+    }
+    if (!offered) return false;
+
+    calls.ungrab(d, CurrentTime);
+    XEvent m{};
+    m.xclient.type = ClientMessage;
+    m.xclient.window = window;
+    m.xclient.message_type = moveresize;
+    m.xclient.format = 32;
+    m.xclient.data.l[0] = x;
+    m.xclient.data.l[1] = y;
+    m.xclient.data.l[2] = long(direction);
+    m.xclient.data.l[3] = long(button);
+    m.xclient.data.l[4] = 1;  // from an application
+    calls.send(d, root, 0, SubstructureRedirectMask | SubstructureNotifyMask, &m);
+
+    XEvent up{};
+    up.xbutton.type = ButtonRelease;
+    up.xbutton.window = window;
+    up.xbutton.root = root;
+    up.xbutton.time = CurrentTime;
+    up.xbutton.button = button;
+    up.xbutton.state = button >= 1 && button <= 5 ? Button1Mask << (button - 1) : 0;
+    up.xbutton.same_screen = 1;
+    calls.send(d, window, 0, ButtonReleaseMask, &up);
+    calls.flush(d);
+    return true;
 }
 
 X11Density x11_density() {

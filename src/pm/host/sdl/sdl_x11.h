@@ -22,6 +22,15 @@ bool x11_pointer(void* display, int& x, int& y);
 // says); false when display is null.
 bool x11_window_manager(void* display);
 
+// Hands the drag of window under way, with X button button held, to the window manager as
+// EWMH's _NET_WM_MOVERESIZE (direction 0 to 8, from the root point x, y). Only a window
+// manager that says it offers this (_NET_SUPPORTED) is asked; false when none does, or display
+// is null. The pointer is let go first, for the window manager to take it. SDL keeps the button
+// down until it sees the release, which now goes to the window manager, and would take the next
+// press of that button for no change: so the window also gets a release of the button now, sent
+// to itself, which SDL reports like any release.
+bool x11_hand_drag(void* display, unsigned long window, int x, int y, unsigned direction, unsigned button);
+
 // What the X server says of the screen's density, for the device scale: the Xft.dpi line of its
 // resource database (the desktop's own setting) and the core screen's pixels per inch. Each is
 // 0 where the server says nothing (or there is no X display).
