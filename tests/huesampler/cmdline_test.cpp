@@ -174,7 +174,7 @@ void PrintTo(const ArgCase& c, std::ostream* os) { *os << c.name; }
 const ArgCase kArgCases[] = {
     {"Help", {"--help"}, 0,
      {"Usage: huesampler [--help | --version]", "PM_HOST", "PM_MODE", "PM_DESKTOP", "PM_SCALE", "PM_SCRIPT", "DISPLAY",
-      "XDG_CONFIG_HOME", "Alt+F4", "Space", "Exit status", "  3  ", "  4  "},
+      "XDG_CONFIG_HOME", "Alt+F4", "Space", "Exit status", "  3  ", "  4  ", "libsdl2-2.0-0"},
      nullptr},
     {"Version", {"--version"}, 0, {"huesampler " HUESAMPLER_VERSION "\n"}, nullptr},
     {"UnknownOption", {"--frobnicate"}, 2, {}, "unknown option '--frobnicate'"},

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "pm/host/headless/headless.h"
@@ -18,10 +19,24 @@ namespace pm {
 namespace {
 
 #if PM_WITH_SDL2
+// What else can show the program where SDL2 cannot: the hosts this build has for the displays
+// that are set.
+std::string other_hosts(const HostSettings& settings) {
+    std::string hosts;
+#ifdef PM_WITH_X11
+    if (settings.x_display) hosts = "PM_HOST=x11";
+#endif
+#ifdef PM_WITH_WAYLAND
+    if (settings.wayland_display) hosts += std::string(hosts.empty() ? "" : " or ") + "PM_HOST=wayland";
+#endif
+    return hosts.empty() ? "PM_HOST=headless" : hosts;
+}
+
 // The SDL2 host is a module of its own (see host/sdl/sdl_module.cpp), loaded when it is asked for
 // from where the build and the installation put it beside the program: PM_SDL_MODULE, relative
 // to the directory of the program's own file. Nothing from the environment names the path. It
-// stays loaded for the rest of the process.
+// stays loaded for the rest of the process. The package only recommends SDL2, so its library
+// may well be missing: then, and when the module itself is, the message says what to install.
 std::unique_ptr<Host> load_sdl_host(const HostSettings& settings, std::string& error) {
     char exe[4096];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -30,15 +45,24 @@ std::unique_ptr<Host> load_sdl_host(const HostSettings& settings, std::string& e
         path.assign(exe, size_t(n));
         path.resize(path.rfind('/') + 1);
     }
-    path += PM_SDL_MODULE;
+    path = std::filesystem::path(path + PM_SDL_MODULE).lexically_normal().string();
+    const std::string cannot = std::string(program_name()) + ": cannot show the program through SDL2: ";
+    if (::access(path.c_str(), F_OK) != 0) {
+        error = cannot + "its module " + path + " is missing (it comes with the program: reinstall the package " +
+                program_name() + "), or use " + other_hosts(settings);
+        return nullptr;
+    }
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     using Make = Host* (*)(const HostSettings*, std::string*);
     const auto make = module ? reinterpret_cast<Make>(dlsym(module, "pm_make_sdl_host")) : nullptr;
     if (!make) {
         const char* why = dlerror();
-        error = std::string(program_name()) + ": cannot load the SDL2 host (" + (why ? why : path.c_str()) + ")";
-        // The package only recommends SDL2: say what is missing when it is the library.
-        if (why && std::strstr(why, "libSDL2")) error += "; install SDL2 (Debian: libsdl2-2.0-0), or use PM_HOST=x11";
+        const std::string detail = why ? why : path;
+        if (detail.find("libSDL2") != std::string::npos)
+            error = cannot + "the SDL2 library is not installed (" + detail +
+                    "); install the package libsdl2-2.0-0 (apt install libsdl2-2.0-0), or use " + other_hosts(settings);
+        else
+            error = cannot + "its module does not load (" + detail + ")";
         if (module) dlclose(module);
         return nullptr;
     }
@@ -120,9 +144,10 @@ std::unique_ptr<Host> make_host(const HostSettings& settings, std::string& error
     return nullptr;
 }
 
-std::unique_ptr<Host> make_host_from_environment(std::string& error) {
+std::unique_ptr<Host> make_host_from_environment(std::string& error, Environment& env) {
     HostSettings settings;
     if (!parse_host_settings(settings, error)) return nullptr;
+    env = settings.env;
     return make_host(settings, error);
 }
 

@@ -18,14 +18,25 @@
 //   of the text while we own it; the answer is written to the requestor's property in one piece,
 //   which the server's request limit (with BIG-REQUESTS, megabytes) always allows for text of at
 //   most CLIP_MAXTEXT bytes. Requests from before we took the selection are refused, as ICCCM asks.
-// - The selection goes with the program: there is no hand-over to a clipboard manager at exit.
+// - At the end (hand_over): a program that still owns the selection asks the clipboard manager,
+//   if one runs, to take a copy: ConvertSelection of CLIPBOARD_MANAGER to SAVE_TARGETS, the
+//   property on our window naming the targets worth keeping. The manager then reads them from
+//   us like any requestor, and its SelectionNotify says it is done. The wait is bounded by
+//   kHandOverTime (2 s): a manager answers in a few round trips, milliseconds even on a loaded
+//   desktop, and the windows are already gone, so only a shell or session manager waiting for
+//   the process sees the bound, and a hung manager costs it two seconds rather than the ten or
+//   five that GTK 3 and Qt allow. The wait ends early when the manager takes the selection
+//   (we have nothing more to serve) or the connection breaks.
 #include "pm/host/x11/x11_clipboard.h"
+
+#include <poll.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <pm/pmwin.h>
 
@@ -34,7 +45,8 @@ namespace pm::x11 {
 namespace {
 
 constexpr const char* k_names[] = {"CLIPBOARD", "UTF8_STRING", "TARGETS", "TEXT", "INCR", "PM_CLIPBOARD",
-                                   "text/plain;charset=utf-8", "SAVE_TARGETS"};
+                                   "text/plain;charset=utf-8", "SAVE_TARGETS", "CLIPBOARD_MANAGER",
+                                   "PM_CLIPBOARD_SAVE"};
 
 template <class T>
 struct Free {
@@ -183,6 +195,45 @@ bool Clipboard::handle(const xcb_generic_event_t* ev) {
     }
     }
     return false;
+}
+
+void Clipboard::hand_over(xcb_timestamp_t time) {
+    if (!m_owned || !m_interned || xcb_connection_has_error(m_c)) return;
+    std::unique_ptr<xcb_get_selection_owner_reply_t, Free<xcb_get_selection_owner_reply_t>> manager(
+        xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_atoms[CLIPBOARD_MANAGER]), nullptr));
+    if (!manager || manager->owner == XCB_NONE) return;
+    // The targets to keep: the text, as each of its names.
+    std::vector<xcb_atom_t> keep = {m_atoms[UTF8_STRING], m_atoms[TEXT_PLAIN_UTF8]};
+    if (is_ascii(m_text)) keep.push_back(XCB_ATOM_STRING);
+    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_window, m_atoms[SAVE_PROPERTY], XCB_ATOM_ATOM, 32,
+                        uint32_t(keep.size()), keep.data());
+    if (time == XCB_CURRENT_TIME) time = m_owned_since;
+    xcb_convert_selection(m_c, m_window, m_atoms[CLIPBOARD_MANAGER], m_atoms[SAVE_TARGETS], m_atoms[SAVE_PROPERTY],
+                          time);
+    xcb_flush(m_c);
+    const Clock::time_point deadline = Clock::now() + kHandOverTime;
+    for (;;) {
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(m_c)) {
+            const uint8_t type = ev->response_type & 0x7F;
+            bool done = false;
+            if (type == XCB_SELECTION_REQUEST) {
+                serve(*reinterpret_cast<const xcb_selection_request_event_t*>(ev));
+            } else if (type == XCB_SELECTION_CLEAR) {
+                handle(ev);
+                done = !m_owned;
+            } else if (type == XCB_SELECTION_NOTIFY) {
+                const auto* n = reinterpret_cast<const xcb_selection_notify_event_t*>(ev);
+                done = n->requestor == m_window && n->selection == m_atoms[CLIPBOARD_MANAGER];
+            }
+            std::free(ev);
+            if (done) return;
+        }
+        if (xcb_connection_has_error(m_c)) return;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return;
+        pollfd fd{xcb_get_file_descriptor(m_c), POLLIN, 0};
+        ::poll(&fd, 1, int(left) + 1);
+    }
 }
 
 void Clipboard::serve(const xcb_selection_request_event_t& r) {

@@ -44,13 +44,32 @@ public:
     void set_window(xcb_window_t window);
     // Takes the selection with this text; false when the server gave it to someone else.
     bool set_text(const std::string& text, xcb_timestamp_t time);
+    // The program ends: when it owns the selection and a clipboard manager runs (the owner of
+    // CLIPBOARD_MANAGER), the manager is asked to take a copy (SAVE_TARGETS, the freedesktop
+    // clipboard-manager convention), and its requests are served until it says it is done,
+    // until it takes the selection itself, or until kHandOverTime has passed: a silent manager
+    // delays the end by no more than that. Other events meanwhile are dropped.
+    void hand_over(xcb_timestamp_t time);
+    static constexpr std::chrono::milliseconds kHandOverTime{2000};
     // SelectionRequest (another program asks for the text), SelectionClear (another program
     // took the selection) and SelectionNotify (the answer to our request); true when ev was one
     // of them.
     bool handle(const xcb_generic_event_t* ev);
 
 private:
-    enum Atom { CLIPBOARD, UTF8_STRING, TARGETS, TEXT, INCR, PROPERTY, TEXT_PLAIN_UTF8, SAVE_TARGETS, ATOM_COUNT };
+    enum Atom {
+        CLIPBOARD,
+        UTF8_STRING,
+        TARGETS,
+        TEXT,
+        INCR,
+        PROPERTY,
+        TEXT_PLAIN_UTF8,
+        SAVE_TARGETS,
+        CLIPBOARD_MANAGER,
+        SAVE_PROPERTY,
+        ATOM_COUNT
+    };
     bool intern();
     void ask(xcb_atom_t target);
     void answer(const xcb_selection_notify_event_t& n);

@@ -58,6 +58,13 @@
 // - The window is a good citizen of the window manager: its name and class are the program's,
 //   it carries its process id and machine, the program's icon (set_icon), a minimum size and a
 //   centred place, and takes part in WM_DELETE_WINDOW and _NET_WM_PING.
+// - Synchronised resizes (EWMH's _NET_WM_SYNC_REQUEST, when the server has SYNC): each window
+//   the window manager sizes names a counter of ours. A request's value is remembered, and set
+//   once the ConfigureNotify that follows has been handled and the program has gone idle: wait()
+//   is entered only when everything is drawn and presented, and the counter goes after the puts
+//   on the connection, so by the time the window manager sees it the server has run them. A
+//   window manager that sizes a window step by step waits for each step to be drawn rather than
+//   piling sizes on a program that is still drawing.
 // - Mouse: X's buttons 1, 3 and 2 (left, right, middle) are PM's buttons 1, 2 and 3. While a
 //   button is held X grabs the pointer for the window by itself, so the release arrives even
 //   outside the window, at its true position.
@@ -69,6 +76,8 @@
 //   destroyed by another client ends the process with one line on stderr and status 1. In
 //   windows mode the group's hidden leader, which holds the clipboard, is only made again when
 //   another client destroys it: a copy meanwhile finds no clipboard (the alarm), the next works.
+//   At the end, what the program still holds on the clipboard is handed to a clipboard manager
+//   that runs (x11_clipboard.cpp), after its windows are gone.
 // - wait() blocks in xcb_wait_for_event, which sleeps on the connection: an idle program uses no
 //   CPU. While a clipboard read is pending it sleeps no longer than its owner has to answer. A present returns once the server has run its puts (one round trip).
 //   PM_EXIT_AFTER_FIRST_FRAME=1 posts a quit once the first frame has reached the screen: the
@@ -96,6 +105,7 @@
 
 #include <xcb/render.h>
 #include <xcb/shm.h>
+#include <xcb/sync.h>
 #include <xcb/xcb.h>
 
 #include <pm/pmwin.h>
@@ -173,6 +183,8 @@ enum Atom : uint8_t {
     WM_TAKE_FOCUS,
     NET_WM_USER_TIME,
     NET_WM_USER_TIME_WINDOW,
+    NET_WM_SYNC_REQUEST,
+    NET_WM_SYNC_REQUEST_COUNTER,
     ATOM_COUNT
 };
 constexpr const char* k_atom_names[ATOM_COUNT] = {
@@ -183,7 +195,8 @@ constexpr const char* k_atom_names[ATOM_COUNT] = {
     "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
     "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_ACTIVE_WINDOW",
     "_NET_SUPPORTING_WM_CHECK", "_MOTIF_WM_HINTS", "_NET_SUPPORTED", "_NET_WM_MOVERESIZE",
-    "WM_TAKE_FOCUS", "_NET_WM_USER_TIME", "_NET_WM_USER_TIME_WINDOW"};
+    "WM_TAKE_FOCUS", "_NET_WM_USER_TIME", "_NET_WM_USER_TIME_WINDOW",
+    "_NET_WM_SYNC_REQUEST", "_NET_WM_SYNC_REQUEST_COUNTER"};
 
 // ICCCM's window states (WM_STATE, WM_CHANGE_STATE).
 constexpr uint32_t k_normal_state = 1;
@@ -195,10 +208,21 @@ int32_t native_extent(int32_t e) {
     return std::clamp(e, 1, int32_t(kMaxDesktopExtent));
 }
 
+// A window's part in the window manager's synchronised resizes (EWMH's _NET_WM_SYNC_REQUEST):
+// the counter it names in _NET_WM_SYNC_REQUEST_COUNTER, and the value the window manager last
+// asked it to reach once the window is drawn at the size that follows.
+struct SyncCounter {
+    xcb_sync_counter_t counter = XCB_NONE;
+    bool asked = false;       // a value waits to be set
+    bool configured = false;  // the ConfigureNotify after the request has been handled
+    uint64_t value = 0;
+};
+
 // Windows mode: the X window of one top-level PM window.
 struct X11Window final : NativeHandle {
     xcb_window_t xid = XCB_NONE;
     xcb_window_t parent = XCB_NONE;  // the root until a window manager reparents it
+    SyncCounter sync;                // none for a menu, which no window manager sizes
 };
 
 xcb_window_t xid_of(const NativeWindow& n) {
@@ -249,8 +273,17 @@ private:
     int32_t scale_from_desktop(const HostSettings& settings, xcb_get_property_cookie_t resources);
     Rect work_area(xcb_get_property_cookie_t cookie) const;
     void set_properties();
-    // What every window of ours says of the program: class, protocols, process and machine.
-    void set_identity(xcb_window_t window);
+    // What every window of ours says of the program: class, protocols, process and machine;
+    // sync: a counter the window manager's resizes wait on.
+    void set_identity(xcb_window_t window, const SyncCounter* sync = nullptr);
+    // Makes the counter of a window the window manager sizes (when the server has SYNC).
+    void make_counter(SyncCounter& sync);
+    void destroy_counter(SyncCounter& sync);
+    // The window of ours whose counter it is (desktop mode: the one window), or null.
+    SyncCounter* sync_of(xcb_window_t window);
+    // The program is idle and all it drew is on the server: every window that has handled the
+    // configure its window manager asked a counter value for says it is drawn.
+    void answer_syncs();
     void set_name(xcb_window_t window, std::string_view name);
     std::string shown_title(const NativeWindow& n) const;
     void show_icon();
@@ -295,7 +328,7 @@ private:
     bool hand_drag(NativeWindow& n, uint8_t edges, Point pos) override;
     void present_windows(const Scene& scene);
     NativeWindow* native_of(xcb_window_t xid);
-    void set_native_properties(const NativeWindow& n);
+    void set_native_properties(NativeWindow& n);
     void ask_window_manager(xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data);
     void grab_for_menus(bool menu_shown);
     void sync_images();
@@ -315,6 +348,10 @@ private:
     std::array<xcb_atom_t, ATOM_COUNT> m_atoms{};
     uint8_t m_shm_opcode = 0;
     uint8_t m_render_opcode = 0;
+    xcb_sync_initialize_cookie_t m_sync_init{};  // asked at the start, read at the first counter
+    bool m_sync_asked = false;
+    bool m_sync_ok = false;  // the server has SYNC 3.0 or later
+    SyncCounter m_sync;      // desktop mode: the window's
     xcb_window_t m_window = XCB_NONE;
     Point m_origin;         // desktop mode: the window's top-left corner on the screen
     int m_wake_fd = -1;     // an eventfd that wake() writes, polled with the connection
@@ -359,11 +396,16 @@ private:
 
 X11Host::~X11Host() {
     if (!m_c) return;
+    if (m_grabbed) xcb_ungrab_pointer(m_c.get(), XCB_CURRENT_TIME);
+    // The windows go at once; the clipboard's window stays while a clipboard manager takes a
+    // copy of what we hold (bounded, see Clipboard::hand_over).
+    m_windows.destroy_all();
+    if (m_window) xcb_unmap_window(m_c.get(), m_window);
+    if (m_clipboard) m_clipboard->hand_over(m_last_time);
     m_clipboard.reset();
     m_cursors.reset();
     m_image.reset();
-    if (m_grabbed) xcb_ungrab_pointer(m_c.get(), XCB_CURRENT_TIME);
-    m_windows.destroy_all();
+    destroy_counter(m_sync);
     if (m_gc) xcb_free_gc(m_c.get(), m_gc);
     if (m_window) xcb_destroy_window(m_c.get(), m_window);
     if (m_leader) xcb_destroy_window(m_c.get(), m_leader);
@@ -470,6 +512,7 @@ bool X11Host::start(const HostSettings& settings, Rect& usable, std::string& err
     // Every question of the start, at once.
     xcb_prefetch_extension_data(c, &xcb_shm_id);
     xcb_prefetch_extension_data(c, &xcb_render_id);
+    xcb_prefetch_extension_data(c, &xcb_sync_id);
     std::array<xcb_intern_atom_cookie_t, ATOM_COUNT> atom_cookies;
     for (size_t i = 0; i < ATOM_COUNT; ++i)
         atom_cookies[i] = xcb_intern_atom(c, 0, uint16_t(std::strlen(k_atom_names[i])), k_atom_names[i]);
@@ -507,6 +550,12 @@ bool X11Host::start(const HostSettings& settings, Rect& usable, std::string& err
     if (m_transport == x11::WindowImage::Transport::Put) xcb_prefetch_maximum_request_length(c);
     if (const xcb_query_extension_reply_t* render = xcb_get_extension_data(c, &xcb_render_id); render && render->present)
         m_render_opcode = render->major_opcode;
+    // SYNC's counters for the window manager's resizes; its version is read when the first
+    // window is made, so the start waits for nothing more.
+    if (const xcb_query_extension_reply_t* sync = xcb_get_extension_data(c, &xcb_sync_id); sync && sync->present) {
+        m_sync_init = xcb_sync_initialize(c, XCB_SYNC_MAJOR_VERSION, XCB_SYNC_MINOR_VERSION);
+        m_sync_asked = true;
+    }
     m_cursors = std::make_unique<x11::Cursors>(c, m_screen->root, m_swap);
     m_cursors->ask();
     m_keyboard = std::make_unique<x11::Keyboard>(c, settings.locale);
@@ -553,6 +602,7 @@ bool X11Host::open_window(const Rect& usable, int32_t desktop_w, int32_t desktop
     m_origin = {x, y};
     xcb_create_window(c, 24, m_window, m_screen->root, int16_t(x), int16_t(y), uint16_t(m_width), uint16_t(m_height),
                       0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_visual, mask, values.data());
+    make_counter(m_sync);
     set_properties();
     m_gc = xcb_generate_id(c);
     xcb_create_gc(c, m_gc, m_window, 0, nullptr);
@@ -627,7 +677,47 @@ void X11Host::leader_destroyed() {
     xcb_flush(m_c.get());
 }
 
-void X11Host::set_identity(xcb_window_t window) {
+void X11Host::make_counter(SyncCounter& sync) {
+    if (m_sync_asked) {
+        m_sync_asked = false;
+        Reply<xcb_sync_initialize_reply_t> v(xcb_sync_initialize_reply(m_c.get(), m_sync_init, nullptr));
+        m_sync_ok = v && v->major_version >= 3;
+    }
+    if (!m_sync_ok || sync.counter != XCB_NONE) return;
+    sync.counter = xcb_generate_id(m_c.get());
+    xcb_sync_create_counter(m_c.get(), sync.counter, xcb_sync_int64_t{0, 0});
+}
+
+void X11Host::destroy_counter(SyncCounter& sync) {
+    if (sync.counter == XCB_NONE) return;
+    xcb_sync_destroy_counter(m_c.get(), sync.counter);
+    sync = SyncCounter{};
+}
+
+SyncCounter* X11Host::sync_of(xcb_window_t window) {
+    if (!m_windows_mode) return window == m_window && m_sync.counter ? &m_sync : nullptr;
+    NativeWindow* n = native_of(window);
+    return n && n->as<X11Window>().sync.counter ? &n->as<X11Window>().sync : nullptr;
+}
+
+void X11Host::answer_syncs() {
+    // The counter goes after the puts on the same connection, so the server has run them by
+    // the time the window manager sees the value (EWMH: set once the ConfigureNotify that
+    // followed the request is handled and the window redrawn).
+    bool set = false;
+    auto answer = [&](SyncCounter& s) {
+        if (!s.asked || !s.configured) return;
+        s.asked = s.configured = false;
+        xcb_sync_set_counter(m_c.get(), s.counter, xcb_sync_int64_t{int32_t(s.value >> 32), uint32_t(s.value)});
+        set = true;
+    };
+    if (m_sync.counter) answer(m_sync);
+    for (const auto& n : m_windows.windows())
+        if (n->handle && n->as<X11Window>().sync.counter) answer(n->as<X11Window>().sync);
+    if (set) xcb_flush(m_c.get());
+}
+
+void X11Host::set_identity(xcb_window_t window, const SyncCounter* sync) {
     xcb_connection_t* c = m_c.get();
     auto set = [&](xcb_atom_t property, xcb_atom_t type, uint8_t format, uint32_t count, const void* data) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, type, format, count, data);
@@ -638,8 +728,13 @@ void X11Host::set_identity(xcb_window_t window) {
     set(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, uint32_t(wm_class.size()), wm_class.data());
     // WM_TAKE_FOCUS with the input hint: the window manager offers the focus and the program
     // takes it with the window manager's time (ICCCM's locally active model).
-    const xcb_atom_t protocols[] = {m_atoms[WM_DELETE_WINDOW], m_atoms[NET_WM_PING], m_atoms[WM_TAKE_FOCUS]};
-    set(m_atoms[WM_PROTOCOLS], XCB_ATOM_ATOM, 32, 3, protocols);
+    // _NET_WM_SYNC_REQUEST with a counter: the window manager's interactive resizes wait for
+    // each size to be drawn before the next.
+    const bool synced = sync && sync->counter != XCB_NONE;
+    const xcb_atom_t protocols[] = {m_atoms[WM_DELETE_WINDOW], m_atoms[NET_WM_PING], m_atoms[WM_TAKE_FOCUS],
+                                    m_atoms[NET_WM_SYNC_REQUEST]};
+    set(m_atoms[WM_PROTOCOLS], XCB_ATOM_ATOM, 32, synced ? 4 : 3, protocols);
+    if (synced) set(m_atoms[NET_WM_SYNC_REQUEST_COUNTER], XCB_ATOM_CARDINAL, 32, 1, &sync->counter);
     if (m_user_time != XCB_NONE && window != m_leader)
         set(m_atoms[NET_WM_USER_TIME_WINDOW], XCB_ATOM_WINDOW, 32, 1, &m_user_time);
     const uint32_t pid = uint32_t(getpid());
@@ -678,7 +773,7 @@ void X11Host::set_properties() {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, property, type, format, count, data);
     };
     set_name(m_window, latin1_of_utf8(program_name()));
-    set_identity(m_window);
+    set_identity(m_window, &m_sync);
     const xcb_atom_t type = m_atoms[NET_WM_WINDOW_TYPE_NORMAL];
     set(m_atoms[NET_WM_WINDOW_TYPE], XCB_ATOM_ATOM, 32, 1, &type);
     // WM_HINTS: it takes the keyboard focus (InputHint) and starts in the normal state (StateHint).
@@ -845,14 +940,16 @@ bool X11Host::create_window(NativeWindow& n) {
     return true;
 }
 
-void X11Host::set_native_properties(const NativeWindow& n) {
+void X11Host::set_native_properties(NativeWindow& n) {
     xcb_connection_t* c = m_c.get();
     const xcb_window_t xid = xid_of(n);
     auto set = [&](xcb_atom_t property, xcb_atom_t type, uint8_t format, uint32_t count, const void* data) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, property, type, format, count, data);
     };
     set_name(xid, shown_title(n));
-    set_identity(xid);
+    X11Window& x = n.as<X11Window>();
+    if (n.kind != SurfaceKind::Menu) make_counter(x.sync);
+    set_identity(xid, &x.sync);
     set(m_atoms[WM_CLIENT_LEADER], XCB_ATOM_WINDOW, 32, 1, &m_leader);
     const xcb_atom_t type = n.kind == SurfaceKind::Menu     ? m_atoms[NET_WM_WINDOW_TYPE_POPUP_MENU]
                             : n.kind == SurfaceKind::Dialog ? m_atoms[NET_WM_WINDOW_TYPE_DIALOG]
@@ -954,6 +1051,7 @@ void X11Host::destroy_window(NativeWindow& n) {
     X11Window& x = n.as<X11Window>();
     if (!x.xid) return;
     xcb_destroy_window(m_c.get(), x.xid);
+    destroy_counter(x.sync);
     m_gone.push_back(x.xid);
     if (m_gone.size() > 256) m_gone.erase(m_gone.begin(), m_gone.begin() + 128);
     x.xid = XCB_NONE;
@@ -1084,6 +1182,7 @@ bool X11Host::forget_destroyed(xcb_window_t xid, HostClient& client) {
     if (!n) return false;
     m_gone.push_back(xid);
     n->as<X11Window>().xid = XCB_NONE;
+    destroy_counter(n->as<X11Window>().sync);
     return m_windows.destroyed(*n, client);
 }
 
@@ -1185,6 +1284,8 @@ void X11Host::wait(HostClient& client) {
         if (m_shown_once && m_viewable && !m_ending) after_first_frame();
     };
     settle();
+    // Everything is drawn and presented now (the contract of wait()).
+    answer_syncs();
     for (;;) {
         bool woken = false;
         xcb_generic_event_t* ev = next_event(woken);
@@ -1202,6 +1303,8 @@ void X11Host::wait(HostClient& client) {
         // The window's first Expose may be what completes the first frame.
         settle();
         if (more || gave) return;
+        // What was handled gave the program nothing to draw.
+        answer_syncs();
     }
 }
 
@@ -1318,6 +1421,7 @@ bool X11Host::handle(xcb_generic_event_t* ev, HostClient& client) {
     }
     case XCB_CONFIGURE_NOTIFY: {
         const auto& e = *reinterpret_cast<const xcb_configure_notify_event_t*>(ev);
+        if (SyncCounter* s = sync_of(e.window); s && s->asked) s->configured = true;
         if (!m_windows_mode) return configure(e, client);
         NativeWindow* n = native_of(e.window);
         return n && native_configure(*n, e, client);
@@ -1481,6 +1585,13 @@ bool X11Host::client_message(const xcb_client_message_event_t& m, HostClient& cl
             xcb_set_input_focus(m_c.get(), XCB_INPUT_FOCUS_PARENT, m.window, m.data.data32[1]);
             xcb_flush(m_c.get());
         }
+    } else if (m.data.data32[0] == m_atoms[NET_WM_SYNC_REQUEST]) {
+        // The value to set once the size that comes next is drawn (the latest request counts).
+        if (SyncCounter* s = sync_of(m.window)) {
+            s->asked = true;
+            s->configured = false;
+            s->value = uint64_t(m.data.data32[3]) << 32 | m.data.data32[2];
+        }
     } else if (m.data.data32[0] == m_atoms[NET_WM_PING]) {
         // Answered to the root window, so the window manager knows the program is alive.
         xcb_client_message_event_t pong = m;
@@ -1548,6 +1659,7 @@ void X11Host::key(const xcb_key_press_event_t& k, bool down, HostClient& client)
 }  // namespace
 
 std::unique_ptr<Host> make_x11_host(const HostSettings& settings, std::string& error) {
+    remember_display(settings);
     return X11Host::open(settings, error);
 }
 

@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# The X11 host's part in the desktop's conventions, on a private Xvfb: the window manager's
+# synchronised resizes (_NET_WM_SYNC_REQUEST), and the clipboard handed to a clipboard manager
+# when the program ends. x11_peer (x11_peer.c) plays the window manager's and the clipboard
+# manager's part.
+#
+#   conventions_x11.sh PROGRAM PEER CASE
+#
+# CASE is one of:
+#   sync-windows, sync-desktop  sizes asked with a counter value, in windows and desktop mode:
+#                               when the counter reaches the value, the window already shows its
+#                               frame at the new size
+#   sync-openbox                a drag of the frame's corner, which openbox carries out with
+#                               sync requests: the counter has moved on
+#   manager-keep                a colour copied, the program closed: a clipboard manager has it
+#   manager-silent              a clipboard manager that never answers: the program still ends
+#
+# Every wait is a bounded poll, never a bare sleep. On failure the pictures and logs are left in
+# ./x11-output/conventions-CASE/.
+set -euo pipefail
+
+prog=$1
+peer=$2
+case=$3
+screen_w=1280 screen_h=1024
+
+IMPORT=/usr/bin/import
+COMPARE=/usr/bin/compare
+for tool in "$IMPORT" "$COMPARE"; do
+  [[ -x $tool ]] || { echo "FAIL: $tool is missing (Debian package imagemagick)" >&2; exit 1; }
+done
+for tool in Xvfb xdotool xprop xclip; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (Debian packages xvfb, xdotool, x11-utils, xclip)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+out="$PWD/x11-output/conventions-$case"
+pids=()
+app_pid=
+status=1
+
+cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  if [[ $status -ne 0 ]]; then
+    rm -rf "$out" && mkdir -p "$out" && cp -r "$work"/. "$out"/ && echo "artifacts in $out" >&2
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL [conventions $case]: $*" | tee "$work/failure.txt" >&2
+  if [[ -s $work/app.err ]]; then echo "--- program's stderr:" >&2; cat "$work/app.err" >&2; fi
+  exit 1
+}
+
+# poll SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; fails after SECONDS.
+poll() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+alive() { kill -0 "$app_pid" 2>/dev/null; }
+ended() { ! alive; }
+
+start_x() {
+  Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -noreset -nolisten tcp 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  poll 20 test -s "$work/display" || fail "Xvfb gave no display number: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -1 "$work/display")"
+  unset WAYLAND_DISPLAY PM_HOST PM_SCRIPT PM_DESKTOP PM_SCALE PM_MODE
+}
+
+start_openbox() {
+  command -v openbox >/dev/null || fail "openbox is missing (Debian package openbox)"
+  # Its start-up command runs once it handles every window.
+  openbox --sm-disable --startup "touch $work/openbox-ready" >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  poll 30 test -e "$work/openbox-ready" || fail "openbox did not start: $(cat "$work/openbox.log")"
+}
+
+# start_app [ENV...]: the program on the X11 host; wid is its (first) top-level window.
+start_app() {
+  env PM_HOST=x11 "$@" "$prog" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  wid=
+  find_window() { wid=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -1) && [[ -n $wid ]]; }
+  poll 30 find_window || fail "no window of the program appeared"
+}
+
+geometry() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+same() { [[ $("$COMPARE" -metric AE "$1" "$2" null: 2>&1) == 0 ]]; }
+# settled: the window shows the same pixels twice running, in settled.png.
+settled() {
+  "$IMPORT" -window "$wid" "$work/a.png" 2>/dev/null && sleep 0.2 &&
+    "$IMPORT" -window "$wid" "$work/settled.png" 2>/dev/null && same "$work/a.png" "$work/settled.png"
+}
+
+# The window says it takes part: the protocol, and a counter that exists.
+expect_sync_hints() {
+  xprop -id "$wid" WM_PROTOCOLS | grep -q '_NET_WM_SYNC_REQUEST' ||
+    fail "WM_PROTOCOLS lacks _NET_WM_SYNC_REQUEST: $(xprop -id "$wid" WM_PROTOCOLS)"
+  xprop -id "$wid" _NET_WM_SYNC_REQUEST_COUNTER | grep -Eq '^_NET_WM_SYNC_REQUEST_COUNTER\(CARDINAL\) = [1-9][0-9]*$' ||
+    fail "no _NET_WM_SYNC_REQUEST_COUNTER: $(xprop -id "$wid" _NET_WM_SYNC_REQUEST_COUNTER)"
+  "$peer" counter "$wid" >/dev/null || fail "the counter it names does not exist"
+}
+counter_value() { local v=($("$peer" counter "$wid")); echo "${v[1]}"; }
+
+# copy: Ctrl+C in the focused frame puts the colour on the clipboard; copied is that text.
+copy() {
+  xdotool windowfocus --sync "$wid"
+  copied=
+  holds() { copied=$(timeout 5 xclip -selection clipboard -out 2>/dev/null) && [[ $copied == '#'* ]]; }
+  xdotool key ctrl+c
+  poll 15 holds || fail "Ctrl+C put no colour on the clipboard ('$copied')"
+}
+close_app() {
+  xdotool windowfocus --sync "$wid" key alt+F4
+  poll 30 ended || fail "Alt+F4 did not end the program"
+  wait "$app_pid" && app_status=0 || app_status=$?
+  app_pid=
+  [[ $app_status -eq 0 ]] || fail "Alt+F4 ended the program with status $app_status"
+}
+
+case $case in
+sync-windows | sync-desktop)
+  # As a window manager's resize: each size is asked with a counter value (one past 32 bits, to
+  # see both halves), and the moment the counter reaches it the window shows all of its frame
+  # at that size: the same pixels it settles on.
+  start_x
+  if [[ $case == sync-desktop ]]; then start_app PM_MODE=desktop; else start_app; fi
+  poll 20 settled || fail "the window never settled on its first frame"
+  expect_sync_hints
+  for step in "1 700 500" "7 900 700" "5000000000 500 400" "5000000001 640 480"; do
+    s=($step)
+    "$peer" sync "$wid" ${s[0]} ${s[1]} ${s[2]} "$work/at-${s[0]}.ppm" 2>"$work/peer.err" ||
+      fail "sized to ${s[1]}x${s[2]} with sync value ${s[0]}: $(cat "$work/peer.err")"
+    poll 20 settled || fail "the window never settled at ${s[1]}x${s[2]}"
+    same "$work/at-${s[0]}.ppm" "$work/settled.png" ||
+      fail "when the counter reached ${s[0]} the window did not yet show its frame at ${s[1]}x${s[2]} (see at-${s[0]}.ppm, settled.png)"
+    [[ $(counter_value) == "${s[0]}" ]] || fail "the counter is $(counter_value), not ${s[0]}"
+  done
+  ;;
+
+sync-openbox)
+  # A drag of the frame's bottom-right corner, handed to openbox, which sizes the window step
+  # by step and waits for the counter at each (it set the counter to 0 when the drag began):
+  # the counter moved on, and the window took the drag's size.
+  start_x
+  start_openbox
+  start_app
+  poll 20 settled || fail "the window never settled on its first frame"
+  expect_sync_hints
+  before=($(geometry "$wid"))
+  xdotool mousemove $((before[0] + before[2] - 2)) $((before[1] + before[3] - 2)) mousedown 1
+  for _ in 1 2 3 4 5; do xdotool mousemove_relative -- 20 10; sleep 0.05; done
+  xdotool mouseup 1
+  sized() { local g=($(geometry "$wid")); ((g[2] == before[2] + 100 && g[3] == before[3] + 50)); }
+  poll 15 sized || fail "dragged by 100,50, the window went from ${before[2]}x${before[3]} to $(geometry "$wid")"
+  v=$(counter_value)
+  ((v > 0)) || fail "openbox's resize left the counter at $v: no sync request was answered"
+  ;;
+
+manager-keep)
+  # A clipboard manager runs; the program copies a colour and ends: the manager asked for
+  # SAVE_TARGETS, took the text while the program served it, and now gives it to others.
+  start_x
+  "$peer" manager keep "$work/manager-ready" 2>"$work/manager.err" &
+  pids+=($!)
+  poll 20 test -e "$work/manager-ready" || fail "the clipboard manager did not start: $(cat "$work/manager.err")"
+  start_app
+  copy
+  close_app
+  test -e "$work/manager-ready.asked" || fail "the program never asked the clipboard manager for SAVE_TARGETS"
+  kept=$(timeout 5 xclip -selection clipboard -out 2>/dev/null) || true
+  [[ $kept == "$copied" ]] || fail "after the program ended the clipboard holds '$kept', not '$copied'"
+  ;;
+
+manager-silent)
+  # A clipboard manager that takes the request and never answers: the program still ends (its
+  # wait is bounded), with status 0.
+  start_x
+  "$peer" manager silent "$work/manager-ready" 2>"$work/manager.err" &
+  pids+=($!)
+  poll 20 test -e "$work/manager-ready" || fail "the clipboard manager did not start: $(cat "$work/manager.err")"
+  start_app
+  copy
+  close_app
+  test -e "$work/manager-ready.asked" || fail "the program never asked the clipboard manager for SAVE_TARGETS"
+  ;;
+
+*)
+  fail "no case $case"
+  ;;
+esac
+
+status=0
+echo "ok [conventions $case]"
