@@ -12,6 +12,8 @@
 #include "pm/a11y/bridge.h"
 #include "pm/base/output_file.h"
 #include "pm/ctl/classes.h"
+#include "pm/ctl/palette_store.h"
+#include "pm/gpi/faces.h"
 #include "pm/gpi/pointer.h"
 #include "pm/res/color_pointer.h"
 #include "pm/res/resources.h"
@@ -35,8 +37,22 @@ std::vector<PointerImage> program_icon() {
 }
 
 HAB initialize(std::unique_ptr<Host> host, std::string& error) {
-    return initialize_with_host(std::move(host), error, ctl::register_system_classes);
+    return initialize(std::move(host), read_environment(), error);
 }
+
+HAB initialize(std::unique_ptr<Host> host, const Environment& env, std::string& error) {
+    ctl::set_palette_config_home(env.config_home);
+    const gpi::FaceEnvironment faces{env.cache_home, env.home, env.config_home, env.data_home, env.font_variables};
+    return initialize_with_host(std::move(host), error, ctl::register_system_classes, faces);
+}
+
+namespace {
+
+a11y::BusEnvironment buses_of(const Environment& env) {
+    return {env.no_at_bridge, env.atspi_bus_address, env.session_bus_address, env.runtime_dir};
+}
+
+}  // namespace
 
 }  // namespace pm
 
@@ -48,14 +64,15 @@ HAB APIENTRY WinInitialize(ULONG) {
     // is an error its writer reports, not the end of the process.
     std::signal(SIGPIPE, SIG_IGN);
     std::string error;
-    std::unique_ptr<pm::Host> host = pm::make_host_from_environment(error);
+    pm::Environment env;
+    std::unique_ptr<pm::Host> host = pm::make_host_from_environment(error, env);
     if (!host) {
         std::fprintf(stderr, "%s\n", error.c_str());  // the host's errors name the program
         return NULLHANDLE;
     }
     host->set_icon(pm::program_icon());
     pm::Host* shown = host.get();
-    const HAB hab = pm::initialize(std::move(host), error);
+    const HAB hab = pm::initialize(std::move(host), env, error);
     if (!hab) {
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
         return hab;
@@ -64,8 +81,9 @@ HAB APIENTRY WinInitialize(ULONG) {
     // elsewhere over AT-SPI where an accessibility bus can be, the bridge's thread waking the
     // loop through the host when it has work for it.
     std::unique_ptr<pm::a11y::Bridge> bridge = pm::a11y::Bridge::start_aria();
-    if (!bridge && pm::a11y::accessibility_bus_possible() && shown->enable_wake())
-        bridge = pm::a11y::Bridge::start_atspi([shown] { shown->wake(); });
+    const pm::a11y::BusEnvironment buses = pm::buses_of(env);
+    if (!bridge && pm::a11y::accessibility_bus_possible(buses) && shown->enable_wake())
+        bridge = pm::a11y::Bridge::start_atspi([shown] { shown->wake(); }, buses);
     if (bridge) pm::System::current()->set_accessibility_bridge(std::move(bridge));
     return hab;
 }

@@ -293,33 +293,22 @@ TEST(PaletteStore, AnUnwritablePlaceFailsWithItsReasonAndLeavesTheOldFile) {
     EXPECT_FALSE(error.empty());
 }
 
-TEST(PaletteStore, TheFileLivesUnderXdgConfigHomeElseHome) {
-    const char* saved_xdg = std::getenv("XDG_CONFIG_HOME");
-    const char* saved_home = std::getenv("HOME");
-    const std::string keep_xdg = saved_xdg ? saved_xdg : "", keep_home = saved_home ? saved_home : "";
-    struct {
-        const char* xdg;   // null: unset
-        const char* home;
+// The file lives in the configuration directory the settings hand down (which of XDG_CONFIG_HOME
+// and HOME gives it is the settings' table); only an absolute one counts.
+TEST(PaletteStore, TheFileLivesInTheConfigurationDirectoryHandedDown) {
+    const struct {
+        const char* config_home;
         const char* want;
-    } const cases[] = {
-        {"/x/cfg", "/home/u", "/x/cfg/pm/palette.ini"},
-        {"", "/home/u", "/home/u/.config/pm/palette.ini"},
-        {"relative/cfg", "/home/u", "/home/u/.config/pm/palette.ini"},
-        {nullptr, "/home/u", "/home/u/.config/pm/palette.ini"},
-        {nullptr, nullptr, ""},
-        {nullptr, "relative", ""},
+    } cases[] = {
+        {"/x/cfg", "/x/cfg/pm/palette.ini"},
+        {"/home/u/.config", "/home/u/.config/pm/palette.ini"},
+        {"", ""},
+        {"relative/cfg", ""},
     };
     for (const auto& c : cases) {
-        if (c.xdg) ::setenv("XDG_CONFIG_HOME", c.xdg, 1);
-        else ::unsetenv("XDG_CONFIG_HOME");
-        if (c.home) ::setenv("HOME", c.home, 1);
-        else ::unsetenv("HOME");
-        EXPECT_EQ(palette_file_path(), c.want) << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+        set_palette_config_home(c.config_home);
+        EXPECT_EQ(palette_file_path(), c.want) << c.config_home;
     }
-    if (saved_xdg) ::setenv("XDG_CONFIG_HOME", keep_xdg.c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
-    if (saved_home) ::setenv("HOME", keep_home.c_str(), 1);
-    else ::unsetenv("HOME");
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ protected:
                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(config);
         fs::create_directories(config);
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        pm::ctl::set_palette_config_home(config.string());
         register_client(d.hab());
         frame = make_frame(kFlags, &client);
         WinSetWindowPos(frame, NULLHANDLE, 40, 200, 400, 300, SWP_MOVE | SWP_SIZE);
@@ -597,7 +597,7 @@ TEST(PaletteWindowsMode, APaletteIsAWindowOfItsOwnAndItsDragsCrossToOtherWindows
     pm::test::Desktop d{1280, 1024, work};
     const fs::path config = fs::path(PM_TEST_OUTPUT_DIR) / "palette_test" / "windows_mode";
     fs::remove_all(config);
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    pm::ctl::set_palette_config_home(config.string());
     register_client(d.hab());
     HWND client = NULLHANDLE;
     const HWND frame = make_frame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_TASKLIST, &client, "Target");

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +25,8 @@ namespace fs = std::filesystem;
 struct FaceCacheTest : ::testing::Test {
     fs::path dir;
     std::string cache, conf, conf_dir, fonts, face_file;
+    // The variables the answer depends on, as the settings would hand them down.
+    std::vector<EnvValue> vars;
 
     void SetUp() override {
         char tmpl[] = "/tmp/pm-face-cache-XXXXXX";
@@ -38,20 +41,20 @@ struct FaceCacheTest : ::testing::Test {
         fs::create_directories(fonts);
         std::ofstream(conf) << "<fontconfig/>\n";
         std::ofstream(face_file) << "not really a font, but a file\n";
-        setenv("PM_FACE_CACHE_TEST_VAR", "one", 1);
+        vars = {{"PM_FACE_CACHE_TEST_VAR", "one"}, {"PM_FACE_CACHE_UNSET", std::nullopt}};
         // Times well in the past, so that any change made by a case is seen.
         for (const std::string& p : {conf, conf_dir, fonts}) set_time(p, 1000000000);
     }
-    void TearDown() override {
-        unsetenv("PM_FACE_CACHE_TEST_VAR");
-        fs::remove_all(dir);
-    }
+    void TearDown() override { fs::remove_all(dir); }
     static void set_time(const std::string& path, time_t t) {
         const struct timespec times[2] = {{t, 0}, {t, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
     }
     FaceCacheWatch watch() const {
-        return {{conf, conf_dir, fonts, (dir / "absent.conf").string()}, {"PM_FACE_CACHE_TEST_VAR", "PM_FACE_CACHE_UNSET"}};
+        return {{conf, conf_dir, fonts, (dir / "absent.conf").string()}, vars};
+    }
+    std::optional<CachedFace> load(const std::string& path, std::string_view family) const {
+        return load_face_cache(path, family, vars);
     }
     CachedFace face() const { return {"Test Sans", face_file, 2}; }
 };
@@ -59,12 +62,12 @@ struct FaceCacheTest : ::testing::Test {
 TEST_F(FaceCacheTest, AKeptAnswerIsFoundAgainForItsFamilyOnly) {
     std::string error;
     ASSERT_TRUE(save_face_cache(cache, face(), watch(), error)) << error;
-    const std::optional<CachedFace> got = load_face_cache(cache, "Test Sans");
+    const std::optional<CachedFace> got = load(cache, "Test Sans");
     ASSERT_TRUE(got);
     EXPECT_EQ(got->file, face_file);
     EXPECT_EQ(got->index, 2);
-    EXPECT_FALSE(load_face_cache(cache, "Other Sans")) << "another family is a miss";
-    EXPECT_FALSE(load_face_cache((dir / "nothing").string(), "Test Sans")) << "no file is a miss";
+    EXPECT_FALSE(load(cache, "Other Sans")) << "another family is a miss";
+    EXPECT_FALSE(load((dir / "nothing").string(), "Test Sans")) << "no file is a miss";
     struct stat st {};
     ASSERT_EQ(stat((dir / "cache" / "pm").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u) << "the directory made for it is the user's alone";
@@ -81,26 +84,25 @@ TEST_F(FaceCacheTest, AnyChangeToWhatItDependedOnIsAMiss) {
         {"a font installed", [](FaceCacheTest& t) { std::ofstream(t.fonts + "/New.ttf") << "x"; }},
         {"the face file gone", [](FaceCacheTest& t) { fs::remove(t.face_file); set_time(t.fonts, 1000000000); }},
         {"a watched path that was absent made", [](FaceCacheTest& t) { std::ofstream(t.dir / "absent.conf") << "x"; }},
-        {"a variable changed", [](FaceCacheTest&) { setenv("PM_FACE_CACHE_TEST_VAR", "two", 1); }},
-        {"a variable unset", [](FaceCacheTest&) { unsetenv("PM_FACE_CACHE_TEST_VAR"); }},
-        {"a variable that was unset set", [](FaceCacheTest&) { setenv("PM_FACE_CACHE_UNSET", "", 1); }},
+        {"a variable changed", [](FaceCacheTest& t) { t.vars[0].value = "two"; }},
+        {"a variable unset", [](FaceCacheTest& t) { t.vars[0].value.reset(); }},
+        {"a variable that was unset set", [](FaceCacheTest& t) { t.vars[1].value = ""; }},
+        {"a variable no longer handed down", [](FaceCacheTest& t) { t.vars.erase(t.vars.begin()); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        setenv("PM_FACE_CACHE_TEST_VAR", "one", 1);
-        unsetenv("PM_FACE_CACHE_UNSET");
+        vars = {{"PM_FACE_CACHE_TEST_VAR", "one"}, {"PM_FACE_CACHE_UNSET", std::nullopt}};
         std::ofstream(face_file) << "not really a font, but a file\n";
         for (const std::string& p : {conf, conf_dir, fonts}) set_time(p, 1000000000);
         std::string error;
         ASSERT_TRUE(save_face_cache(cache, face(), watch(), error)) << error;
-        ASSERT_TRUE(load_face_cache(cache, "Test Sans"));
+        ASSERT_TRUE(load(cache, "Test Sans"));
         c.change(*this);
-        EXPECT_FALSE(load_face_cache(cache, "Test Sans"));
+        EXPECT_FALSE(load(cache, "Test Sans"));
         fs::remove(conf_dir + "/20-more.conf");
         fs::remove(fonts + "/New.ttf");
         fs::remove(dir / "absent.conf");
     }
-    unsetenv("PM_FACE_CACHE_UNSET");
 }
 
 // A file that is not what the cache writes is a miss, whatever is wrong with it.
@@ -129,14 +131,14 @@ TEST_F(FaceCacheTest, AFileOfAnotherFormIsAMiss) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(cache, std::ios::trunc) << c.text;
-        EXPECT_FALSE(load_face_cache(cache, "Test Sans"));
+        EXPECT_FALSE(load(cache, "Test Sans"));
     }
     // A symlink at the cache's name is not followed.
     fs::remove(cache);
     const std::string elsewhere = (dir / "elsewhere").string();
     std::ofstream(elsewhere) << good;
     fs::create_symlink(elsewhere, cache);
-    EXPECT_FALSE(load_face_cache(cache, "Test Sans"));
+    EXPECT_FALSE(load(cache, "Test Sans"));
 }
 
 TEST_F(FaceCacheTest, NamesItCannotHoldAreRefused) {
@@ -150,7 +152,7 @@ TEST_F(FaceCacheTest, NamesItCannotHoldAreRefused) {
     FaceCacheWatch w = watch();
     w.paths.push_back("/a/path\nwith a break");
     EXPECT_FALSE(save_face_cache(cache, face(), w, error));
-    EXPECT_FALSE(load_face_cache(cache, "Test Sans")) << "nothing was written";
+    EXPECT_FALSE(load(cache, "Test Sans")) << "nothing was written";
 }
 
 }  // namespace
@@ -194,23 +196,18 @@ TEST_F(FaceCacheTest, FontMeasuresAreKeptPerFontSizeAndTagWhileTheFileIsUnchange
 TEST(FontMeasuresKept, AFontFromKeptMeasuresIsTheMeasuredOne) {
     char tmpl[] = "/tmp/pm-measures-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const char* old = std::getenv("XDG_CACHE_HOME");
-    const std::string saved = old ? old : "";
-    setenv("XDG_CACHE_HOME", tmpl, 1);
+    FaceEnvironment env;
+    env.cache_home = tmpl;
     std::string error;
-    std::unique_ptr<FontCache> measured = FontCache::create(1, error);
+    std::unique_ptr<FontCache> measured = FontCache::create(1, error, env);
     ASSERT_TRUE(measured) << error;
-    std::unique_ptr<FontCache> kept = FontCache::create(1, error);
+    std::unique_ptr<FontCache> kept = FontCache::create(1, error, env);
     ASSERT_TRUE(kept) << error;
     const Font& a = measured->system_font();
     const Font& b = kept->system_font();
     EXPECT_EQ(std::memcmp(&a.metrics(), &b.metrics(), sizeof(FONTMETRICS)), 0);
     for (int c = 0; c < 256; ++c) EXPECT_EQ(a.advance(uint8_t(c)), b.advance(uint8_t(c))) << "byte " << c;
     EXPECT_TRUE(fs::exists(fs::path(tmpl) / "pm" / "measures")) << "the first one kept its measures";
-    if (old)
-        setenv("XDG_CACHE_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_CACHE_HOME");
     fs::remove_all(tmpl);
 }
 

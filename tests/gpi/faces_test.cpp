@@ -15,7 +15,7 @@ struct Found {
 
 Found any_sans(std::string_view family) {
     Found f;
-    f.ok = match_any_sans(family, f.file, f.index);
+    f.ok = match_any_sans(family, FaceEnvironment{}, f.file, f.index);
     return f;
 }
 

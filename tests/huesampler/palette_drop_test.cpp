@@ -52,7 +52,7 @@ protected:
                                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(config);
         fs::create_directories(config);
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        pm::ctl::set_palette_config_home(config.string());
         frame = CreateHueSamplerWindow(d.hab(), &client);
         ASSERT_NE(frame, NULLHANDLE);
         d.pump();

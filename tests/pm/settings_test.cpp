@@ -213,5 +213,91 @@ TEST(HostSettingsTest, TheComposeLocaleIsTheFirstOfLcAllLcCtypeLang) {
     }
 }
 
+// Everything else the environment says is read with the settings, to be handed down: the user's
+// directories (an XDG_* one that is unset, empty or relative gives way to its place under an
+// absolute HOME), the buses, the displays.
+TEST(HostSettingsTest, TheRestOfTheEnvironmentIsReadWithTheSettings) {
+    struct Case {
+        Env env;
+        Environment want;
+    };
+    auto dirs = [](const char* home, const char* config, const char* cache, const char* data) {
+        Environment e;
+        e.home = home, e.config_home = config, e.cache_home = cache, e.data_home = data;
+        return e;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{{"HOME", "/home/u"}}, dirs("/home/u", "/home/u/.config", "/home/u/.cache", "/home/u/.local/share")},
+        {{{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "/x/cfg"}, {"XDG_CACHE_HOME", "/x/cache"}, {"XDG_DATA_HOME", "/x/data"}},
+         dirs("/home/u", "/x/cfg", "/x/cache", "/x/data")},
+        {{{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", ""}, {"XDG_CACHE_HOME", "rel/cache"}},
+         dirs("/home/u", "/home/u/.config", "/home/u/.cache", "/home/u/.local/share")},
+        {{{"XDG_CONFIG_HOME", "/x/cfg"}}, dirs("", "/x/cfg", "", "")},
+        {{{"HOME", "relative"}, {"XDG_CACHE_HOME", "/x/cache"}}, dirs("", "", "/x/cache", "")},
+    };
+    for (const Case& c : cases) {
+        HostSettings s;
+        std::string error;
+        ASSERT_TRUE(parse(c.env, s, error)) << error;
+        EXPECT_EQ(s.env.home, c.want.home);
+        EXPECT_EQ(s.env.config_home, c.want.config_home);
+        EXPECT_EQ(s.env.cache_home, c.want.cache_home);
+        EXPECT_EQ(s.env.data_home, c.want.data_home);
+    }
+
+    const struct {
+        Env env;
+        bool no_at_bridge;
+        const char* atspi;
+        const char* session;
+        const char* runtime;
+    } buses[] = {
+        {{}, false, "", "", ""},
+        {{{"NO_AT_BRIDGE", "1"}}, true, "", "", ""},
+        {{{"NO_AT_BRIDGE", "0"}}, false, "", "", ""},
+        {{{"AT_SPI_BUS_ADDRESS", "unix:path=/a"}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/s"}}, false, "unix:path=/a",
+         "unix:path=/s", ""},
+        {{{"XDG_RUNTIME_DIR", "/run/user/1"}}, false, "", "", "/run/user/1"},
+        {{{"XDG_RUNTIME_DIR", "run/user/1"}}, false, "", "", ""},  // only an absolute one
+    };
+    for (const auto& c : buses) {
+        const Environment e = read_environment([&](const char* name) -> const char* {
+            auto it = c.env.find(name);
+            return it == c.env.end() ? nullptr : it->second.c_str();
+        });
+        EXPECT_EQ(e.no_at_bridge, c.no_at_bridge);
+        EXPECT_EQ(e.atspi_bus_address, c.atspi);
+        EXPECT_EQ(e.session_bus_address, c.session);
+        EXPECT_EQ(e.runtime_dir, c.runtime);
+    }
+
+    HostSettings s;
+    std::string error;
+    ASSERT_TRUE(parse({{"DISPLAY", ":3"}, {"WAYLAND_DISPLAY", "wayland-1"}, {"SDL_VIDEODRIVER", "x11"}}, s, error));
+    EXPECT_EQ(s.env.x_display, ":3");
+    EXPECT_EQ(s.env.wayland_display, "wayland-1");
+    EXPECT_EQ(s.env.sdl_video_driver, "x11");
+}
+
+// The variables that change fontconfig's answers are kept as they were set, an empty value too:
+// the kept answer for the system face must see any change to them.
+TEST(HostSettingsTest, FontconfigsVariablesAreKeptExactlyAsSet) {
+    HostSettings s;
+    std::string error;
+    ASSERT_TRUE(parse({{"FONTCONFIG_FILE", "/etc/fc.conf"}, {"FC_LANG", ""}, {"HOME", "/home/u"}}, s, error));
+    auto value_of = [&](const char* name) -> std::optional<std::string> {
+        for (const EnvValue& v : s.env.font_variables)
+            if (v.name == name) return v.value;
+        ADD_FAILURE() << name << " is not among the font variables";
+        return std::nullopt;
+    };
+    EXPECT_EQ(value_of("FONTCONFIG_FILE"), "/etc/fc.conf");
+    EXPECT_EQ(value_of("FC_LANG"), "");
+    EXPECT_EQ(value_of("HOME"), "/home/u");
+    EXPECT_EQ(value_of("FONTCONFIG_PATH"), std::nullopt);
+    EXPECT_EQ(value_of("XDG_DATA_HOME"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace pm

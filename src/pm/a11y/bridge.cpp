@@ -91,20 +91,16 @@ Bridge::~Bridge() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-bool accessibility_bus_possible() {
+bool accessibility_bus_possible(const BusEnvironment& buses) {
 #ifdef __EMSCRIPTEN__
+    (void)buses;
     return false;  // a page reaches screen readers through the browser, not a bus
 #else
-    const char* no = std::getenv("NO_AT_BRIDGE");
-    if (no && std::strcmp(no, "1") == 0) return false;
-    const char* atspi = std::getenv("AT_SPI_BUS_ADDRESS");
-    if (atspi && *atspi) return true;
-    const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (session && *session) return true;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || *runtime != '/') return false;
+    if (buses.disabled) return false;
+    if (!buses.atspi_address.empty() || !buses.session_address.empty()) return true;
+    if (buses.runtime_dir.empty() || buses.runtime_dir[0] != '/') return false;
     struct stat st{};
-    return ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    return ::stat((buses.runtime_dir + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 #endif
 }
 
@@ -114,7 +110,7 @@ namespace {
 // The AT-SPI bridge is a library of its own (atspi/atspi_module.cpp) beside the program, at
 // PM_ATSPI_MODULE relative to the directory of the program's own file; nothing from the
 // environment names the path. It stays loaded for the rest of the process.
-void run_atspi_module(Channel& channel) {
+void run_atspi_module(Channel& channel, const std::string& atspi_address) {
     char exe[4096];
     const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
     std::string path;
@@ -124,7 +120,7 @@ void run_atspi_module(Channel& channel) {
     }
     path += PM_ATSPI_MODULE;
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    using Run = void (*)(Channel*);
+    using Run = void (*)(Channel*, const char*);
     const auto run = module ? reinterpret_cast<Run>(::dlsym(module, "pm_run_atspi_bridge")) : nullptr;
     if (!run) {
         const char* why = ::dlerror();
@@ -132,17 +128,18 @@ void run_atspi_module(Channel& channel) {
                      program_invocation_short_name, why ? why : path.c_str());
         return;
     }
-    run(&channel);
+    run(&channel, atspi_address.c_str());
 }
 
 }  // namespace
 
-std::unique_ptr<Bridge> Bridge::start_atspi(std::function<void()> wake) {
-    if (!accessibility_bus_possible()) return nullptr;
-    return std::make_unique<Bridge>(std::move(wake), run_atspi_module);
+std::unique_ptr<Bridge> Bridge::start_atspi(std::function<void()> wake, const BusEnvironment& buses) {
+    if (!accessibility_bus_possible(buses)) return nullptr;
+    return std::make_unique<Bridge>(std::move(wake),
+                                    [address = buses.atspi_address](Channel& c) { run_atspi_module(c, address); });
 }
 #else
-std::unique_ptr<Bridge> Bridge::start_atspi(std::function<void()>) { return nullptr; }
+std::unique_ptr<Bridge> Bridge::start_atspi(std::function<void()>, const BusEnvironment&) { return nullptr; }
 #endif
 
 #ifndef __EMSCRIPTEN__

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -84,11 +85,20 @@ private:
     std::vector<Request> m_requests;      // guarded by m_mutex
 };
 
+// What the environment says of the buses, read by the program's settings and handed down (the
+// bridge reads no environment; sd-bus reads its own variables when asked for the session bus).
+struct BusEnvironment {
+    bool disabled = false;         // NO_AT_BRIDGE=1
+    std::string atspi_address;     // AT_SPI_BUS_ADDRESS: the accessibility bus itself; "" for none
+    std::string session_address;   // DBUS_SESSION_BUS_ADDRESS; "" for none
+    std::string runtime_dir;       // XDG_RUNTIME_DIR, absolute; "" for none
+};
+
 // A bridge's thread and its channel; destroying it stops the thread and waits for it.
 class Bridge {
 public:
     // The AT-SPI bridge, or null where no accessibility bus can be (see above).
-    static std::unique_ptr<Bridge> start_atspi(std::function<void()> wake);
+    static std::unique_ptr<Bridge> start_atspi(std::function<void()> wake, const BusEnvironment& buses);
     // The page's bridge: the tree mirrored in the page's document for the browser's screen
     // readers (aria/aria_mirror.cpp); null outside a browser.
     static std::unique_ptr<Bridge> start_aria();
@@ -109,6 +119,6 @@ private:
 // Whether the environment leaves room for an accessibility bus: AT_SPI_BUS_ADDRESS, or a
 // session bus (DBUS_SESSION_BUS_ADDRESS, or a socket at $XDG_RUNTIME_DIR/bus), and no
 // NO_AT_BRIDGE=1.
-bool accessibility_bus_possible();
+bool accessibility_bus_possible(const BusEnvironment& buses);
 
 }  // namespace pm::a11y

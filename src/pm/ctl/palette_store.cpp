@@ -133,13 +133,17 @@ ParsedPalette parse_palette(std::string_view text, const PaletteColours& default
     return out;
 }
 
-std::string palette_file_path() {
+namespace {
+
+thread_local std::string t_palette_file;  // palette_file_path of the calling thread's world
+
+}  // namespace
+
+std::string palette_file_path() { return t_palette_file; }
+
+void set_palette_config_home(const std::string& config_home) {
     // Only absolute directories count: a relative one would depend on where the program runs.
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') return std::string(config) + "/pm/palette.ini";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.config/pm/palette.ini";
-    return {};
+    t_palette_file = !config_home.empty() && config_home[0] == '/' ? config_home + "/pm/palette.ini" : std::string();
 }
 
 PaletteFile read_palette_file(const std::string& path) {

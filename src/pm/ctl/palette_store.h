@@ -69,9 +69,14 @@ struct PaletteFile {
 };
 PaletteFile read_palette_file(const std::string& path);
 
-// Where the file lives, from the environment; empty when neither XDG_CONFIG_HOME nor HOME
-// gives an absolute directory.
+// Where the file of the calling thread's world lives: pm/palette.ini in the user's configuration
+// directory that the composition root handed down from the settings when it made the world
+// (set_palette_config_home); empty when it gave none (the colours are then the defaults, and
+// are not kept). Worlds are made one to a thread.
 std::string palette_file_path();
+// config_home: the user's configuration directory, absolute ($XDG_CONFIG_HOME, else ~/.config);
+// "" or a relative one for none.
+void set_palette_config_home(const std::string& config_home);
 
 // The colours from path over the defaults (see above): a damaged file is said once on stderr.
 PaletteColours load_palette(const std::string& path);

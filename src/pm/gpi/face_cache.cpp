@@ -77,21 +77,22 @@ std::string path_line(const std::string& path) {
            " " + path;
 }
 
-std::string env_line(const std::string& name) {
-    const char* v = std::getenv(name.c_str());
-    return v ? "env " + name + "=" + v : "noenv " + name;
+std::string env_line(const EnvValue& v) { return v.value ? "env " + v.name + "=" + *v.value : "noenv " + v.name; }
+
+// The line of the variable called name as env has it now.
+std::string env_line(const std::vector<EnvValue>& env, const std::string& name) {
+    for (const EnvValue& v : env)
+        if (v.name == name) return env_line(v);
+    return "noenv " + name;
 }
 
 }  // namespace
 
 namespace {
 
-std::string cache_dir() {
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/pm";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.cache/pm";
-    return {};
+// Only an absolute directory counts: a relative one would depend on where the program runs.
+std::string cache_dir(const std::string& cache_home) {
+    return !cache_home.empty() && cache_home[0] == '/' ? cache_home + "/pm" : std::string();
 }
 
 // Makes the directories above path, for this user alone where they are made here.
@@ -123,13 +124,13 @@ bool valid_key(const FontMeasuresKey& key) {
 
 }  // namespace
 
-std::string face_cache_path() {
-    const std::string d = cache_dir();
+std::string face_cache_path(const std::string& cache_home) {
+    const std::string d = cache_dir(cache_home);
     return d.empty() ? d : d + "/faces";
 }
 
-std::string measures_cache_path() {
-    const std::string d = cache_dir();
+std::string measures_cache_path(const std::string& cache_home) {
+    const std::string d = cache_dir(cache_home);
     return d.empty() ? d : d + "/measures";
 }
 
@@ -204,7 +205,8 @@ bool save_font_measures(const std::string& path, const FontMeasuresKey& key, con
     return make_parents(path, error) && write_file_atomic(path, text, error);
 }
 
-std::optional<CachedFace> load_face_cache(const std::string& path, std::string_view family) {
+std::optional<CachedFace> load_face_cache(const std::string& path, std::string_view family,
+                                          const std::vector<EnvValue>& env) {
     std::string text;
     if (path.empty() || !read_small_file(path, text)) return std::nullopt;
     std::string_view rest = text;
@@ -225,7 +227,7 @@ std::optional<CachedFace> load_face_cache(const std::string& path, std::string_v
         if (kind == "env" || kind == "noenv") {
             const std::string name(kind == "env" ? args.substr(0, args.find('=')) : args);
             if (name.empty() || (kind == "env" && args.find('=') == std::string_view::npos)) return std::nullopt;
-            if (env_line(name) != line) return std::nullopt;
+            if (env_line(env, name) != line) return std::nullopt;
         } else if (kind == "path" || kind == "nopath") {
             std::string_view p = args;
             if (kind == "path") {
@@ -267,9 +269,10 @@ bool save_face_cache(const std::string& path, const CachedFace& face, const Face
     }
     std::string text(kHeader);
     text += '\n';
-    for (const std::string& name : watch.env) {
+    for (const EnvValue& v : watch.env) {
+        const std::string& name = v.name;
         if (name.empty() || has_break(name) || name.find('=') != std::string::npos || name.find(' ') != std::string::npos) continue;
-        const std::string line = env_line(name);
+        const std::string line = env_line(v);
         if (has_break(line)) {
             error = "an environment variable the cache cannot hold";
             return false;

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pm/base/env_value.h"
 #include "pm/gpi/font_measures.h"
 
 namespace pm::gpi {
@@ -28,18 +29,20 @@ struct CachedFace {
 };
 
 // What an answer depends on: paths whose modification time (or absence) is recorded, and
-// environment variables whose value (or absence) is.
+// environment variables whose value (or absence) is, as the settings read them.
 struct FaceCacheWatch {
     std::vector<std::string> paths;
-    std::vector<std::string> env;
+    std::vector<EnvValue> env;
 };
 
-// The cache file of this user: $XDG_CACHE_HOME/pm/faces, or ~/.cache/pm/faces; empty when there
-// is no home to put it in.
-std::string face_cache_path();
+// The cache file of this user in cache_home, the user's cache directory ($XDG_CACHE_HOME, or
+// ~/.cache): cache_home/pm/faces; empty when cache_home is.
+std::string face_cache_path(const std::string& cache_home);
 
-// The answer kept at path for family, when everything it depended on is as it was.
-std::optional<CachedFace> load_face_cache(const std::string& path, std::string_view family);
+// The answer kept at path for family, when everything it depended on is as it was: each variable
+// it recorded has the value env gives it now (a variable env does not name is unset).
+std::optional<CachedFace> load_face_cache(const std::string& path, std::string_view family,
+                                          const std::vector<EnvValue>& env);
 
 // Keeps face at path (its directory made, for the user alone, as needed) with the present state of
 // what watch names; false with the reason when it cannot be written (the caller goes on without).
@@ -56,7 +59,8 @@ struct FontMeasuresKey {
     int32_t pixels = 0;
 };
 
-std::string measures_cache_path();
+// cache_home/pm/measures; empty when cache_home is.
+std::string measures_cache_path(const std::string& cache_home);
 std::optional<FontMeasures> load_font_measures(const std::string& path, const FontMeasuresKey& key);
 // Keeps m for key at path beside the measures of other fonts (the most recent few).
 bool save_font_measures(const std::string& path, const FontMeasuresKey& key, const FontMeasures& m,

@@ -60,7 +60,7 @@ std::vector<InstalledFace> installed_faces() {
     return out;
 }
 
-bool match_any_sans(std::string_view family, std::string& file, int32_t& index) {
+bool match_any_sans(std::string_view family, const FaceEnvironment&, std::string& file, int32_t& index) {
     if (match_family(family, false, file, index)) return true;
     for (const EmbeddedFace& f : kFaces)
         if (!f.bold && present(f.file)) {

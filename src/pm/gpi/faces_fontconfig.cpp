@@ -122,7 +122,7 @@ bool find_sans(std::string_view family, std::string& file, int32_t& index) {
 // files it read and their directories (a file added to conf.d changes that directory), the font
 // directories, where a user's own configuration and fonts would be, and the variables that move
 // them or change the languages matches prefer.
-FaceCacheWatch what_answers_depend_on() {
+FaceCacheWatch what_answers_depend_on(const FaceEnvironment& env) {
     FaceCacheWatch w;
     std::set<std::string> paths;
     auto add_list = [&](FcStrList* list, bool with_dir) {
@@ -137,39 +137,34 @@ FaceCacheWatch what_answers_depend_on() {
     };
     add_list(FcConfigGetConfigFiles(nullptr), true);
     add_list(FcConfigGetFontDirs(nullptr), false);
-    auto dir_of = [](const char* var, const char* home_rel) -> std::string {
-        const char* v = std::getenv(var);
-        if (v && v[0] == '/') return v;
-        const char* home = std::getenv("HOME");
-        return home && home[0] == '/' ? std::string(home) + home_rel : std::string();
-    };
-    if (std::string c = dir_of("XDG_CONFIG_HOME", "/.config"); !c.empty()) {
+    // Only absolute directories count (the settings give no other).
+    auto absolute = [](const std::string& dir) { return !dir.empty() && dir[0] == '/'; };
+    if (const std::string& c = env.config_home; absolute(c)) {
         paths.insert(c + "/fontconfig");
         paths.insert(c + "/fontconfig/fonts.conf");
         paths.insert(c + "/fontconfig/conf.d");
     }
-    if (std::string d = dir_of("XDG_DATA_HOME", "/.local/share"); !d.empty()) paths.insert(d + "/fonts");
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-        paths.insert(std::string(home) + "/.fonts");
-        paths.insert(std::string(home) + "/.fonts.conf");
-        paths.insert(std::string(home) + "/.fonts.conf.d");
+    if (const std::string& d = env.data_home; absolute(d)) paths.insert(d + "/fonts");
+    if (const std::string& home = env.home; absolute(home)) {
+        paths.insert(home + "/.fonts");
+        paths.insert(home + "/.fonts.conf");
+        paths.insert(home + "/.fonts.conf.d");
     }
     w.paths.assign(paths.begin(), paths.end());
-    w.env = {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME", "XDG_CONFIG_HOME",
-             "XDG_DATA_HOME",   "FC_LANG",         "LC_ALL",             "LC_CTYPE", "LANG"};
+    w.env = env.variables;
     return w;
 }
 
 }  // namespace
 
-bool match_any_sans(std::string_view family, std::string& file, int32_t& index) {
+bool match_any_sans(std::string_view family, const FaceEnvironment& env, std::string& file, int32_t& index) {
     Known& k = known();
     std::lock_guard lock(k.mutex);
     if (!k.face || k.face->family != family || !k.face->found) {
         k.face.emplace();
         k.face->family = family;
-        const std::string cache = face_cache_path();
-        if (std::optional<CachedFace> kept = load_face_cache(cache, family)) {
+        const std::string cache = face_cache_path(env.cache_home);
+        if (std::optional<CachedFace> kept = load_face_cache(cache, family, env.variables)) {
             k.face->found = true;
             k.face->file = kept->file;
             k.face->index = kept->index;
@@ -179,7 +174,7 @@ bool match_any_sans(std::string_view family, std::string& file, int32_t& index) 
             // configuration again.
             std::string error;
             if (k.face->found && !cache.empty())
-                save_face_cache(cache, {std::string(family), k.face->file, k.face->index}, what_answers_depend_on(),
+                save_face_cache(cache, {std::string(family), k.face->file, k.face->index}, what_answers_depend_on(env),
                                 error);
         }
     }

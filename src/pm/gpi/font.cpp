@@ -155,11 +155,12 @@ FontCache::~FontCache() {
     m_fonts.clear();  // every FT_Face before the library
 }
 
-std::unique_ptr<FontCache> FontCache::create(int32_t scale, std::string& error) {
+std::unique_ptr<FontCache> FontCache::create(int32_t scale, std::string& error, const FaceEnvironment& env) {
     static constexpr const char* kMissing =
         "no usable font found: install a sans font (Debian package fonts-dejavu-core)";
     std::unique_ptr<FontCache> cache(new FontCache());
     cache->m_scale = std::clamp(scale, 1, 8);
+    cache->m_cache_home = env.cache_home;
     cache->m_library = std::make_unique<Library>();
     if (FT_Init_FreeType(&cache->m_library->library) != 0) {
         error = "cannot initialise FreeType";
@@ -170,7 +171,7 @@ std::unique_ptr<FontCache> FontCache::create(int32_t scale, std::string& error) 
     // keeps its default interpreter.
     FT_UInt interpreter = TT_INTERPRETER_VERSION_35;
     FT_Property_Set(cache->m_library->library, "truetype", "interpreter-version", &interpreter);
-    if (!init_faces() || !match_any_sans(kSystemFamily, cache->m_system_file, cache->m_system_index)) {
+    if (!init_faces() || !match_any_sans(kSystemFamily, env, cache->m_system_file, cache->m_system_index)) {
         error = kMissing;
         return nullptr;
     }
@@ -281,7 +282,7 @@ bool FontCache::measures(const std::string& file, int32_t index, int32_t pixels,
     const FontMeasuresKey key{"ft" + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch) +
                                   "-tt" + std::to_string(interpreter) + "-normal",
                               file, index, pixels};
-    const std::string cache = file.empty() || file[0] != '/' ? std::string() : measures_cache_path();
+    const std::string cache = file.empty() || file[0] != '/' ? std::string() : measures_cache_path(m_cache_home);
     if (!cache.empty())
         if (std::optional<FontMeasures> kept = load_font_measures(cache, key)) {
             out = *kept;

@@ -19,6 +19,7 @@
 //   when the name ends in "Bold").
 #pragma once
 
+#include "pm/gpi/faces.h"
 #include "pm/gpi/font_measures.h"
 
 #include <cstdint>
@@ -87,7 +88,9 @@ private:
 class FontCache {
 public:
     // Null when no usable font is installed; error is then one line naming the package to install.
-    static std::unique_ptr<FontCache> create(int32_t scale, std::string& error);
+    // env says where fontconfig's answers and the fonts' measures are kept between runs (none
+    // by default).
+    static std::unique_ptr<FontCache> create(int32_t scale, std::string& error, const FaceEnvironment& env = {});
     ~FontCache();
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;
@@ -115,6 +118,7 @@ private:
 
     std::unique_ptr<Library> m_library;
     int32_t m_scale = 1;
+    std::string m_cache_home;  // where the measures are kept (FaceEnvironment::cache_home)
     std::string m_system_file;
     int32_t m_system_index = 0;
     bool m_bold_looked_for = false;

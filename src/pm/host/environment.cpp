@@ -144,9 +144,10 @@ std::unique_ptr<Host> make_host(const HostSettings& settings, std::string& error
     return nullptr;
 }
 
-std::unique_ptr<Host> make_host_from_environment(std::string& error) {
+std::unique_ptr<Host> make_host_from_environment(std::string& error, Environment& env) {
     HostSettings settings;
     if (!parse_host_settings(settings, error)) return nullptr;
+    env = settings.env;
     return make_host(settings, error);
 }
 

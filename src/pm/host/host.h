@@ -60,6 +60,7 @@
 namespace pm {
 
 struct HostSettings;
+struct Environment;
 
 struct InputEvent {
     enum class Kind : uint8_t {
@@ -218,8 +219,9 @@ public:
 
 // The host that settings ask for (see settings.h); null with error set when it cannot be had.
 std::unique_ptr<Host> make_host(const HostSettings& settings, std::string& error);
-// The host the environment asks for: parse_host_settings, then make_host.
-std::unique_ptr<Host> make_host_from_environment(std::string& error);
+// The host the environment asks for: parse_host_settings, then make_host; env is what else the
+// environment says (HostSettings::env), for the composition root to hand down.
+std::unique_ptr<Host> make_host_from_environment(std::string& error, Environment& env);
 
 std::unique_ptr<Host> make_headless_host(int32_t width, int32_t height, int32_t scale);
 // Null when SDL cannot open a window; error says why. Built unless PM_WITH_SDL2 is OFF.

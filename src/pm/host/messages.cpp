@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "pm/base/message_text.h"
+#include "pm/host/settings.h"
 
 namespace pm {
 
@@ -13,10 +15,21 @@ const char* program_name() {
                                                                             : "pm";
 }
 
+namespace {
+
+std::mutex g_display_mutex;
+std::string g_display;  // guarded by g_display_mutex
+
+}  // namespace
+
+void remember_display(const HostSettings& settings) {
+    const std::lock_guard lock(g_display_mutex);
+    g_display = !settings.env.x_display.empty() ? settings.env.x_display : settings.env.wayland_display;
+}
+
 std::string display_name() {
-    if (const char* d = std::getenv("DISPLAY"); d && *d) return " " + message_text(d);
-    if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) return " " + message_text(w);
-    return "";
+    const std::lock_guard lock(g_display_mutex);
+    return g_display.empty() ? std::string() : " " + message_text(g_display);
 }
 
 void display_lost(std::string_view why) {

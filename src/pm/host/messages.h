@@ -8,7 +8,12 @@ namespace pm {
 
 // The program's own name as the user ran it, for the start of a message ("huesampler").
 const char* program_name();
-// " :0" for the display the environment names (DISPLAY, else WAYLAND_DISPLAY), "" for none.
+struct HostSettings;
+
+// The display host being made speaks to the display the settings name (DISPLAY, else
+// WAYLAND_DISPLAY): the messages name it from now on. Each display host's factory says so.
+void remember_display(const HostSettings& settings);
+// " :0" for that display, "" for none.
 std::string display_name();
 // The display went away, or our window with it: one line, and the process ends with status 1
 // at once. Nothing may touch the display again, so no destructors and no atexit handlers run.

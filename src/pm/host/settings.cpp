@@ -50,7 +50,47 @@ int32_t parse_gdk_scale(std::string_view s) {
     return int32_t(v);
 }
 
+// An absolute directory, or "" for one that is unset, empty or relative.
+std::string absolute(const char* dir) { return dir && dir[0] == '/' ? std::string(dir) : std::string(); }
+
+// The variables that change what fontconfig answers (where its configuration and the user's fonts
+// are, the languages matches prefer), recorded with the kept answer for the system face.
+constexpr const char* kFontVariables[] = {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "HOME",
+                                          "XDG_CONFIG_HOME", "XDG_DATA_HOME",   "FC_LANG",            "LC_ALL",
+                                          "LC_CTYPE",        "LANG"};
+
 }  // namespace
+
+Environment read_environment(const std::function<const char*(const char*)>& get) {
+    auto raw = [&](const char* name) -> const char* { return get ? get(name) : std::getenv(name); };
+    auto env = [&](const char* name) -> const char* {
+        const char* v = raw(name);
+        return v && *v ? v : nullptr;
+    };
+    auto text = [&](const char* name) { return std::string(env(name) ? env(name) : ""); };
+    Environment out;
+    out.home = absolute(env("HOME"));
+    // The base directories: each its variable when that is absolute, else its place under HOME.
+    auto base_dir = [&](const char* var, const char* under_home) {
+        if (std::string dir = absolute(env(var)); !dir.empty()) return dir;
+        return out.home.empty() ? std::string() : out.home + under_home;
+    };
+    out.config_home = base_dir("XDG_CONFIG_HOME", "/.config");
+    out.cache_home = base_dir("XDG_CACHE_HOME", "/.cache");
+    out.data_home = base_dir("XDG_DATA_HOME", "/.local/share");
+    out.runtime_dir = absolute(env("XDG_RUNTIME_DIR"));
+    out.no_at_bridge = text("NO_AT_BRIDGE") == "1";
+    out.atspi_bus_address = text("AT_SPI_BUS_ADDRESS");
+    out.session_bus_address = text("DBUS_SESSION_BUS_ADDRESS");
+    out.x_display = text("DISPLAY");
+    out.wayland_display = text("WAYLAND_DISPLAY");
+    out.sdl_video_driver = text("SDL_VIDEODRIVER");
+    for (const char* name : kFontVariables) {
+        const char* v = raw(name);
+        out.font_variables.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+    }
+    return out;
+}
 
 bool parse_host_settings(HostSettings& out, std::string& error,
                          const std::function<const char*(const char*)>& get) {
@@ -124,6 +164,7 @@ bool parse_host_settings(HostSettings& out, std::string& error,
         }
     if (const char* path = env("PM_SCRIPT")) out.script = path;
     if (const char* e = env("PM_EXIT_AFTER_FIRST_FRAME")) out.exit_after_first_frame = std::string_view(e) == "1";
+    out.env = read_environment(get);
     return true;
 }
 

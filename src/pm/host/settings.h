@@ -22,8 +22,44 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "pm/base/env_value.h"
 
 namespace pm {
+
+// What the environment says that the layers above the seam need. read_environment (and
+// parse_host_settings, which fills HostSettings::env with it) is the one reader of the program's
+// environment; the composition root hands these values down, and no other layer reads a
+// variable (the libraries beneath us, fontconfig, SDL and sd-bus, read their own).
+//   HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_DATA_HOME   the user's directories: an XDG_*
+//                      directory that is unset, empty or relative gives way to its default under
+//                      HOME (.config, .cache, .local/share); a relative HOME is none
+//   XDG_RUNTIME_DIR    where a session bus's socket would be (absolute, else none)
+//   NO_AT_BRIDGE=1     no bridge to assistive technologies
+//   AT_SPI_BUS_ADDRESS, DBUS_SESSION_BUS_ADDRESS   the accessibility bus, the session bus
+//   DISPLAY, WAYLAND_DISPLAY, SDL_VIDEODRIVER      the displays (and SDL's driver) named
+//   FONTCONFIG_FILE, FONTCONFIG_PATH, FONTCONFIG_SYSROOT, FC_LANG and the locale and directory
+//                      variables: what changes fontconfig's answers, which the kept answer for
+//                      the system face records (font_variables, each exactly as set, "" too)
+struct Environment {
+    std::string home;         // absolute, or "" for none
+    std::string config_home;  // absolute, or "" for none
+    std::string cache_home;
+    std::string data_home;
+    std::string runtime_dir;
+    bool no_at_bridge = false;
+    std::string atspi_bus_address;    // "" for none
+    std::string session_bus_address;  // "" for none
+    std::string x_display;            // "" for none
+    std::string wayland_display;
+    std::string sdl_video_driver;
+    std::vector<EnvValue> font_variables;
+};
+
+// Reads the environment through get (std::getenv by default; an empty value counts as unset,
+// but for font_variables, which keep what was set).
+Environment read_environment(const std::function<const char*(const char*)>& get = {});
 
 struct HostSettings {
     enum class Kind : uint8_t { Headless, X11, Wayland, Sdl, None };
@@ -43,9 +79,11 @@ struct HostSettings {
     bool display = false;          // DISPLAY or WAYLAND_DISPLAY is set, or SDL_VIDEODRIVER names a driver
     bool x_display = false;        // DISPLAY is set
     bool wayland_display = false;  // WAYLAND_DISPLAY is set
+    Environment env;               // the rest of what the environment says (read_environment)
 };
 
-// Reads the settings through get (std::getenv by default; an empty value counts as unset).
+// Reads the settings through get (std::getenv by default; an empty value counts as unset), env
+// among them.
 // False with error set, naming the variable, when a value is not one the host can use.
 bool parse_host_settings(HostSettings& out, std::string& error,
                          const std::function<const char*(const char*)>& get = {});

@@ -65,7 +65,7 @@ std::optional<uint32_t> system_color_lookup(LONG index) {
 void System::set_current(System* sys) { detail::t_current = sys; }
 
 std::unique_ptr<System> System::create(std::unique_ptr<Host> host, std::string& error,
-                                       ClassRegistrar register_classes) {
+                                       ClassRegistrar register_classes, const gpi::FaceEnvironment& faces) {
     std::unique_ptr<System> sys(new System());
     // The world is made with itself current, as every window-manager walk expects.
     struct Current {
@@ -82,7 +82,7 @@ std::unique_ptr<System> System::create(std::unique_ptr<Host> host, std::string& 
     sys->m_scale = std::clamp(sys->m_host->scale(), 1, kMaxDeviceScale);
     sys->m_hab = (uint32_t(HandleKind::Anchor) << 28) | (gen << 16) | 1;
 
-    sys->m_fonts = gpi::FontCache::create(sys->m_scale, error);
+    sys->m_fonts = gpi::FontCache::create(sys->m_scale, error, faces);
     if (!sys->m_fonts) return nullptr;
 
     for (const SysColorDefault& c : kSysColorDefaults) sys->set_sys_color(c.index, c.rgb);
@@ -314,12 +314,13 @@ void System::set_sys_value(LONG index, LONG value) {
 
 // ---- initialisation -----------------------------------------------------------------------
 
-HAB initialize_with_host(std::unique_ptr<Host> host, std::string& error, System::ClassRegistrar register_classes) {
+HAB initialize_with_host(std::unique_ptr<Host> host, std::string& error, System::ClassRegistrar register_classes,
+                         const gpi::FaceEnvironment& faces) {
     if (System::current()) {
         error = "this thread already has an anchor block";
         return NULLHANDLE;
     }
-    std::unique_ptr<System> sys = System::create(std::move(host), error, register_classes);
+    std::unique_ptr<System> sys = System::create(std::move(host), error, register_classes, faces);
     if (!sys) return NULLHANDLE;
     t_owned = std::move(sys);
     detail::t_current = t_owned.get();

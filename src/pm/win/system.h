@@ -35,6 +35,7 @@ class PresentationSpace;
 class Pointer;
 class FontCache;
 class Font;
+struct FaceEnvironment;
 }  // namespace gpi
 
 
@@ -55,9 +56,10 @@ class System final : public HostClient {
 public:
     // Registers the window system's own classes in a new System, before its desktop is made.
     using ClassRegistrar = void (*)(System& sys);
-    // Null when the host or the system font cannot be had; error says why.
+    // Null when the host or the system font cannot be had; error says why. faces: where the
+    // font finder keeps its answers (from the program's settings).
     static std::unique_ptr<System> create(std::unique_ptr<Host> host, std::string& error,
-                                          ClassRegistrar register_classes);
+                                          ClassRegistrar register_classes, const gpi::FaceEnvironment& faces);
     ~System() override;
 
     // The System of the calling thread, or null.
@@ -226,7 +228,8 @@ private:
 
 // Makes a System for the calling thread with the given host and classes. NULLHANDLE with error
 // set on failure. pm::initialize (pm/init.h) is the one that programs and tests call.
-HAB initialize_with_host(std::unique_ptr<Host> host, std::string& error, System::ClassRegistrar register_classes);
+HAB initialize_with_host(std::unique_ptr<Host> host, std::string& error, System::ClassRegistrar register_classes,
+                         const gpi::FaceEnvironment& faces);
 // Destroys the calling thread's System (as WinTerminate does); false when it has none.
 bool terminate_current();
 

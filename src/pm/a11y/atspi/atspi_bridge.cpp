@@ -156,7 +156,9 @@ using BusPtr = std::unique_ptr<sd_bus, BusUnref>;
 class AtspiBridge {
 public:
     explicit AtspiBridge(Channel& channel) : m_channel(channel) {}
-    void run();
+    // Runs until the channel says stop: on the accessibility bus at atspi_address when one is
+    // given (AT_SPI_BUS_ADDRESS), else at the address the session bus gives.
+    void run(const std::string& atspi_address);
 
 private:
     // ---- connecting ----
@@ -964,9 +966,8 @@ void AtspiBridge::take_tree() {
     for (const Event& e : changes(*before, *m_tree)) emit(e, *before);
 }
 
-void AtspiBridge::run() {
-    const char* direct = std::getenv("AT_SPI_BUS_ADDRESS");
-    const bool started = direct && *direct ? open_a11y_bus(direct) : ask_for_address();
+void AtspiBridge::run(const std::string& atspi_address) {
+    const bool started = !atspi_address.empty() ? open_a11y_bus(atspi_address.c_str()) : ask_for_address();
     if (!started) return;
     while (!m_channel.stopping() && !m_failed) {
         sd_bus* b = m_bus ? m_bus.get() : m_session.get();
@@ -996,7 +997,9 @@ void AtspiBridge::run() {
 }  // namespace pm::a11y
 
 // The module's one entry point, found by name (a11y/bridge.cpp): runs the bridge on the calling
-// thread until the channel says stop or no accessibility bus can be had.
-extern "C" __attribute__((visibility("default"))) void pm_run_atspi_bridge(pm::a11y::Channel* channel) {
-    pm::a11y::AtspiBridge(*channel).run();
+// thread until the channel says stop or no accessibility bus can be had; atspi_address is the
+// accessibility bus the environment named ("" for none: the session bus says where it is).
+extern "C" __attribute__((visibility("default"))) void pm_run_atspi_bridge(pm::a11y::Channel* channel,
+                                                                            const char* atspi_address) {
+    pm::a11y::AtspiBridge(*channel).run(atspi_address ? atspi_address : "");
 }

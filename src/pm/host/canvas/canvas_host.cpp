@@ -49,6 +49,7 @@
 #include "pm/host/canvas/canvas_keys.h"
 #include "pm/host/host.h"
 #include "pm/host/scene.h"
+#include "pm/host/settings.h"
 
 extern "C" {
 // canvas_host.js
@@ -268,8 +269,10 @@ void CanvasHost::set_pointer(uint32_t key, const PointerImage* image) {
 
 }  // namespace
 
-// In the browser the page is the only place pixels can go, and there is no environment to ask.
-std::unique_ptr<Host> make_host_from_environment(std::string&) {
+// In the browser the page is the only place pixels can go: no host setting applies. The page's
+// environment (its own file system's HOME) still says where the colour palette's file goes.
+std::unique_ptr<Host> make_host_from_environment(std::string&, Environment& env) {
+    env = read_environment();
     return std::make_unique<CanvasHost>();
 }
 

@@ -237,7 +237,7 @@ class SdlVideo {
 public:
     // decorated: the host's windows want the desktop's decorations (desktop mode); windows mode
     // draws its own frames on undecorated windows.
-    explicit SdlVideo(bool decorated) {
+    SdlVideo(bool decorated, const Environment& env) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -251,14 +251,12 @@ public:
         // take over the console through KMS. A driver that the user names is theirs to choose.
         // Only the session that the environment names is tried: a failing X server is not a
         // reason to go looking for a Wayland one.
-        if (!std::getenv("SDL_VIDEODRIVER")) {
-            const char* x = std::getenv("DISPLAY");
-            const char* w = std::getenv("WAYLAND_DISPLAY");
-            const bool have_x = x && *x;
-            const bool have_wayland = w && *w;
+        if (env.sdl_video_driver.empty()) {
+            const bool have_x = !env.x_display.empty();
+            const bool have_wayland = !env.wayland_display.empty();
             SDL_SetHint(SDL_HINT_VIDEODRIVER, have_x == have_wayland ? "x11,wayland" : have_x ? "x11" : "wayland");
         }
-        if (const char* x = std::getenv("DISPLAY"); x && *x) install_x_handlers();
+        if (!env.x_display.empty()) install_x_handlers();
         // Undecorated windows need no decoration library: SDL then loads none.
         if (!decorated) SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
         m_ok = without_libdecor_lines([] { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; });
@@ -323,7 +321,7 @@ int32_t choose_scale(const HostSettings& settings) {
 
 class SdlHost final : public Host, private NativeWindowHost {
 public:
-    explicit SdlHost(bool windows_mode) : m_video(!windows_mode), m_windows_mode(windows_mode) {}
+    SdlHost(bool windows_mode, const Environment& env) : m_video(!windows_mode, env), m_windows_mode(windows_mode) {}
     static std::unique_ptr<Host> open(const HostSettings& settings, std::string& error);
 
     int32_t width() const override { return m_width; }
@@ -509,7 +507,7 @@ std::unique_ptr<Host> SdlHost::open(const HostSettings& settings, std::string& e
     const int32_t desktop_w = settings.width.value_or(0);  // 0: the default size at the device scale
     const int32_t desktop_h = settings.height.value_or(0);
 
-    auto host = std::make_unique<SdlHost>(!settings.desktop_mode);
+    auto host = std::make_unique<SdlHost>(!settings.desktop_mode, settings.env);
     if (!host->m_video.ok()) {
         error = std::string(program_name()) + ": cannot open the display" + display_name() + " (" +
                 SDL_GetError() + ")";
@@ -1257,6 +1255,7 @@ void SdlHost::text(std::string_view utf8, uint32_t time, HostClient& client) {
 }  // namespace
 
 std::unique_ptr<Host> make_sdl_host(const HostSettings& settings, std::string& error) {
+    remember_display(settings);
     return SdlHost::open(settings, error);
 }
 

@@ -1236,6 +1236,7 @@ bool WaylandHost::set_clipboard_text(const std::string& text) {
 }  // namespace
 
 std::unique_ptr<Host> make_wayland_host(const HostSettings& settings, std::string& error) {
+    remember_display(settings);
     return WaylandHost::open(settings, error);
 }
 

@@ -1674,6 +1674,7 @@ void X11Host::key(const xcb_key_press_event_t& k, bool down, HostClient& client)
 }  // namespace
 
 std::unique_ptr<Host> make_x11_host(const HostSettings& settings, std::string& error) {
+    remember_display(settings);
     return X11Host::open(settings, error);
 }
 
