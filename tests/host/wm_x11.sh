@@ -333,6 +333,44 @@ minimise)
   done
   ;;
 
+desktop)
+  # The whole desktop in one window (PM_MODE=desktop), as large as the screen allows: once the
+  # window manager has framed it, the frame and all lies on the screen (at scale 2 the desktop
+  # wants more than the screen) and the desktop is the window's size, its window list along the
+  # window's bottom rows, in sight.
+  [[ $wm == openbox ]] || fail "a window framed by a window manager needs one"
+  start_x
+  PM_MODE=desktop PM_HOST=$host "$prog" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  wid=$(timeout 30 xdotool search --sync --name "^HueSampler\$" | head -1) || true
+  [[ -n $wid ]] || fail "no window named HueSampler appeared"
+  placed=
+  on_screen() {
+    local ext x y w h
+    ext=$(xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | sed -nE 's/.* = ([0-9]+), ([0-9]+), ([0-9]+), ([0-9]+)$/\1 \2 \3 \4/p')
+    [[ -n $ext ]] || return 1
+    local e=($ext)
+    eval "$(xwininfo -id "$wid" | sed -nE 's/^ *Absolute upper-left X: *(-?[0-9]+)/x=\1/p; s/^ *Absolute upper-left Y: *(-?[0-9]+)/y=\1/p; s/^ *Width: *([0-9]+)/w=\1/p; s/^ *Height: *([0-9]+)/h=\1/p')"
+    placed="$x $y $w $h, frame extents ${e[*]}"
+    ((x - e[0] >= 0 && y - e[2] >= 0 && x + w + e[1] <= screen_w && y + h + e[3] <= screen_h))
+  }
+  poll 20 on_screen || fail "the framed desktop window reaches past the screen: $placed"
+  size=($(geometry "$wid"))
+  w=${size[2]} h=${size[3]}
+  # The window list of a desktop of the window's size, at the bottom of the window.
+  shoot_list() {
+    "$IMPORT" -window "$wid" "$work/window.png" 2>/dev/null &&
+      "$CONVERT" "$work/window.png" -crop "${w}x${strip}+0+$((h - strip))" +repage "$work/window-list.png" &&
+      same "$work/window-list.png" "$work/list.png"
+  }
+  printf '%s\n' "dump $work/desk.txt" "shot $work/desk.png" >"$work/desk-script"
+  env -u DISPLAY -u WAYLAND_DISPLAY PM_HOST=headless PM_DESKTOP=${w}x${h} PM_SCALE=$scale PM_SCRIPT="$work/desk-script" \
+    "$prog" >"$work/headless.out" 2>"$work/headless.err" || fail "the headless run at ${w}x${h} failed: $(cat "$work/headless.err")"
+  [[ $(rect "$work/desk.txt" 'class="WC_WINDOWLIST"') == "0 0 $w $strip" ]] || fail "the headless window list is not the desktop's bottom strip"
+  "$CONVERT" "$work/desk.png" -crop "${w}x${strip}+0+$((h - strip))" +repage "$work/list.png"
+  poll 20 shoot_list || fail "the window's bottom rows are not the window list of a ${w}x${h} desktop (see window-list.png)"
+  ;;
+
 wm-killed)
   # The window manager killed in the middle of a drag of the title bar it took over: the window
   # stays where the drag left it, and from then on clicks land on what is drawn there.
