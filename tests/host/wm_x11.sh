@@ -333,6 +333,55 @@ minimise)
   done
   ;;
 
+about-place)
+  # The About dialog opens over its owner, placed from the owner's lower-left corner: where the
+  # frame starts, and with the frame moved down so far that the dialog would reach below the
+  # screen, where it is kept wholly on it. Its window is where the headless desktop puts it, and
+  # shows what it shows there.
+  f=($(frame_rect start))
+  headless about "click $about_button"
+  d=($(dialog_rect about))
+  ((${#d[@]} == 4)) || fail "no dialog in the headless dump after a click on About"
+  dy=$((d[1] - strip + 20 * scale))
+  grab="$(((f[0] + f[2]) / 2)) $((f[3] - 6 * scale))"
+  g=($grab) a=($about_button)
+  headless moved "down $grab" "move ${g[0]} $((g[1] - dy))" "up ${g[0]} $((g[1] - dy))"
+  m=($(frame_rect moved))
+  ((m[1] == f[1] - dy)) || fail "the headless frame did not move down by $dy: ${m[*]}"
+  headless moved-about "down $grab" "move ${g[0]} $((g[1] - dy))" "up ${g[0]} $((g[1] - dy))" \
+    "click ${a[0]} $((a[1] - dy))"
+  start_x
+  start_app
+  # place X Y: the absolute place and size of a window (xwininfo's, right under a window manager
+  # that frames it).
+  place() {
+    xwininfo -id "$1" | sed -nE 's/^ *Absolute upper-left X: *(-?[0-9]+)/\1/p; s/^ *Absolute upper-left Y: *(-?[0-9]+)/\1/p;
+      s/^ *Width: *([0-9]+)/\1/p; s/^ *Height: *([0-9]+)/\1/p' | tr '\n' ' ' | sed 's/ $//'
+  }
+  for name in about moved-about; do
+    r=($(dialog_rect $name))
+    ((r[0] >= 0 && r[1] >= strip && r[2] <= screen_w && r[3] <= head_h)) ||
+      fail "the headless dialog ($name) is not wholly on the screen: ${r[*]}"
+    crop $name "${r[*]}" "$work/dialog-$name.png"
+    want="${r[0]} $((head_h - r[3])) $((r[2] - r[0])) $((r[3] - r[1]))"
+    if [[ $name == moved-about ]]; then
+      xdotool windowmove "$wid" ${f[0]} $((head_h - f[3] + dy))
+      moved() { [[ $(place "$wid") == "${f[0]} $((head_h - f[3] + dy)) "* ]]; }
+      poll 15 moved || fail "the frame's window did not move down by $dy: $(place "$wid")"
+      click "${a[0]} $((a[1] - dy))"
+    else
+      click "$about_button"
+    fi
+    poll 15 window_count 2 || fail "no dialog window after a click on About ($name)"
+    dlg=$(windows | grep -v "^$wid\$" | head -1)
+    at_place() { [[ $(place "$dlg") == "$want" ]]; }
+    poll 15 at_place || fail "the About dialog ($name) is at $(place "$dlg"), not $want"
+    expect_shows "$dlg" "$work/dialog-$name.png" "the About dialog ($name)"
+    xdotool key Escape
+    poll 15 window_count 1 || fail "Esc did not close the About dialog ($name)"
+  done
+  ;;
+
 desktop)
   # The whole desktop in one window (PM_MODE=desktop), as large as the screen allows: once the
   # window manager has framed it, the frame and all lies on the screen (at scale 2 the desktop
