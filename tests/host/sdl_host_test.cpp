@@ -628,11 +628,9 @@ TEST_P(HostTest, AWindowWhosePixelsCannotBeAllocatedIsReportedAsSuch) {
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string display = m_server->display();
-    // The X11 host sizes a window back to the screen: there the screen's size is what fails, in
-    // less room.
-    const bool x11 = std::string(GetParam().name) == "x11";
-    const std::string size = x11 ? "2560x1600" : "4000x4000";
-    const rlim_t room = x11 ? (8u << 20) : (48u << 20);
+    // Both hosts size a window back to the screen: the screen's size is what fails.
+    const std::string size = "2560x1600";
+    const rlim_t room = 8u << 20;
     auto body = [&, make = GetParam().make] {
         std::string error;
         setenv("DISPLAY", display.c_str(), 1);
