@@ -333,6 +333,93 @@ minimise)
   done
   ;;
 
+about-place)
+  # The About dialog opens over its owner, placed from the owner's lower-left corner: where the
+  # frame starts, and with the frame moved down so far that the dialog would reach below the
+  # screen, where it is kept wholly on it. Its window is where the headless desktop puts it, and
+  # shows what it shows there.
+  f=($(frame_rect start))
+  headless about "click $about_button"
+  d=($(dialog_rect about))
+  ((${#d[@]} == 4)) || fail "no dialog in the headless dump after a click on About"
+  dy=$((d[1] - strip + 20 * scale))
+  grab="$(((f[0] + f[2]) / 2)) $((f[3] - 6 * scale))"
+  g=($grab) a=($about_button)
+  headless moved "down $grab" "move ${g[0]} $((g[1] - dy))" "up ${g[0]} $((g[1] - dy))"
+  m=($(frame_rect moved))
+  ((m[1] == f[1] - dy)) || fail "the headless frame did not move down by $dy: ${m[*]}"
+  headless moved-about "down $grab" "move ${g[0]} $((g[1] - dy))" "up ${g[0]} $((g[1] - dy))" \
+    "click ${a[0]} $((a[1] - dy))"
+  start_x
+  start_app
+  # place X Y: the absolute place and size of a window (xwininfo's, right under a window manager
+  # that frames it).
+  place() {
+    xwininfo -id "$1" | sed -nE 's/^ *Absolute upper-left X: *(-?[0-9]+)/\1/p; s/^ *Absolute upper-left Y: *(-?[0-9]+)/\1/p;
+      s/^ *Width: *([0-9]+)/\1/p; s/^ *Height: *([0-9]+)/\1/p' | tr '\n' ' ' | sed 's/ $//'
+  }
+  for name in about moved-about; do
+    r=($(dialog_rect $name))
+    ((r[0] >= 0 && r[1] >= strip && r[2] <= screen_w && r[3] <= head_h)) ||
+      fail "the headless dialog ($name) is not wholly on the screen: ${r[*]}"
+    crop $name "${r[*]}" "$work/dialog-$name.png"
+    want="${r[0]} $((head_h - r[3])) $((r[2] - r[0])) $((r[3] - r[1]))"
+    if [[ $name == moved-about ]]; then
+      xdotool windowmove "$wid" ${f[0]} $((head_h - f[3] + dy))
+      moved() { [[ $(place "$wid") == "${f[0]} $((head_h - f[3] + dy)) "* ]]; }
+      poll 15 moved || fail "the frame's window did not move down by $dy: $(place "$wid")"
+      click "${a[0]} $((a[1] - dy))"
+    else
+      click "$about_button"
+    fi
+    poll 15 window_count 2 || fail "no dialog window after a click on About ($name)"
+    dlg=$(windows | grep -v "^$wid\$" | head -1)
+    at_place() { [[ $(place "$dlg") == "$want" ]]; }
+    poll 15 at_place || fail "the About dialog ($name) is at $(place "$dlg"), not $want"
+    expect_shows "$dlg" "$work/dialog-$name.png" "the About dialog ($name)"
+    xdotool key Escape
+    poll 15 window_count 1 || fail "Esc did not close the About dialog ($name)"
+  done
+  ;;
+
+desktop)
+  # The whole desktop in one window (PM_MODE=desktop), as large as the screen allows: once the
+  # window manager has framed it, the frame and all lies on the screen (at scale 2 the desktop
+  # wants more than the screen) and the desktop is the window's size, its window list along the
+  # window's bottom rows, in sight.
+  [[ $wm == openbox ]] || fail "a window framed by a window manager needs one"
+  start_x
+  PM_MODE=desktop PM_HOST=$host "$prog" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  wid=$(timeout 30 xdotool search --sync --name "^HueSampler\$" | head -1) || true
+  [[ -n $wid ]] || fail "no window named HueSampler appeared"
+  placed=
+  on_screen() {
+    local ext x y w h
+    ext=$(xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | sed -nE 's/.* = ([0-9]+), ([0-9]+), ([0-9]+), ([0-9]+)$/\1 \2 \3 \4/p')
+    [[ -n $ext ]] || return 1
+    local e=($ext)
+    eval "$(xwininfo -id "$wid" | sed -nE 's/^ *Absolute upper-left X: *(-?[0-9]+)/x=\1/p; s/^ *Absolute upper-left Y: *(-?[0-9]+)/y=\1/p; s/^ *Width: *([0-9]+)/w=\1/p; s/^ *Height: *([0-9]+)/h=\1/p')"
+    placed="$x $y $w $h, frame extents ${e[*]}"
+    ((x - e[0] >= 0 && y - e[2] >= 0 && x + w + e[1] <= screen_w && y + h + e[3] <= screen_h))
+  }
+  poll 20 on_screen || fail "the framed desktop window reaches past the screen: $placed"
+  size=($(geometry "$wid"))
+  w=${size[2]} h=${size[3]}
+  # The window list of a desktop of the window's size, at the bottom of the window.
+  shoot_list() {
+    "$IMPORT" -window "$wid" "$work/window.png" 2>/dev/null &&
+      "$CONVERT" "$work/window.png" -crop "${w}x${strip}+0+$((h - strip))" +repage "$work/window-list.png" &&
+      same "$work/window-list.png" "$work/list.png"
+  }
+  printf '%s\n' "dump $work/desk.txt" "shot $work/desk.png" >"$work/desk-script"
+  env -u DISPLAY -u WAYLAND_DISPLAY PM_HOST=headless PM_DESKTOP=${w}x${h} PM_SCALE=$scale PM_SCRIPT="$work/desk-script" \
+    "$prog" >"$work/headless.out" 2>"$work/headless.err" || fail "the headless run at ${w}x${h} failed: $(cat "$work/headless.err")"
+  [[ $(rect "$work/desk.txt" 'class="WC_WINDOWLIST"') == "0 0 $w $strip" ]] || fail "the headless window list is not the desktop's bottom strip"
+  "$CONVERT" "$work/desk.png" -crop "${w}x${strip}+0+$((h - strip))" +repage "$work/list.png"
+  poll 20 shoot_list || fail "the window's bottom rows are not the window list of a ${w}x${h} desktop (see window-list.png)"
+  ;;
+
 wm-killed)
   # The window manager killed in the middle of a drag of the title bar it took over: the window
   # stays where the drag left it, and from then on clicks land on what is drawn there.

@@ -397,7 +397,9 @@ void check_windows_mode(const std::vector<std::string>& server_options) {
     client.host = host.get();
     client.tops.push_back({7, {50, 60, 650, 360}, pm::SurfaceKind::Frame, "Frame", 0, {}});
     client.tops.push_back({9, {700, 400, 800, 450}, pm::SurfaceKind::Dialog, "Dialog", 7, {}});
-    static_assert(600 * 300 > 2 * pm::x11::Uploader::k_capacity, "the frame goes in several puts");
+    // Shared, a put carries as many rows as half the staging buffer holds.
+    constexpr int32_t per_put = int32_t(pm::x11::Uploader::k_capacity / 2 / 600);
+    static_assert(300 > 3 * per_put, "the frame goes in several puts, both halves used twice");
     // Every row of the frame its own colour, so a flipped or shifted row shows.
     auto colour = [](int32_t y) { return uint32_t(0x00100000 | (y << 4)); };
     Surface& frame = client.tops[0].surface;
@@ -425,8 +427,9 @@ void check_windows_mode(const std::vector<std::string>& server_options) {
     };
     EXPECT_TRUE(shows(0, 0, colour(299))) << "the window's top row is the surface's last";
     EXPECT_TRUE(shows(599, 299, colour(0)));
-    for (int32_t y : {1, 108, 109, 110, 217, 218, 219, 298})
-        EXPECT_EQ(x.pixel(w, 300, 299 - y), pm::test::Rgb(colour(y))) << "row " << y;
+    // The rows on either side of each put's edges, in both halves.
+    for (int32_t t : {1, per_put - 1, per_put, 2 * per_put - 1, 2 * per_put, 3 * per_put - 1, 3 * per_put, 298})
+        EXPECT_EQ(x.pixel(w, 300, t), pm::test::Rgb(colour(299 - t))) << "window row " << t;
     // Only the damaged rectangle is copied.
     frame.fill({10, 10, 20, 20}, 0x00FFFFFF);
     frame.fill({30, 10, 40, 20}, 0x00FFFFFF);

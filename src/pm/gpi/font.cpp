@@ -13,7 +13,10 @@
 #include <cstdint>
 #include <cstring>
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include <cstdio>
+#include <vector>
+#else
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -59,11 +62,14 @@ void copy_name(CHAR (&dst)[FACESIZE], std::string_view src) {
 // may let the mapping's pages go: working out the advances of every byte reads the outlines of
 // some 190 glyphs all over the file, and the kernel maps in the pages around each one it reads,
 // some 400 KiB that stay resident for nothing once the font is made. The pages stay in the page
-// cache; the glyphs drawn later fault back in only what they read. (The browser's file system
-// has no mappings to speak of: there FreeType opens the file as ever.)
+// cache; the glyphs drawn later fault back in only what they read. In the browser, whose file
+// system has no mappings to speak of, the face is read whole into memory at once: FreeType
+// reading the file itself goes to the page's file system for every table and glyph it reads.
 struct Font::Face {
     FT_Face face = nullptr;
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+    std::vector<FT_Byte> bytes;
+#else
     void* file = nullptr;  // mapped read-only, private
     size_t file_size = 0;
 #endif
@@ -76,7 +82,17 @@ struct Font::Face {
 
     bool open(FT_Library library, const std::string& path, int32_t index) {
 #ifdef __EMSCRIPTEN__
-        return FT_New_Face(library, path.c_str(), index, &face) == 0;
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) return false;
+        bool read = std::fseek(f, 0, SEEK_END) == 0;
+        const long size = read ? std::ftell(f) : -1;
+        read = size > 0 && std::fseek(f, 0, SEEK_SET) == 0;
+        if (read) {
+            bytes.resize(size_t(size));
+            read = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        }
+        std::fclose(f);
+        return read && FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), index, &face) == 0;
 #else
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return false;

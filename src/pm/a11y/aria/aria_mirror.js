@@ -15,6 +15,7 @@ mergeInto(LibraryManager.library, {
   $PMAria: {
     root: null,
     elements: {},  // window handle -> {el, role}
+    pending: null,  // the last tree given before the first frame was on the screen (JSON)
 
     container: function() {
       if (PMAria.root) return PMAria.root;
@@ -174,6 +175,19 @@ mergeInto(LibraryManager.library, {
 
   pm_aria_update__deps: ['$PMAria', '$PMCanvas'],
   pm_aria_update: function(json) {
-    PMAria.update(JSON.parse(UTF8ToString(json)));
+    var text = UTF8ToString(json);
+    if (!PMCanvas.deferring) {
+      PMAria.update(JSON.parse(text));
+      return;
+    }
+    // Before the first frame is on the screen only the last tree is kept; it is mirrored then.
+    if (PMAria.pending === null) {
+      PMCanvas.later(function() {
+        var latest = PMAria.pending;
+        PMAria.pending = null;
+        PMAria.update(JSON.parse(latest));
+      });
+    }
+    PMAria.pending = text;
   },
 });

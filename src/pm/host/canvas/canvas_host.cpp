@@ -127,7 +127,10 @@ private:
     int32_t m_height = 1;
     int32_t m_scale = 1;
     DesktopImage m_image;
-    std::vector<uint32_t> m_rgba;
+    // The RGBA rows handed to the page, reused; every pixel of a rectangle is written before it
+    // goes, so a larger block is never cleared first.
+    std::unique_ptr<uint32_t[]> m_rgba;
+    size_t m_rgba_size = 0;
     std::set<uint32_t> m_cursors;  // the pointer shapes the page has made cursors of
 };
 
@@ -135,17 +138,21 @@ void CanvasHost::put(const Surface& frame, const Rect& r) {
     const Rect c = r.intersect(frame.bounds()).intersect({0, 0, m_width, m_height});
     if (c.empty()) return;
     const int32_t w = c.width(), h = c.height();
-    m_rgba.resize(size_t(w) * size_t(h));
+    const size_t n = size_t(w) * size_t(h);
+    if (n > m_rgba_size) {
+        m_rgba.reset(new uint32_t[n]);
+        m_rgba_size = n;
+    }
     // Top-down rows of R, G, B, A bytes; a little-endian word 0xAABBGGRR.
     for (int32_t i = 0; i < h; ++i) {
         const uint32_t* src = frame.row(c.y1 - 1 - i) + c.x0;
-        uint32_t* dst = m_rgba.data() + size_t(i) * size_t(w);
+        uint32_t* dst = m_rgba.get() + size_t(i) * size_t(w);
         for (int32_t x = 0; x < w; ++x) {
             const uint32_t p = src[x];
             dst[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
         }
     }
-    pm_canvas_put(reinterpret_cast<const uint8_t*>(m_rgba.data()), c.x0, m_height - c.y1, w, h);
+    pm_canvas_put(reinterpret_cast<const uint8_t*>(m_rgba.get()), c.x0, m_height - c.y1, w, h);
 }
 
 void CanvasHost::present(const Scene& scene) {

@@ -13,6 +13,10 @@
 // is on the canvas by then), alarms (how many times the program sounded WinAlarm), settled() (a
 // promise for the next moment the program is idle with nothing queued) and dumpWindows() (a
 // promise for the window tree, one line per window).
+//
+// What the first frame does not need waits until it is on the screen (PMCanvas.later): the
+// pointer's CSS cursor, the page's icon and the document's mirror of the accessible tree are
+// made after it, in the order the program asked for them.
 mergeInto(LibraryManager.library, {
   $PMCanvas: {
     canvas: null,
@@ -25,6 +29,8 @@ mergeInto(LibraryManager.library, {
     settledWaiters: [],
     dumpWaiters: [],
     firstFramePending: false,
+    deferred: [],     // work that waits for the first frame to be on the screen, in order
+    deferring: true,
     clipboard: null,
     audio: null,
     api: null,
@@ -132,6 +138,36 @@ mergeInto(LibraryManager.library, {
       PMCanvas.push([6, m[0], m[1], 0, 0, 0, Math.floor(performance.now()) | 0]);
     },
 
+    // Runs fn once the first frame is on the screen: at once after that, else in a task after
+    // the animation frame that shows it (after its painting), with the others in order.
+    later: function(fn) {
+      if (PMCanvas.deferring) PMCanvas.deferred.push(fn);
+      else fn();
+    },
+
+    runDeferred: function() {
+      var work = PMCanvas.deferred;
+      PMCanvas.deferred = [];
+      PMCanvas.deferring = false;
+      work.forEach(function(fn) { fn(); });
+    },
+
+    // A cursor's CSS is made from its pixels when it is first used.
+    cursorCss: function(key) {
+      var c = PMCanvas.cursors[key];
+      if (typeof c === 'function') c = PMCanvas.cursors[key] = c();
+      return c;
+    },
+
+    // A PNG data URL of a copy of RGBA pixels.
+    pngUrl: function(bytes, width, height) {
+      var img = document.createElement('canvas');
+      img.width = width;
+      img.height = height;
+      img.getContext('2d').putImageData(new ImageData(bytes, width, height), 0, 0);
+      return img.toDataURL('image/png');
+    },
+
     becameIdle: function() {
       var api = PMCanvas.api;
       api.idle = true;
@@ -141,6 +177,7 @@ mergeInto(LibraryManager.library, {
         PMCanvas.firstFramePending = true;
         requestAnimationFrame(function() {
           api.firstFrame = performance.now();
+          setTimeout(PMCanvas.runDeferred, 0);
         });
       }
       var waiters = PMCanvas.settledWaiters;
@@ -209,6 +246,7 @@ mergeInto(LibraryManager.library, {
   pm_canvas_close__deps: ['$PMCanvas'],
   pm_canvas_close: function() {
     PMCanvas.api.ended = true;
+    if (PMCanvas.deferring) PMCanvas.runDeferred();  // no frame is coming
     PMCanvas.canvas.style.cursor = 'default';
     if (Module['onEnded']) Module['onEnded']();
   },
@@ -255,39 +293,37 @@ mergeInto(LibraryManager.library, {
 
   pm_canvas_make_cursor__deps: ['$PMCanvas'],
   pm_canvas_make_cursor: function(key, rgba, width, height, hotX, hotY, scale) {
-    var img = document.createElement('canvas');
-    img.width = width;
-    img.height = height;
     var bytes = new Uint8ClampedArray(HEAPU8.slice(rgba, rgba + width * height * 4).buffer);
-    img.getContext('2d').putImageData(new ImageData(bytes, width, height), 0, 0);
-    var url = img.toDataURL('image/png');
-    // A cursor's image and hot spot are in CSS pixels; at a device scale above 1 the image has
-    // that many device pixels per CSS pixel.
-    var hx = Math.floor(hotX / scale), hy = Math.floor(hotY / scale);
-    var css = scale > 1 ? '-webkit-image-set(url("' + url + '") ' + scale + 'x) ' + hx + ' ' + hy + ', default'
-                        : 'url("' + url + '") ' + hx + ' ' + hy + ', default';
-    PMCanvas.cursors[key] = css;
+    PMCanvas.cursors[key] = function() {
+      var url = PMCanvas.pngUrl(bytes, width, height);
+      // A cursor's image and hot spot are in CSS pixels; at a device scale above 1 the image
+      // has that many device pixels per CSS pixel.
+      var hx = Math.floor(hotX / scale), hy = Math.floor(hotY / scale);
+      return scale > 1 ? '-webkit-image-set(url("' + url + '") ' + scale + 'x) ' + hx + ' ' + hy + ', default'
+                       : 'url("' + url + '") ' + hx + ' ' + hy + ', default';
+    };
   },
 
   pm_canvas_use_cursor__deps: ['$PMCanvas'],
   pm_canvas_use_cursor: function(key) {
-    var css = PMCanvas.cursors[key];
-    if (css && PMCanvas.canvas.style.cursor !== css) PMCanvas.canvas.style.cursor = css;
+    PMCanvas.later(function() {
+      var css = PMCanvas.cursorCss(key);
+      if (css && PMCanvas.canvas.style.cursor !== css) PMCanvas.canvas.style.cursor = css;
+    });
   },
 
+  pm_canvas_set_icon__deps: ['$PMCanvas'],
   pm_canvas_set_icon: function(rgba, width, height) {
-    var img = document.createElement('canvas');
-    img.width = width;
-    img.height = height;
     var bytes = new Uint8ClampedArray(HEAPU8.slice(rgba, rgba + width * height * 4).buffer);
-    img.getContext('2d').putImageData(new ImageData(bytes, width, height), 0, 0);
-    var link = document.querySelector('link[rel~="icon"]');
-    if (!link) {
-      link = document.createElement('link');
-      link.rel = 'icon';
-      document.head.appendChild(link);
-    }
-    link.href = img.toDataURL('image/png');
+    PMCanvas.later(function() {
+      var link = document.querySelector('link[rel~="icon"]');
+      if (!link) {
+        link = document.createElement('link');
+        link.rel = 'icon';
+        document.head.appendChild(link);
+      }
+      link.href = PMCanvas.pngUrl(bytes, width, height);
+    });
   },
 
   // The browser's clipboard, with the program's own last copy where the browser gives none.
@@ -350,7 +386,7 @@ mergeInto(LibraryManager.library, {
 
   pm_canvas_hide_cursor__deps: ['$PMCanvas'],
   pm_canvas_hide_cursor: function() {
-    PMCanvas.canvas.style.cursor = 'none';
+    PMCanvas.later(function() { PMCanvas.canvas.style.cursor = 'none'; });
   },
 
   pm_canvas_answer_dump__deps: ['$PMCanvas'],

@@ -40,7 +40,10 @@
 //   surface row height-1-y, and a pointer at window row r is desktop row height-1-r.
 // - Size and scale: the desktop is 1024x768 logical pixels times the device scale, or
 //   PM_DESKTOP=WxH real pixels (as for the headless host), never larger than the screen's usable
-//   area; the window system lays everything out in real pixels. The scale is device_scale's
+//   area: once the window manager has framed the window (its borders known), a window that
+//   frame and all would reach past that area is sized and placed to fit, once, as a window
+//   manager that fits new windows does for the X11 host; the window system lays everything out
+//   in real pixels. The scale is device_scale's
 //   (settings.h), the rule of every host, from Xft.dpi and the X screen's density (else what SDL
 //   knows of the display), asked only when PM_SCALE and GDK_SCALE say nothing (choose_scale).
 //   Where SDL's window sizes are points rather than pixels (Wayland with a scaled output), the window is sized in points so that its surface has the pixels. Resizing
@@ -377,6 +380,9 @@ private:
     void take_size(const SDL_Surface* s);
     // Gives a window larger than the desktop may be its largest size again; true when it did.
     bool keep_within_limit();
+    // Once the window manager has framed the window: a window that, frame and all, would reach
+    // past the screen's usable area is sized and placed to fit in it.
+    void fit_to_screen();
     // Copies r (desktop coordinates, cut to frame and surface) into the window surface; returns
     // the surface rectangle it filled, empty when nothing was left.
     SDL_Rect copy(const Surface& frame, const Rect& r, SDL_Surface* s);
@@ -437,6 +443,7 @@ private:
     uint32_t m_buttons = 0;  // bit per PM button held
     uint32_t m_handed_ups = 0;  // the same, of buttons held in a drag handed to the window manager
     bool m_shown_once = false;
+    bool m_fitted = false;  // fit_to_screen has done its one check
     bool m_exit_after_first_frame = false;
     PendingQuit m_quit;
     HeldKeys m_keys;
@@ -864,6 +871,30 @@ bool SdlHost::keep_within_limit() {
     return true;
 }
 
+void SdlHost::fit_to_screen() {
+    if (m_fitted || m_windows_mode || !m_window) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(m_window.get(), &top, &left, &bottom, &right) != 0) {
+        m_fitted = true;  // a platform that never tells (Wayland), or no window manager
+        return;
+    }
+    if (top == 0 && left == 0 && bottom == 0 && right == 0) return;  // not framed yet
+    m_fitted = true;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(m_window.get(), &x, &y);
+    SDL_GetWindowSize(m_window.get(), &w, &h);
+    // The room for the window itself inside the frame; the window's place is its own corner's.
+    const int room_w = std::max(usable.w - left - right, k_min_window_width);
+    const int room_h = std::max(usable.h - top - bottom, k_min_window_height);
+    const int fit_w = std::min(w, room_w), fit_h = std::min(h, room_h);
+    const int fit_x = std::clamp(x, usable.x + left, usable.x + left + room_w - fit_w);
+    const int fit_y = std::clamp(y, usable.y + top, usable.y + top + room_h - fit_h);
+    if (fit_w != w || fit_h != h) SDL_SetWindowSize(m_window.get(), fit_w, fit_h);
+    if (fit_x != x || fit_y != y) SDL_SetWindowPosition(m_window.get(), fit_x, fit_y);
+}
+
 SDL_Rect SdlHost::copy(const Surface& frame, const Rect& r, SDL_Surface* s) {
     // Surface row of desktop row y: frame.height()-1-y. Cut r so that every row and column
     // exists in both.
@@ -1052,6 +1083,7 @@ bool SdlHost::drain(HostClient& client) {
     bool gave = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) gave |= handle(e, client);
+    fit_to_screen();
     gave |= take_gone_windows(client);
     // A focus that left a window of ours for none of ours is another program's.
     if (m_windows_mode) gave |= m_windows.settle(client, SDL_GetKeyboardFocus() != nullptr, m_last_pos);

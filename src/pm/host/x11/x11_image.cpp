@@ -24,6 +24,8 @@
 
 #include <xcb/shm.h>
 
+#include "pm/base/limits.h"
+
 namespace pm::x11 {
 
 namespace {
@@ -171,29 +173,55 @@ namespace pm::x11 {
 // Implementation notes (the uploader):
 // - A rectangle goes in chunks of whole rows from its top down, packed into the staging buffer
 //   (flipped from the surface's bottom-up rows on the way, byte-swapped for a server that wants
-//   it), each chunk one put. Shared, the buffer is written again only once the server has run
-//   the put that reads it (a round trip); over the connection the request carries the pixels,
-//   so the buffer is free as soon as the request is written, and a chunk also stays within the
-//   server's maximum request length.
-// - 256 KiB of staging: a whole 768x614 window is eight puts, at a few tens of microseconds a
-//   round trip, where an image of the window's size would hold 1.8 MiB for the window's life.
+//   it), each chunk one put. Over the connection the request carries the pixels, so the buffer
+//   is free as soon as the request is written, and a chunk also stays within the server's
+//   maximum request length.
+// - Shared, the buffer is two halves used in turn: a chunk's put goes out at once, followed by
+//   a GetInputFocus whose reply is not waited for yet; the next chunk is packed into the other
+//   half meanwhile, so the server copies one half while we fill the other. A half is written
+//   again only once the reply that followed its last put has come (the server runs requests in
+//   order, so its put has run by then). A whole window costs the round trip of its last chunk,
+//   not one round trip a chunk.
+// - 128 KiB of staging: a 768x614 window is 30 puts of 21 rows, where an image of the window's
+//   size would hold 1.8 MiB more for the window's life (and the server's first read of fresh
+//   shared pages costs it a fault a page, where the halves' pages are faulted once). Measured on
+//   Xvfb, the server's copy of a half takes longer than ours, so a larger buffer gains nothing.
 
 Uploader::Uploader(xcb_connection_t* c, Transport transport, bool swap) : m_c(c), m_transport(transport), m_swap(swap) {}
 
 Uploader::~Uploader() {
+    for (Half& h : m_halves)
+        if (h.pending) xcb_discard_reply(m_c, h.read.sequence);
     if (m_segment) xcb_shm_detach(m_c, m_segment);
     if (m_staging) munmap(m_staging, k_capacity * 4);
 }
 
 void Uploader::stop_sharing() {
     // The segment was never attached; there is nothing to detach on the server. The mapping
-    // stays, as the buffer for the connection.
+    // stays, as the buffer for the connection. The replies still come, and are not wanted.
     m_segment = 0;
     m_transport = Transport::Put;
+    for (Half& h : m_halves)
+        if (h.pending) xcb_discard_reply(m_c, h.read.sequence);
+    m_halves = {};
     m_read_pending = false;
 }
 
-void Uploader::wait_until_read() { wait_for_puts(m_c, m_read_pending); }
+void Uploader::wait_for(Half& h) {
+    if (!h.pending) return;
+    h.pending = false;
+    free(xcb_get_input_focus_reply(m_c, h.read, nullptr));
+}
+
+void Uploader::wait_until_read() {
+    // The server runs requests in order: the later half's reply says the earlier's put has run
+    // too, and that one's reply is only taken off the queue.
+    Half& later = m_halves[m_next ^ 1];
+    Half& earlier = m_halves[m_next];
+    wait_for(later);
+    wait_for(earlier);
+    wait_for_puts(m_c, m_read_pending);
+}
 
 void Uploader::put(xcb_window_t window, xcb_gcontext_t gc, const Surface& src, const Rect& r, int32_t dx, int32_t dy,
                    int32_t width, int32_t height) {
@@ -209,29 +237,41 @@ void Uploader::put(xcb_window_t window, xcb_gcontext_t gc, const Surface& src, c
             m_staging = static_cast<uint32_t*>(p);
         }
     }
+    const bool shared = m_transport == Transport::Shm;
     const size_t n = size_t(w.width());
-    size_t rows_per_put = std::max<size_t>(1, k_capacity / n);
-    if (m_transport == Transport::Put) rows_per_put = std::min<size_t>(rows_per_put, rows_per_request(m_c, n * 4));
+    // Shared, a chunk fills one half.
+    static_assert(k_capacity / 2 >= size_t(kMaxDesktopExtent), "a half holds a row of the widest window");
+    size_t rows_per_put = (shared ? k_capacity / 2 : k_capacity) / n;
+    if (!shared) rows_per_put = std::min<size_t>(rows_per_put, rows_per_request(m_c, n * 4));
     // Window rows from the top: window row t is bottom-up row height-1-t, src row that minus dy.
     const int32_t top = height - w.y1, bottom = height - w.y0;
     for (int32_t t = top; t < bottom; t += int32_t(rows_per_put)) {
         const int32_t rows = std::min(int32_t(rows_per_put), bottom - t);
-        if (m_transport == Transport::Shm) wait_until_read();
+        uint32_t offset = 0;  // pixels into the buffer
+        if (shared) {
+            wait_for(m_halves[m_next]);
+            offset = uint32_t(m_next * (k_capacity / 2));
+        }
+        uint32_t* staging = m_staging + offset;
         for (int32_t i = 0; i < rows; ++i) {
             const uint32_t* from = src.row(height - 1 - (t + i) - dy) + (w.x0 - dx);
-            uint32_t* to = m_staging + size_t(i) * n;
-            store_row(to, from, n, m_swap);
+            store_row(staging + size_t(i) * n, from, n, m_swap);
         }
-        if (m_transport == Transport::Shm) {
-            xcb_shm_put_image(m_c, window, gc, uint16_t(n), uint16_t(rows), 0, 0, uint16_t(n), uint16_t(rows),
-                              int16_t(w.x0), int16_t(t), k_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_segment, 0);
-            m_read_pending = true;
-        } else {
+        if (!shared) {
             xcb_put_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, uint16_t(n), uint16_t(rows), int16_t(w.x0),
                           int16_t(t), 0, k_depth, uint32_t(size_t(rows) * n * 4),
                           reinterpret_cast<const uint8_t*>(m_staging));
             m_read_pending = true;
+            continue;
         }
+        xcb_shm_put_image(m_c, window, gc, uint16_t(n), uint16_t(rows), 0, 0, uint16_t(n), uint16_t(rows),
+                          int16_t(w.x0), int16_t(t), k_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, m_segment, offset * 4);
+        Half& h = m_halves[m_next];
+        h.read = xcb_get_input_focus(m_c);
+        h.pending = true;
+        m_next ^= 1;
+        // Out now, so that the server copies this half while the other is filled.
+        xcb_flush(m_c);
     }
 }
 

@@ -3,6 +3,7 @@
 // client (a remote display), that are sent to it over the connection.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -87,16 +88,26 @@ public:
     // The server refused the shared segment: from now on pixels go over the connection.
     void stop_sharing();
     Transport transport() const { return m_transport; }
-    // Pixels the staging buffer holds: a rectangle larger than this goes in several puts.
-    static constexpr size_t k_capacity = 64 * 1024;
+    // Pixels the staging buffer holds: shared, a rectangle larger than half of this goes in
+    // several puts.
+    static constexpr size_t k_capacity = 32 * 1024;
 
 private:
+    // A half of the shared buffer, and the reply that says the server has read it.
+    struct Half {
+        xcb_get_input_focus_cookie_t read{};
+        bool pending = false;
+    };
+    void wait_for(Half& h);
+
     xcb_connection_t* m_c;
     Transport m_transport;
     bool m_swap;
     uint32_t* m_staging = nullptr;  // k_capacity pixels: shared, or private for the connection
     uint32_t m_segment = 0;
-    bool m_read_pending = false;
+    std::array<Half, 2> m_halves{};
+    unsigned m_next = 0;  // the half the next chunk goes to
+    bool m_read_pending = false;  // a put over the connection the server may not have run yet
 };
 
 }  // namespace pm::x11
