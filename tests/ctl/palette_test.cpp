@@ -3,11 +3,17 @@
 // edit dialog with the window system's own push buttons, and the pieces under them.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "pm/ctl/palette.h"
 #include "pm/ctl/palette_drag.h"
@@ -392,6 +398,81 @@ TEST_F(PaletteTest, AFailedSaveSoundsTheAlarmAndTheTitleSaysSoUntilOneSucceeds) 
     fs::remove(config / "pm");
     edit(5, "#ABCDEF");
     EXPECT_EQ(text_of(p), "Colour palette");
+    EXPECT_NE(file_text().find("5=#ABCDEF\n"), std::string::npos) << file_text();
+}
+
+// A planted directory no one may write: for root a read-only bind mount of it in a mount
+// namespace of this thread's own (root writes through permissions), for anyone else its
+// permissions. False when neither can be had.
+bool make_read_only(const fs::path& dir) {
+    if (::geteuid() != 0) return ::chmod(dir.c_str(), 0500) == 0;
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+void make_writable(const fs::path& dir) {
+    if (::geteuid() != 0) ::chmod(dir.c_str(), 0700);
+    else ::umount2(dir.c_str(), MNT_DETACH);
+}
+
+// Besides the alarm and the title, the palette shows why its colours are not kept, in a line of
+// text of its own above the swatches (the palette grows by it, its title bar staying where it
+// is), until a save succeeds.
+TEST_F(PaletteTest, AFailedSaveShowsALineSayingWhyUntilOneSucceeds) {
+    const HWND p = colour_palette();
+    const HWND pclient = WinWindowFromID(p, FID_CLIENT);
+    auto edit = [&](int index, const char* colour) {
+        const HWND s = swatch(p, index);
+        WinSetWindowText(s, colour);
+        WinSendMsg(pclient, WM_CONTROL, MPFROM2SHORT(index + 1, 0), MPFROMHWND(s));
+        d.pump();
+    };
+    SWP before{};
+    ASSERT_TRUE(WinQueryWindowPos(p, &before));
+    EXPECT_EQ(WinWindowFromID(pclient, kPaletteUnsavedLineId), NULLHANDLE);
+    const fs::path dir = config / "pm";
+    fs::create_directories(dir);
+    if (!make_read_only(dir)) GTEST_SKIP() << "no way to make a directory read-only here";
+
+    const int alarms = d.host().alarms();
+    edit(3, "#123456");
+    SWP first{};
+    WinQueryWindowPos(p, &first);
+    edit(4, "#654321");   // a second failure keeps the one line
+    const HWND line = WinWindowFromID(pclient, kPaletteUnsavedLineId);
+    make_writable(dir);   // before any assertion can end the test
+    ASSERT_NE(line, NULLHANDLE);
+    EXPECT_EQ(d.host().alarms(), alarms + 2);
+    EXPECT_EQ(text_of(p), "Colour palette (not saved)");
+    EXPECT_TRUE(WinIsWindowVisible(line));
+    const std::string said = text_of(line);
+    EXPECT_EQ(said.rfind("Not saved: ", 0), 0u) << said;
+    EXPECT_EQ(said.find(config.string()), std::string::npos) << "the reason first, not the file's name: " << said;
+    EXPECT_NE(said.find(::geteuid() == 0 ? "Read-only file system" : "Permission denied"), std::string::npos) << said;
+    SWP grown{};
+    WinQueryWindowPos(p, &grown);
+    EXPECT_GT(grown.cy, before.cy);
+    EXPECT_EQ(std::tuple(grown.y, grown.cy), std::tuple(first.y, first.cy)) << "grown once";
+    EXPECT_EQ(grown.y + grown.cy, before.y + before.cy) << "the title bar stays where it was";
+    // The line lies between the swatches and the title bar, and its text is drawn.
+    RECTL r{};
+    WinQueryWindowRect(line, &r);
+    EXPECT_GE(d.to_desktop(line, 0, 0).y, d.to_desktop(swatch(p, 0), 0, r.yTop).y);
+    EXPECT_LE(d.to_desktop(line, 0, r.yTop).y, d.to_desktop(pclient, 0, 0).y + grown.cy);
+    const auto background = d.pixel(line, 0, 0);
+    bool drawn = false;
+    for (LONG y = 0; y < r.yTop && !drawn; ++y)
+        for (LONG x = 0; x < std::min<LONG>(r.xRight, 80) && !drawn; ++x) drawn = d.pixel(line, x, y) != background;
+    EXPECT_TRUE(drawn) << "no text in the line";
+
+    // A save that succeeds takes the line away and gives the palette its size again.
+    edit(5, "#ABCDEF");
+    EXPECT_EQ(WinWindowFromID(pclient, kPaletteUnsavedLineId), NULLHANDLE);
+    EXPECT_EQ(text_of(p), "Colour palette");
+    SWP after{};
+    WinQueryWindowPos(p, &after);
+    EXPECT_EQ(std::tuple(after.x, after.y, after.cx, after.cy), std::tuple(before.x, before.y, before.cx, before.cy));
     EXPECT_NE(file_text().find("5=#ABCDEF\n"), std::string::npos) << file_text();
 }
 

@@ -474,8 +474,8 @@ void check_windows_mode(const std::vector<std::string>& server_options) {
 
 // Windows mode: the hidden leader of the group holds the clipboard. Another client that destroys
 // it takes the clipboard with it, never the program: a copy right after may find no clipboard,
-// and once the host has heard of it a new leader holds the next copy. Run in a child, which a
-// lost display would end.
+// and once the host has heard of it a new leader holds the next copy, and our windows name it as
+// their group and client leader. Run in a child, which a lost display would end.
 TEST(X11HostTest, ALeaderDestroyedFromOutsideIsMadeAgainAndTheClipboardStaysUsable) {
     XServer server;
     std::string error;
@@ -514,13 +514,39 @@ TEST(X11HostTest, ALeaderDestroyedFromOutsideIsMadeAgainAndTheClipboardStaysUsab
         const xcb_window_t now = owner();
         if (now == XCB_NONE || now == leader) _exit(14);
         host->poll(client);
+        // Our window names the new leader as its client leader and its group (WM_HINTS), and
+        // the new leader says whose it is as the first did.
+        auto atom = [&](const char* name) {
+            xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+            const xcb_atom_t id = r ? r->atom : XCB_NONE;
+            free(r);
+            return id;
+        };
+        auto value = [&](xcb_window_t w, xcb_atom_t property, int index) -> int64_t {
+            xcb_get_property_reply_t* r =
+                xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 16), nullptr);
+            int64_t v = -1;
+            if (r && r->format == 32 && xcb_get_property_value_length(r) / 4 > index)
+                v = static_cast<const uint32_t*>(xcb_get_property_value(r))[index];
+            free(r);
+            return v;
+        };
+        pm::test::XClient x(server.display());
+        const auto frame = static_cast<xcb_window_t>(x.find_window("Frame"));
+        if (frame == XCB_NONE) _exit(15);
+        if (value(frame, XCB_ATOM_WM_HINTS, 8) != now || (value(frame, XCB_ATOM_WM_HINTS, 0) & (1 << 6)) == 0) _exit(16);
+        if (value(frame, atom("WM_CLIENT_LEADER"), 0) != now || value(now, atom("WM_CLIENT_LEADER"), 0) != now) _exit(17);
+        if (value(now, atom("_NET_WM_PID"), 0) != getpid() || x.property(now, "WM_CLASS").empty()) _exit(18);
+        if (value(frame, XCB_ATOM_WM_HINTS, 1) != 1) _exit(19);   // the input hint stays as it was
         xcb_disconnect(c);
         _exit(0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the child died of a signal";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the program ended for it; 13: no clipboard after; 14: no new owner";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the program ended for it; 13: no clipboard after; 14: no new owner; "
+                                         "16: WM_HINTS names another group; 17: another client leader; 18: the new "
+                                         "leader has no _NET_WM_PID or WM_CLASS; 19: the other hints changed";
 }
 
 TEST(X11HostTest, WindowsModeGivesEachTopLevelWindowAnXWindowAtItsPlace) {

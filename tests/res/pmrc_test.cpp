@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,6 +32,13 @@ std::string read(const fs::path& p) {
 }
 
 void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+std::string repeat(const std::string& s, size_t n) {
+    std::string out;
+    out.reserve(s.size() * n);
+    for (size_t i = 0; i < n; ++i) out += s;
+    return out;
+}
 
 // Pointer art: transparent everywhere but a red pixel at (x, y) (PM coordinates), hot spot (1, 2).
 std::string art(int x = 3, int y = 30, const std::string& extra_row = "") {
@@ -82,6 +93,12 @@ TEST_F(Pmrc, ScriptErrorsNameFileLineAndReasonAndWriteNothing) {
         {"a raw byte", "\n\n\xff\n", art(), "t.rc:3: error:", "unexpected character '\\xFF'"},
         {"an escape byte", "POINTER 1 \x1b\n", art(), "t.rc:1: error:", "unexpected character '\\x1B'"},
         {"an escape in a string", "POINTER 1 \"\\\x1b\"\n", art(), "t.rc:1: error:", "unknown escape \\\\x1B"},
+        // A template too large is named at the item that makes it so, wherever its text comes from.
+        {"a template too large", "#define BIG \"" + std::string(40000, 'x') + "\"\nDLGTEMPLATE 5\nBEGIN\n  DIALOG BIG, 1, 0, 0, 1, 1, 0\n"
+         "  BEGIN\n    CONTROL BIG, 2, 0, 0, 1, 1, \"#5\", 0\n  END\nEND\n", art(), "t.rc:6: error:", "does not fit in 65535 bytes"},
+        {"a template too large, on continued lines", "DLGTEMPLATE 5 \\\nBEGIN \\\n DIALOG \"\", 1, 0, 0, 1, 1, 0 BEGIN\n" +
+         repeat("CONTROL \"" + std::string(30000, 'y') + "\", 2, 0, 0, 1, 1, \"#5\", 0\n", 3) + "END END\n",
+         art(), "t.rc:6: error:", "does not fit in 65535 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,11 +119,6 @@ TEST_F(Pmrc, ScriptErrorsNameFileLineAndReasonAndWriteNothing) {
 // Input nested deeper than any real script is refused where it happens, with a message, long
 // before the compiler's stack could run out.
 TEST_F(Pmrc, DeepNestingIsAnErrorNotACrash) {
-    auto repeat = [](const std::string& s, int n) {
-        std::string out;
-        for (int i = 0; i < n; ++i) out += s;
-        return out;
-    };
     std::string defines;
     for (int i = 1; i < 5000; ++i) defines += "#define D" + std::to_string(i) + " (D" + std::to_string(i - 1) + " + 1)\n";
     std::string begins = "DLGTEMPLATE 5\nBEGIN\n" + repeat("DIALOG \"\", 1, 0, 0, 1, 1, 0\nBEGIN\n", 40000);
@@ -129,6 +141,94 @@ TEST_F(Pmrc, DeepNestingIsAnErrorNotACrash) {
         EXPECT_NE(m_stderr.find(c.reason), std::string::npos) << m_stderr.substr(0, 300);
         EXPECT_LT(m_stderr.size(), 300u) << "one short line";
         EXPECT_FALSE(fs::exists(m_dir / "new.cpp"));
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Runs pmrc on a script in dir; the exit status, and the peak resident memory of that one process
+// in bytes.
+std::pair<int, size_t> run_measured(const fs::path& dir, const char* script) {
+    ::malloc_trim(0);   // what this process freed is not counted as the child's
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0) ::_exit(126);
+        const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+        ::execl(PMRC_EXE, PMRC_EXE, "-o", "new.cpp", script, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return {-1, 0};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, size_t(usage.ru_maxrss) * 1024};
+}
+
+// Inputs as large as pmrc reads, made to cost it as much as they can (tokens, lines, items,
+// definitions, resources): its peak memory stays within a bound that does not grow with them.
+TEST_F(Pmrc, HostileInputsAsLargeAsItReadsStayWithinBoundedMemory) {
+    // Just under the most pmrc reads of a file. The sanitizers make pmrc some thirty times slower
+    // and add their shadow memory and quarantine: there the inputs are an eighth as large, which
+    // the old compiler (113 bytes for each byte read) still took far beyond the bound to.
+    const size_t limit = kAddressSanitizer ? size_t(2) << 20 : (size_t(16) << 20) - 64;
+    const size_t bound = kAddressSanitizer ? size_t(160) << 20 : size_t(64) << 20;
+    const std::string control = "CONTROL \"\", 1, 0, 0, 1, 1, \"#5\", 0\n";
+    // A dialog's items fill 65535 bytes (14 of header, 30 a frame or a control of a predefined
+    // class with no text) at the control after this many.
+    const size_t fitting = (65535 - 14 - 30) / 30;
+    // Each input is made only when its case runs and gone before pmrc starts: the child's peak
+    // counts what this process holds when it forks.
+    struct Case { const char* what; std::function<std::string()> script, header; int status; std::string message; };
+    auto none = [] { return std::string(); };
+    const Case cases[] = {
+        {"a file of parentheses", [&] { return std::string(limit, '('); }, none, 1, "t.rc:1: error: expected POINTER or DLGTEMPLATE"},
+        {"parentheses in an expression", [&] { return "POINTER " + std::string(limit - 32, '('); }, none, 1, "t.rc:1: error: the expression nests"},
+        {"a #define of 8 million tokens used once",
+         [&] { return "#define A " + repeat("1+", (limit - 40) / 2) + "1\nPOINTER A \"a.ptr.txt\"\n"; }, none, 1, "t.rc:2: error: the pointer id"},
+        {"a #define continued over a million lines",
+         [&] { return "#define A 1 \\\n" + repeat("+ 1 \\\n", (limit - 64) / 6) + "\nPOINTER A \"a.ptr.txt\"\n"; }, none, 1,
+         "error: the pointer id"},
+        {"a file of newlines", [&] { return std::string(limit, '\n'); }, none, 0, ""},
+        {"a dialog of half a million items",
+         [&] { return "DLGTEMPLATE 1\nBEGIN\nDIALOG \"\", 1, 0, 0, 1, 1, 0\nBEGIN\n" + repeat(control, (limit - 100) / control.size()); },
+         none, 1, "t.rc:" + std::to_string(4 + fitting + 1) + ": error: the dialog template does not fit in 65535 bytes"},
+        {"every pointer id",
+         [] {
+             std::string s;
+             for (int id = 1; id <= 65535; ++id) s += "POINTER " + std::to_string(id) + " \"a.ptr.txt\"\n";
+             return s;
+         },
+         none, 1, "error: the resources come to more than 4194304 bytes"},
+        {"a header of a million definitions", [] { return std::string("#include \"h.h\"\n"); },
+         [&] {
+             std::string s;
+             for (int i = 0; s.size() < limit - 64; ++i) s += "#define N" + std::to_string(i) + " 1\n";
+             return s;
+         },
+         1, "h.h:65537: error: more than 65536 names defined"},
+        {"a string as long as the file", [&] { return "POINTER 1 \"" + std::string(limit - 16, 's') + "\"\n"; }, none, 1,
+         "t.rc:1: error: the string is longer than 65535 bytes"},
+    };
+    write(m_dir / "a.ptr.txt", art());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(m_dir / "t.rc", c.script());
+        write(m_dir / "h.h", c.header());
+        const auto [status, peak] = run_measured(m_dir, "t.rc");
+        m_stderr = read(m_dir / "stderr.txt");
+        EXPECT_EQ(status, c.status) << m_stderr.substr(0, 300);
+        EXPECT_NE(m_stderr.find(c.message), std::string::npos) << m_stderr.substr(0, 300);
+        EXPECT_LT(peak, bound) << "peak " << (peak >> 20) << " MiB";
     }
 }
 

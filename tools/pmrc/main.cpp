@@ -94,8 +94,12 @@ std::string depfile_text(const std::filesystem::path& out, const std::vector<std
 }
 
 int compile(const std::filesystem::path& script, const std::string& out, const std::string& depfile) {
-    const auto compiled = pmrc::compile_script(script);
-    std::vector<Output> outputs{{out, pmrc::emit_table_source(compiled.resources, script.filename().string())}};
+    auto compiled = pmrc::compile_script(script);
+    // The table is some six times the resources' size: it is made once and moved, never copied
+    // (an initializer list would copy it), and the resources go once it is made.
+    std::vector<Output> outputs;
+    outputs.push_back({out, pmrc::emit_table_source(compiled.resources, script.filename().string())});
+    std::vector<pmrc::Resource>().swap(compiled.resources);
     if (!depfile.empty()) outputs.push_back({depfile, depfile_text(out, compiled.inputs)});
     refuse_inputs_as_outputs(outputs, compiled.inputs);
     write_outputs(outputs);

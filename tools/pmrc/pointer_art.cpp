@@ -35,18 +35,23 @@ pm::res::ColorPointer parse_pointer_art(const std::string& text, const std::stri
     const auto colors = pm::res::standard_pointer_colors();
 
     int hotspot_line = 0, rows = 0, line = 0;
-    std::istringstream in(text);
-    std::string physical;
-    while (std::getline(in, physical)) {
+    // Lines are looked at where they lie in the text, never copied: art may be any file.
+    const std::string_view all = text;
+    for (size_t at = 0; at < all.size();) {
+        const size_t newline = all.find('\n', at);
+        const size_t end = newline == std::string_view::npos ? all.size() : newline;
+        const std::string_view physical = all.substr(at, end - at);
+        at = newline == std::string_view::npos ? all.size() : newline + 1;
         ++line;
         const std::string_view s = trim(physical);
         if (s.empty() || s.front() == '#') continue;
         if (s.starts_with("hotspot")) {
             if (hotspot_line) throw CompileError(file, line, "second hotspot line (the first is line " + std::to_string(hotspot_line) + ")");
-            std::istringstream args{std::string(s.substr(7))};
+            constexpr size_t kMaxHotspotLine = 64;   // "hotspot 31 31" and room for spaces
+            std::istringstream args{std::string(s.substr(7, kMaxHotspotLine))};
             int x = -1, y = -1;
             std::string rest;
-            if (!(args >> x >> y) || (args >> rest))
+            if (s.size() > kMaxHotspotLine || !(args >> x >> y) || (args >> rest))
                 throw CompileError(file, line, "expected 'hotspot X Y' with two numbers");
             if (x < 0 || x >= kArtSize || y < 0 || y >= kArtSize)
                 throw CompileError(file, line, "hot spot (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the 32 x 32 pointer");

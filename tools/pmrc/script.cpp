@@ -23,6 +23,10 @@ namespace {
 constexpr int kMaxIncludeDepth = 32;
 // Dialog items inside one another: real dialogs nest two or three deep.
 constexpr int kMaxItemDepth = 64;
+// All the resources of one script together. The program's own come to a few kilobytes; the table
+// source pmrc writes for them is some six times their size.
+constexpr size_t kMaxTemplateBytes = 0xFFFF;
+constexpr size_t kMaxResourceBytes = size_t(4) << 20;
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -32,45 +36,93 @@ std::string_view trim(std::string_view s) {
 
 const char* type_name(ULONG type) { return type == RT_POINTER ? "pointer" : "dialog template"; }
 
+// The script's tokens: its logical lines again, past the directives (read before any of this),
+// each lexed as it is reached.
+class ScriptTokens : public TokenStream {
+public:
+    ScriptTokens(std::string_view code, const std::string& file, int last_line)
+        : m_lines(code), m_file(file), m_last_line(last_line) {}
+
+protected:
+    Token fetch() override {
+        for (;;) {
+            if (m_lexer) {
+                Token t = m_lexer->next();
+                if (t.kind != TokenKind::End) return t;
+                m_lexer.reset();
+            }
+            LogicalLine l;
+            if (!m_lines.next(l)) return Token{TokenKind::End, "", 0, m_last_line};
+            const std::string_view text = trim(l.text);
+            if (!text.empty() && !text.starts_with("#")) m_lexer.emplace(text, l.line, m_file);
+        }
+    }
+
+private:
+    LogicalLines m_lines;
+    const std::string& m_file;
+    int m_last_line;
+    std::optional<Lexer> m_lexer;
+};
+
 class Compiler {
 public:
     explicit Compiler(std::filesystem::path script) : m_script(std::move(script)), m_file(m_script.string()) {}
 
     CompiledScript run() {
         read(m_script, true, 0);
-        m_tokens.push_back(Token{TokenKind::End, "", 0, m_last_line});
+        ScriptTokens tokens(m_code, m_file, m_last_line);
+        m_tokens = &tokens;
         while (peek().kind != TokenKind::End) statement();
+        m_tokens = nullptr;
         return CompiledScript{std::move(m_resources), std::move(m_inputs)};
     }
 
 private:
     // ---- files and directives ----------------------------------------------------------------
 
+    // Reads the directives of a file; the script's own text is kept (m_code) for its tokens.
     void read(const std::filesystem::path& path, bool is_script, int depth) {
         std::error_code ec;
         const auto canonical = std::filesystem::weakly_canonical(path, ec);
         if (!m_read.insert(ec ? path : canonical).second) return;   // each file is read once
-        std::vector<LogicalLine> lines;
+        std::string code;
         try {
-            lines = read_logical_lines(path);
+            code = read_file(path);
         } catch (const CompileError& e) {
             if (e.line() != 0 || !is_script) throw;
             throw CompileError(path.string(), 0, std::string("cannot read: ") + e.what());
         }
+        m_input_bytes += code.size();
+        if (m_input_bytes > kMaxInputBytes)
+            throw CompileError(path.string(), 0, "the script and its headers come to more than " +
+                                                     std::to_string(kMaxInputBytes) + " bytes");
+        remove_comments(code, path.string());
         m_inputs.push_back(path);
-        for (const LogicalLine& l : lines) {
+        if (is_script) m_code = std::move(code);
+        const std::string& text_of_file = is_script ? m_code : code;
+        LogicalLines lines(text_of_file);
+        LogicalLine l;
+        while (lines.next(l)) {
             const std::string_view text = trim(l.text);
             if (text.starts_with("#")) {
-                directive(text.substr(1), path, l.line, is_script, depth);
+                // Directives are short; one with continuations is joined into a copy.
+                if (text.find('\\') == std::string_view::npos) {
+                    directive(text.substr(1), path, l.line, is_script, depth);
+                } else {
+                    std::string whole = joined(text);
+                    directive(trim(whole).substr(1), path, l.line, is_script, depth, &whole);
+                }
             } else if (is_script && !text.empty()) {
-                for (Token& t : tokenize(text, l.line, m_file)) m_tokens.push_back(std::move(t));
                 m_last_line = l.line;
             }
         }
         if (is_script && m_last_line == 0) m_last_line = 1;
     }
 
-    void directive(std::string_view text, const std::filesystem::path& file, int line, bool is_script, int depth) {
+    // text lies in *owner when owner is given (a joined copy), which a #define may then take over.
+    void directive(std::string_view text, const std::filesystem::path& file, int line, bool is_script, int depth,
+                   std::string* owner = nullptr) {
         text = trim(text);
         const std::string where = file.string();
         if (text.starts_with("include")) {
@@ -101,7 +153,16 @@ private:
                 if (is_script) throw CompileError(where, line, "macros with parameters are not supported");
                 return;   // a function-like macro in a header: nothing a script can use
             }
-            m_symbols.define(std::string(rest.substr(0, n)), std::string(trim(rest.substr(n))), where, line);
+            const std::string_view body = trim(rest.substr(n));
+            std::string name(rest.substr(0, n));
+            if (owner) {   // a value as long as the file is not copied again
+                const size_t at = static_cast<size_t>(body.data() - owner->data()), size = body.size();
+                owner->resize(at + size);
+                owner->erase(0, at);
+                m_symbols.define(name, std::move(*owner), where, line);
+            } else {
+                m_symbols.define(name, std::string(body), where, line);
+            }
             return;
         }
         if (is_script) throw CompileError(where, line, "unsupported directive #" + std::string(text.substr(0, text.find(' '))));
@@ -110,9 +171,9 @@ private:
 
     // ---- tokens ---------------------------------------------------------------------------------
 
-    const Token& peek() const { return m_tokens[m_pos]; }
-    const Token& next() { return m_tokens[m_pos < m_tokens.size() - 1 ? m_pos++ : m_pos]; }
-    bool at_name(const char* name) const { return peek().kind == TokenKind::Name && peek().text == name; }
+    const Token& peek() { return m_tokens->peek(); }
+    Token next() { return m_tokens->next(); }
+    bool at_name(const char* name) { return peek().kind == TokenKind::Name && peek().text == name; }
 
     [[noreturn]] void fail(const Token& at, const std::string& reason) const { throw CompileError(m_file, at.line, reason); }
 
@@ -125,7 +186,7 @@ private:
         next();
     }
 
-    Value value() { return ExpressionParser(m_tokens, m_pos, m_symbols, m_file, false).parse(); }
+    Value value() { return ExpressionParser(*m_tokens, m_symbols, m_file, false).parse(); }
 
     int64_t number(const char* what, int64_t lo, int64_t hi) {
         const Token start = peek();
@@ -159,6 +220,9 @@ private:
         const auto [it, fresh] = m_first.emplace(std::pair(type, id), at.line);
         if (!fresh)
             fail(at, std::string("second ") + type_name(type) + " " + std::to_string(id) + " (the first is at line " + std::to_string(it->second) + ")");
+        m_resource_bytes += data.size();
+        if (m_resource_bytes > kMaxResourceBytes)
+            fail(at, "the resources come to more than " + std::to_string(kMaxResourceBytes) + " bytes");
         m_resources.push_back(Resource{type, id, std::move(data), std::move(source)});
     }
 
@@ -190,11 +254,12 @@ private:
         }
         expect_name("BEGIN");
         if (!at_name("DIALOG") && !at_name("CONTROL")) fail(peek(), "expected DIALOG or CONTROL but found " + describe(peek()));
+        m_template_bytes = pm::res::kDialogTemplateHeaderBytes;
         t.root = item(0);
         if (!at_name("END")) fail(peek(), "a dialog template holds one DIALOG (put the controls in its BEGIN ... END); found " + describe(peek()));
         next();
         auto data = pm::res::write_dialog_template(t);
-        if (data.empty()) fail(keyword, "the dialog template does not fit in 65535 bytes");
+        if (data.empty()) fail(keyword, "the dialog template cannot be written");
         add(RT_DIALOG, keyword, id, std::move(data), "dialog template");
     }
 
@@ -229,6 +294,11 @@ private:
             next();
             it.ctl_data = pm::res::frame_ctl_data(static_cast<ULONG>(number("frame flags", 0, 0xFFFFFFFFLL)));
         }
+        // The template is counted as it is read, so the item that makes it too large is the one
+        // named, and no more of it is held than can be written.
+        m_template_bytes += pm::res::dialog_item_bytes(it);
+        if (m_template_bytes > kMaxTemplateBytes)
+            fail(keyword, "the dialog template does not fit in " + std::to_string(kMaxTemplateBytes) + " bytes");
         if (at_name("BEGIN")) {
             next();
             while (!at_name("END")) {
@@ -245,9 +315,12 @@ private:
     std::string m_file;
     Symbols m_symbols;
     std::set<std::filesystem::path> m_read;
-    std::vector<Token> m_tokens;
-    size_t m_pos = 0;
+    std::string m_code;                 // the script, comments removed
+    size_t m_input_bytes = 0;           // of the script and its headers
+    TokenStream* m_tokens = nullptr;    // the script's, while it is compiled
     int m_last_line = 0;
+    size_t m_resource_bytes = 0;
+    size_t m_template_bytes = 0;        // of the dialog template being compiled
     std::vector<Resource> m_resources;
     std::vector<std::filesystem::path> m_inputs;
     std::map<std::pair<ULONG, ULONG>, int> m_first;

@@ -4,32 +4,23 @@
 
 #include "pm/base/input_file.h"
 
-#include <sstream>
-
 namespace pmrc {
 
-std::string read_file(const std::filesystem::path& file) {
+std::string read_file(const std::filesystem::path& file, size_t limit) {
     std::string text, error;
-    if (!pm::read_file_limited(file.string(), kMaxInputBytes, text, error))
-        throw CompileError(file.string(), 0, error);
+    if (!pm::read_file_limited(file.string(), limit, text, error)) throw CompileError(file.string(), 0, error);
     return text;
 }
 
-std::vector<LogicalLine> read_logical_lines(const std::filesystem::path& file) {
-    return split_logical_lines(read_file(file), file.string());
-}
-
-std::vector<LogicalLine> split_logical_lines(const std::string& text, const std::string& file) {
-    // First pass: drop comments (a block comment keeps its newlines, so line numbers stay right)
-    // while leaving string and character literals untouched.
-    std::string code;
-    code.reserve(text.size());
+void remove_comments(std::string& text, const std::string& file) {
+    // What is kept is never longer than what was read, so it is written over the text as it goes.
+    size_t out = 0;
     int line = 1;
     for (size_t i = 0; i < text.size();) {
         const char c = text[i];
         if (c == '\n') {
             ++line;
-            code += c;
+            text[out++] = c;
             ++i;
         } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
             while (i < text.size() && text[i] != '\n') ++i;
@@ -40,50 +31,76 @@ std::vector<LogicalLine> split_logical_lines(const std::string& text, const std:
             for (size_t j = i; j < end; ++j) {
                 if (text[j] == '\n') {
                     ++line;
-                    code += '\n';
+                    text[out++] = '\n';
                 }
             }
-            code += ' ';
+            text[out++] = ' ';
             i = end + 2;
         } else if (c == '"' || c == '\'') {
-            code += c;
+            text[out++] = c;
             ++i;
             for (;;) {
                 if (i >= text.size() || text[i] == '\n')
                     throw CompileError(file, line, c == '"' ? "string is not closed" : "character literal is not closed");
-                code += text[i];
-                if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] != '\n') {
-                    code += text[i + 1];
+                const char d = text[i];
+                text[out++] = d;
+                if (d == '\\' && i + 1 < text.size() && text[i + 1] != '\n') {
+                    text[out++] = text[i + 1];
                     i += 2;
                     continue;
                 }
-                if (text[i++] == c) break;
+                ++i;
+                if (d == c) break;
             }
         } else {
-            code += c;
+            text[out++] = c;
             ++i;
         }
     }
+    text.resize(out);
+}
 
-    // Second pass: physical lines, joined where one ends with a backslash.
-    std::vector<LogicalLine> lines;
-    std::istringstream in(code);
-    std::string physical;
-    int number = 0;
-    bool continued = false;
-    while (std::getline(in, physical)) {
-        ++number;
-        if (!physical.empty() && physical.back() == '\r') physical.pop_back();
-        const bool continues = !physical.empty() && physical.back() == '\\';
-        if (continues) physical.back() = ' ';
-        if (continued) {
-            lines.back().text += physical;
-        } else {
-            lines.push_back({number, physical});
+size_t continuation_at(std::string_view text, size_t i) {
+    if (i >= text.size() || text[i] != '\\') return 0;
+    if (i + 1 < text.size() && text[i + 1] == '\n') return 2;
+    if (i + 2 < text.size() && text[i + 1] == '\r' && text[i + 2] == '\n') return 3;
+    return 0;
+}
+
+bool LogicalLines::next(LogicalLine& out) {
+    if (m_pos >= m_text.size()) return false;
+    out.line = ++m_line;
+    const size_t start = m_pos;
+    for (;;) {
+        const size_t newline = m_text.find('\n', m_pos);
+        size_t end = newline == std::string_view::npos ? m_text.size() : newline;
+        m_pos = newline == std::string_view::npos ? m_text.size() : newline + 1;
+        if (end > start && m_text[end - 1] == '\r') --end;
+        const bool continues = end > start && m_text[end - 1] == '\\';
+        if (!continues) {
+            out.text = m_text.substr(start, end - start);
+            return true;
         }
-        continued = continues;
+        if (m_pos >= m_text.size()) {   // a backslash on the last line continues into nothing
+            out.text = m_text.substr(start, end - 1 - start);
+            return true;
+        }
+        ++m_line;
     }
-    return lines;
+}
+
+std::string joined(std::string_view text) {
+    std::string s;
+    s.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (const size_t n = continuation_at(text, i)) {
+            s += ' ';
+            i += n;
+        } else {
+            s += text[i++];
+        }
+    }
+    return s;
 }
 
 }  // namespace pmrc

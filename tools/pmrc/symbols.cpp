@@ -18,7 +18,13 @@ std::string describe(const Token& t) {
 }
 
 void Symbols::define(const std::string& name, std::string body, std::string file, int line) {
-    m_defs[name] = Definition{std::move(body), std::move(file), line};
+    auto it = m_defs.find(name);
+    if (it == m_defs.end()) {
+        if (m_defs.size() >= kMaxDefinitions)
+            throw CompileError(file, line, "more than " + std::to_string(kMaxDefinitions) + " names defined");
+        it = m_defs.emplace(name, Definition{}).first;
+    }
+    it->second = Definition{std::move(body), std::move(file), line};
     m_values.erase(name);
 }
 
@@ -26,7 +32,7 @@ Value Symbols::value(const Token& use, const std::string& file) {
     const std::string& name = use.text;
     if (auto it = m_values.find(name); it != m_values.end()) return it->second;
     const auto def = m_defs.find(name);
-    if (def == m_defs.end()) throw CompileError(file, use.line, "unknown name " + name);
+    if (def == m_defs.end()) throw CompileError(file, use.line, "unknown name " + pm::message_text(name));
     const Definition& d = def->second;
     const std::string where = " (defined at " + d.file + ":" + std::to_string(d.line) + ")";
     // A chain too long is reported where the script uses its first name.
@@ -41,11 +47,10 @@ Value Symbols::value(const Token& use, const std::string& file) {
         throw CompileError(file, use.line, name + where + " is defined in terms of itself");
     Value v;
     try {
-        const auto tokens = tokenize(d.body, d.line, d.file);
-        if (tokens.empty()) throw CompileError(d.file, d.line, "it has no value");
-        size_t pos = 0;
-        v = ExpressionParser(tokens, pos, *this, d.file, true).parse();
-        if (pos != tokens.size()) throw CompileError(d.file, d.line, "unexpected " + describe(tokens[pos]));
+        LineTokens tokens(d.body, d.line, d.file);
+        if (tokens.peek().kind == TokenKind::End) throw CompileError(d.file, d.line, "it has no value");
+        v = ExpressionParser(tokens, *this, d.file, true).parse();
+        if (tokens.peek().kind != TokenKind::End) throw CompileError(d.file, d.line, "unexpected " + describe(tokens.peek()));
     } catch (const NestingError&) {
         m_evaluating.erase(name);
         throw;
@@ -62,25 +67,16 @@ Value Symbols::value(const Token& use, const std::string& file) {
 // Binary operators by precedence level, loosest first.
 namespace {
 const std::vector<std::vector<std::string>> kLevels = {{"|"}, {"&"}, {"<<", ">>"}, {"+", "-"}};
-const Token kEnd{};
 }  // namespace
 
 Value ExpressionParser::parse() { return parse_binary(0); }
 
-const Token& ExpressionParser::peek(size_t ahead) const {
-    return m_pos + ahead < m_tokens.size() ? m_tokens[m_pos + ahead] : kEnd;
-}
-
-bool ExpressionParser::at_punct(const char* p, size_t ahead) const {
+bool ExpressionParser::at_punct(const char* p, size_t ahead) {
     const Token& t = peek(ahead);
     return t.kind == TokenKind::Punct && t.text == p;
 }
 
-void ExpressionParser::fail(const Token& at, const std::string& reason) const {
-    int line = at.line;
-    if (at.kind == TokenKind::End && !m_tokens.empty()) line = m_tokens.back().line;
-    throw CompileError(m_file, line, reason);
-}
+void ExpressionParser::fail(const Token& at, const std::string& reason) const { throw CompileError(m_file, at.line, reason); }
 
 int64_t ExpressionParser::integer(const Value& v, const Token& at, const char* what) const {
     if (const auto* i = std::get_if<int64_t>(&v)) return *i;
@@ -89,11 +85,13 @@ int64_t ExpressionParser::integer(const Value& v, const Token& at, const char* w
 
 // A cast: "(" type-name ["*"...] ")" followed by something that starts an operand, where the
 // type name is not itself a defined name.
-bool ExpressionParser::is_cast() const {
+bool ExpressionParser::is_cast() {
     if (!m_allow_casts || !at_punct("(") || peek(1).kind != TokenKind::Name || m_symbols.defined(peek(1).text))
         return false;
+    // Types are pointers a few levels deep at most; the lookahead is held to that.
+    constexpr size_t kMaxStars = 8;
     size_t i = 2;
-    while (at_punct("*", i)) ++i;
+    while (i < 2 + kMaxStars && at_punct("*", i)) ++i;
     if (!at_punct(")", i)) return false;
     const Token& next = peek(i + 1);
     return next.kind == TokenKind::Number || next.kind == TokenKind::Name ||
@@ -105,11 +103,10 @@ Value ExpressionParser::parse_binary(int level) {
     if (level == static_cast<int>(kLevels.size())) return parse_unary();
     Value left = parse_binary(level + 1);
     for (;;) {
-        const Token& op = peek();
         bool matched = false;
         for (const auto& p : kLevels[level]) matched = matched || at_punct(p.c_str());
         if (!matched) return left;
-        ++m_pos;
+        const Token op = m_tokens.next();
         const Value right = parse_binary(level + 1);
         const auto a = static_cast<uint64_t>(integer(left, op, ("an operand of " + op.text).c_str()));
         const auto b = static_cast<uint64_t>(integer(right, op, ("an operand of " + op.text).c_str()));
@@ -144,17 +141,14 @@ private:
 
 void ExpressionParser::check_nesting(const Token& at) const {
     if (m_symbols.nesting() < kMaxExpressionNesting) return;
-    int line = at.line;
-    if (at.kind == TokenKind::End && !m_tokens.empty()) line = m_tokens.back().line;
-    throw NestingError(m_file, line, "the expression nests parentheses, signs and casts more than " +
-                                         std::to_string(kMaxExpressionNesting) + " deep");
+    throw NestingError(m_file, at.line, "the expression nests parentheses, signs and casts more than " +
+                                            std::to_string(kMaxExpressionNesting) + " deep");
 }
 
 Value ExpressionParser::parse_unary() {
-    const Token& t = peek();
     if (at_punct("-") || at_punct("~") || at_punct("+")) {
-        check_nesting(t);
-        ++m_pos;
+        check_nesting(peek());
+        const Token t = m_tokens.next();
         Value operand;
         {
             const Level level(m_symbols.nesting());
@@ -164,9 +158,9 @@ Value ExpressionParser::parse_unary() {
         return static_cast<int64_t>(t.text == "-" ? 0 - v : t.text == "~" ? ~v : v);
     }
     if (is_cast()) {
-        check_nesting(t);
-        while (!at_punct(")")) ++m_pos;
-        ++m_pos;
+        check_nesting(peek());
+        while (!at_punct(")")) m_tokens.next();
+        m_tokens.next();
         const Level level(m_symbols.nesting());
         return parse_unary();
     }
@@ -174,28 +168,30 @@ Value ExpressionParser::parse_unary() {
 }
 
 Value ExpressionParser::parse_primary() {
-    const Token& t = peek();
-    switch (t.kind) {
-    case TokenKind::Number: ++m_pos; return t.value;
-    case TokenKind::String: ++m_pos; return t.text;
-    case TokenKind::Name: ++m_pos; return m_symbols.value(t, m_file);
+    switch (peek().kind) {
+    case TokenKind::Number: return m_tokens.next().value;
+    case TokenKind::String: return m_tokens.next().text;
+    case TokenKind::Name: {
+        const Token t = m_tokens.next();
+        return m_symbols.value(t, m_file);
+    }
     case TokenKind::Punct:
-        if (t.text == "(") {
-            check_nesting(t);
-            ++m_pos;
+        if (at_punct("(")) {
+            check_nesting(peek());
+            m_tokens.next();
             Value v;
             {
                 const Level level(m_symbols.nesting());
                 v = parse_binary(0);
             }
             if (!at_punct(")")) fail(peek(), "expected ')' but found " + describe(peek()));
-            ++m_pos;
+            m_tokens.next();
             return v;
         }
         break;
     case TokenKind::End: break;
     }
-    fail(t, "expected a value but found " + describe(t));
+    fail(peek(), "expected a value but found " + describe(peek()));
 }
 
 }  // namespace pmrc

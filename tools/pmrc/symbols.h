@@ -24,6 +24,10 @@ using Value = std::variant<int64_t, std::string>;
 inline constexpr int kMaxExpressionNesting = 256;
 inline constexpr int kMaxDefinitionChain = 64;
 
+// Names a script and its headers may define: the program's own headers define some 600, the
+// largest system headers a few thousand. Each takes memory however short its line.
+inline constexpr size_t kMaxDefinitions = 65536;
+
 // A nesting limit reached: reported where it was reached, as it is, by every level it unwinds.
 class NestingError : public CompileError {
 public:
@@ -33,7 +37,7 @@ public:
 class Symbols {
 public:
     // A later definition of the same name replaces the earlier one, as the preprocessor would
-    // after a warning.
+    // after a warning. Throws CompileError (file, line) for a name beyond kMaxDefinitions.
     void define(const std::string& name, std::string body, std::string file, int line);
     bool defined(const std::string& name) const { return m_defs.count(name) != 0; }
 
@@ -56,15 +60,14 @@ private:
     int m_outer_line = 0;
 };
 
-// A recursive-descent parser of one constant expression starting at tokens[pos]; it stops at the
-// first token that cannot continue the expression and leaves pos there.
+// A recursive-descent parser of one constant expression at the front of a token stream; it
+// stops at the first token that cannot continue the expression and leaves it in the stream.
 class ExpressionParser {
 public:
     // Casts are taken (and skipped) only where allow_casts is set: in the values of #define lines,
     // where headers write them. In a script "(NAME) - 1" with an unknown NAME is an error.
-    ExpressionParser(const std::vector<Token>& tokens, size_t& pos, Symbols& symbols,
-                     const std::string& file, bool allow_casts)
-        : m_tokens(tokens), m_pos(pos), m_symbols(symbols), m_file(file), m_allow_casts(allow_casts) {}
+    ExpressionParser(TokenStream& tokens, Symbols& symbols, const std::string& file, bool allow_casts)
+        : m_tokens(tokens), m_symbols(symbols), m_file(file), m_allow_casts(allow_casts) {}
 
     Value parse();
 
@@ -73,14 +76,13 @@ private:
     Value parse_unary();
     Value parse_primary();
     int64_t integer(const Value& v, const Token& at, const char* what) const;
-    const Token& peek(size_t ahead = 0) const;
-    bool at_punct(const char* p, size_t ahead = 0) const;
-    bool is_cast() const;
+    const Token& peek(size_t ahead = 0) { return m_tokens.peek(ahead); }
+    bool at_punct(const char* p, size_t ahead = 0);
+    bool is_cast();
     void check_nesting(const Token& at) const;   // throws NestingError at the limit
     [[noreturn]] void fail(const Token& at, const std::string& reason) const;
 
-    const std::vector<Token>& m_tokens;
-    size_t& m_pos;
+    TokenStream& m_tokens;
     Symbols& m_symbols;
     const std::string& m_file;
     bool m_allow_casts;

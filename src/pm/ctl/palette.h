@@ -54,6 +54,10 @@ inline constexpr ULONG SWS_PREVIEW = 0x0001;
 
 inline constexpr size_t kMaxFontEntries = 16;
 
+// The id of the colour palette's line of text (a static above the swatches) that says why its
+// colours are not kept, while a save has failed and none has succeeded since.
+inline constexpr ULONG kPaletteUnsavedLineId = 0x100;
+
 // What both palette clients keep: the window that had the keyboard before the palette was
 // opened or brought forward, where Enter applies the current item, and the current item's id
 // (1 for the first).

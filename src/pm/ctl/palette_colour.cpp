@@ -7,6 +7,7 @@
 
 #include "pm/base/message_text.h"
 #include "pm/ctl/classes.h"
+#include "pm/ctl/dlgunits.h"
 #include "pm/ctl/framegeom.h"
 #include "pm/ctl/paint.h"
 #include "pm/ctl/palette.h"
@@ -54,6 +55,37 @@ DragItem colour_item(HWND swatch) {
     return item;
 }
 
+int32_t unsaved_line_height() { return system_dialog_units().cy_char + swatch_gap(); }
+
+// Shows (or, with an empty reason, takes away) the line above the swatches that says the colours
+// are not kept and why. The palette grows by the line below its title bar, whose place on the
+// screen stays, and shrinks back when the line goes.
+void show_unsaved_line(HWND client, const std::string& reason) {
+    const HWND frame = WinQueryWindow(client, QW_PARENT);
+    HWND line = WinWindowFromID(client, kPaletteUnsavedLineId);
+    const int32_t h = unsaved_line_height();
+    SWP swp{};
+    if (!WinQueryWindowPos(frame, &swp)) return;
+    if (reason.empty()) {
+        if (!line) return;
+        WinDestroyWindow(line);
+        WinSetWindowPos(frame, NULLHANDLE, swp.x, swp.y + h, swp.cx, swp.cy - h, SWP_MOVE | SWP_SIZE);
+        return;
+    }
+    const std::string text = "Not saved: " + reason;
+    if (line) {
+        WinSetWindowText(line, text.c_str());
+        return;
+    }
+    // The client grows at its top (its children keep their places from its bottom edge): the line
+    // takes the new room, a gap from the swatches below it and from the title bar.
+    const Rect grid = colour_client_rect();
+    const int32_t g = swatch_gap();
+    WinSetWindowPos(frame, NULLHANDLE, swp.x, swp.y - h, swp.cx, swp.cy + h, SWP_MOVE | SWP_SIZE);
+    WinCreateWindow(client, WC_STATIC, text.c_str(), WS_VISIBLE | SS_TEXT | DT_LEFT | DT_VCENTER, g, grid.y1,
+                    grid.width() - 2 * g, h - g, client, HWND_TOP, kPaletteUnsavedLineId, nullptr, nullptr);
+}
+
 // Keeps the colour of the swatch with this id. Other programs share the file: only this swatch
 // is written over what it holds now, and the swatches show what the file holds then, their
 // changes included.
@@ -66,16 +98,23 @@ void save_colour(HWND client, USHORT id) {
     std::string error;
     // The palette goes on working when its file cannot be written; the next run shows the
     // colours the file last held. A program started from a menu has no terminal: the alarm
-    // sounds and the title says so, until a save succeeds.
+    // sounds, the title says so and a line in the palette says why, until a save succeeds.
     const HWND frame = WinQueryWindow(client, QW_PARENT);
     if (!keep_palette_changes(d->path, std::span<const PaletteChange>(&change, 1), merged, error)) {
         std::fprintf(stderr, "pm: cannot keep the colour palette: %s\n", message_text(error, 400).c_str());
         WinAlarm(HWND_DESKTOP, WA_ERROR);
         if (!d->unsaved) WinSetWindowText(frame, kUnsavedTitle);
         d->unsaved = true;
+        // The line is short: the reason goes first, without the file's name it starts with.
+        std::string_view reason = error;
+        if (reason.starts_with(d->path + ": ")) reason.remove_prefix(d->path.size() + 2);
+        show_unsaved_line(client, message_text(reason, 400));
         return;
     }
-    if (d->unsaved) WinSetWindowText(frame, kColourPaletteTitle);
+    if (d->unsaved) {
+        WinSetWindowText(frame, kColourPaletteTitle);
+        show_unsaved_line(client, "");
+    }
     d->unsaved = false;
     for (int i = 0; i < kPaletteColours; ++i) {
         const HWND s = WinWindowFromID(client, ULONG(i + 1));

@@ -21,7 +21,7 @@
 namespace pm::res {
 namespace {
 
-constexpr uint32_t kHeaderSize = 14;
+constexpr uint32_t kHeaderSize = kDialogTemplateHeaderBytes;
 constexpr uint32_t kItemSize = 30;
 constexpr uint16_t kNone = 0xFFFF;
 constexpr uint16_t kNoFocus = 0xFFFF;
@@ -160,6 +160,11 @@ std::optional<DialogTemplate> read_dialog_template(std::span<const uint8_t> data
     t.focus_item = *focus == kNoFocus ? -1 : *focus;
     t.root = std::move(*root);
     return t;
+}
+
+size_t dialog_item_bytes(const DialogItem& item) {
+    const size_t class_bytes = predefined_class_number(item.class_name) != 0 ? 0 : item.class_name.size();
+    return kItemSize + class_bytes + item.text.size() + item.ctl_data.size() + item.pres_params.size();
 }
 
 std::vector<uint8_t> write_dialog_template(const DialogTemplate& t) {

@@ -46,6 +46,12 @@ std::optional<DialogTemplate> read_dialog_template(std::span<const uint8_t> data
 // whose length word is not its size, or presentation parameters that are not a PRESPARAMS.
 std::vector<uint8_t> write_dialog_template(const DialogTemplate& t);
 
+// The bytes one item takes in a written template, its children not counted: its DLGTITEM, its
+// class name (none for a predefined class), its text, control data and presentation parameters.
+// A template is the 14-byte header and the sum of this over its items.
+size_t dialog_item_bytes(const DialogItem& item);
+inline constexpr size_t kDialogTemplateHeaderBytes = 14;
+
 // Control data for a frame item: a FRAMECDATA holding flCreateFlags, laid out as pm/pmwin.h declares
 // it (cb is its size), no resource module or id.
 std::vector<uint8_t> frame_ctl_data(ULONG flCreateFlags);

@@ -663,17 +663,32 @@ void X11Host::user_acted(xcb_timestamp_t time) {
 void X11Host::leader_destroyed() {
     // Another client destroyed it: the clipboard went with it (the server gives up a selection
     // whose owner is destroyed). A new leader takes its place and the clipboard's; our windows
-    // name the new one as their group.
+    // name the new one as their client leader and, in WM_HINTS, as their group (the rest of
+    // their hints as they stand: only the group is changed).
+    xcb_connection_t* c = m_c.get();
     m_gone.push_back(m_leader);
     make_leader();
     m_clipboard->set_window(m_leader);
+    std::vector<std::pair<xcb_window_t, xcb_get_property_cookie_t>> hints;
     for (const auto& w : m_windows.windows()) {
         const xcb_window_t xid = xid_of(*w);
         if (!xid) continue;
-        xcb_change_property(m_c.get(), XCB_PROP_MODE_REPLACE, xid, m_atoms[WM_CLIENT_LEADER], XCB_ATOM_WINDOW, 32, 1,
-                            &m_leader);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, m_atoms[WM_CLIENT_LEADER], XCB_ATOM_WINDOW, 32, 1, &m_leader);
+        hints.emplace_back(xid, xcb_get_property(c, 0, xid, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9));
     }
-    xcb_flush(m_c.get());
+    for (const auto& [xid, cookie] : hints) {
+        xcb_get_property_reply_t* r = xcb_get_property_reply(c, cookie, nullptr);
+        uint32_t h[9] = {};
+        if (r && r->format == 32 && r->type == XCB_ATOM_WM_HINTS) {
+            const int n = std::min(xcb_get_property_value_length(r) / 4, 9);
+            std::memcpy(h, xcb_get_property_value(r), size_t(std::max(n, 0)) * 4);
+        }
+        free(r);
+        h[0] |= 1u << 6;   // WindowGroupHint
+        h[8] = m_leader;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, h);
+    }
+    xcb_flush(c);
 }
 
 void X11Host::make_counter(SyncCounter& sync) {
