@@ -1,16 +1,17 @@
 // The page in headless Chromium beside a plain canvas page that draws the same scene
 // (bench/plain_canvas.html): the time from navigation to the first complete frame of each,
 // loaded in turn round by round in one browser, and the round trip of a click in the page.
-// Run by bench/web.sh.
+// Run by bench/web.sh. Other builds of the page (OTHER_WEB_DIR, e.g. an older one) are loaded
+// in the same rounds, for a comparison within one run.
 //
-//   node bench/web.mjs WEB_DIR ROUNDS CLICKS
+//   node bench/web.mjs WEB_DIR ROUNDS CLICKS [OTHER_WEB_DIR...]
 import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launch, openPage, serve } from '../tests/web/browser.mjs';
 
-const [webDir, rounds = '20', clicks = '40'] = process.argv.slice(2);
+const [webDir, rounds = '20', clicks = '40', ...otherDirs] = process.argv.slice(2);
 const sorted = (xs) => [...xs].sort((a, b) => a - b);
 const median = (xs) => {
   const s = sorted(xs);
@@ -33,6 +34,7 @@ copyFileSync(join(dirname(fileURLToPath(import.meta.url)), 'plain_canvas.html'),
 copyFileSync(join(webDir, 'DejaVuSans.ttf'), join(plainDir, 'DejaVuSans.ttf'));
 
 const server = await serve(webDir);
+const others = await Promise.all(otherDirs.map((d) => serve(d)));
 const plainServer = await serve(plainDir);
 const browser = await launch();
 try {
@@ -46,8 +48,9 @@ try {
   const plain = [];
   const ratios = [];
   const arrival = [];
-  const loadOurs = async () => {
-    const { page } = await openPage(browser.context, server.url);
+  const other = others.map(() => ({ first: [], ratios: [] }));
+  const loadOurs = async (url = server.url) => {
+    const { page } = await openPage(browser.context, url);
     return page.evaluate(() => {
       const wasm = performance.getEntriesByType('resource').find((e) => e.name.endsWith('/huesampler.wasm'));
       return [Module.pm.firstFrame, Module.pm.firstFrame - wasm.responseEnd];
@@ -76,11 +79,20 @@ try {
     arrival.push(o[1]);
     plain.push(p);
     ratios.push(o[0] / p);
+    for (let k = 0; k < others.length; ++k) {
+      const [f] = await loadOurs(others[k].url);
+      other[k].first.push(f);
+      other[k].ratios.push(f / p);
+    }
   }
   console.log(`plain canvas page, first frame after navigation: ${fmt(plain)}`);
   console.log(`HueSampler's page, first frame after navigation: ${fmt(ours)}`);
   console.log(`  of which after the module arrived:           ${fmt(arrival)}`);
   console.log(`HueSampler / plain, round by round: ${fmt(ratios, 'x', 2)}`);
+  otherDirs.forEach((d, k) => {
+    console.log(`${d}, first frame after navigation: ${fmt(other[k].first)}`);
+    console.log(`  / plain, round by round: ${fmt(other[k].ratios, 'x', 2)}`);
+  });
 
   // A click on red ">" then one on red "<" (the colour goes up and back), each from the
   // release's event to the moment the program is idle again, with the status bar and the About
@@ -109,6 +121,7 @@ try {
 } finally {
   await browser.close();
   await server.close();
+  for (const o of others) await o.close();
   await plainServer.close();
   rmSync(plainDir, { recursive: true, force: true });
 }

@@ -6,7 +6,7 @@
 # page first (scripts/web, incremental) and the npm packages of the browser tests
 # (tests/web/setup.sh).
 #
-#   bench/web.sh [ROUNDS [CLICKS]]
+#   bench/web.sh [ROUNDS [CLICKS [OTHER_WEB_DIR...]]]   (other builds of the page, loaded in the same rounds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tests/web/setup.sh
@@ -20,4 +20,4 @@ for f in huesampler.html huesampler.js huesampler.wasm DejaVuSans.ttf; do
   total_gz=$((total_gz + gz))
 done
 awk -v t="$total" -v g="$total_gz" 'BEGIN { printf "%-18s %9d bytes (%.2f MiB; %d gzipped)\n", "page weight", t, t / 1048576, g }'
-node bench/web.mjs build-web "${1:-20}" "${2:-40}"
+node bench/web.mjs build-web "${1:-20}" "${2:-40}" "${@:3}"

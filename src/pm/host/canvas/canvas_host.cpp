@@ -129,6 +129,7 @@ private:
     DesktopImage m_image;
     // The RGBA rows handed to the page, reused; every pixel of a rectangle is written before it
     // goes, so a larger block is never cleared first.
+    static constexpr size_t kBandPixels = 128 * 1024;
     std::unique_ptr<uint32_t[]> m_rgba;
     size_t m_rgba_size = 0;
     std::set<uint32_t> m_cursors;  // the pointer shapes the page has made cursors of
@@ -137,22 +138,29 @@ private:
 void CanvasHost::put(const Surface& frame, const Rect& r) {
     const Rect c = r.intersect(frame.bounds()).intersect({0, 0, m_width, m_height});
     if (c.empty()) return;
-    const int32_t w = c.width(), h = c.height();
-    const size_t n = size_t(w) * size_t(h);
+    const int32_t w = c.width();
+    // In bands of at most kBandPixels: the buffer stays small, and a first frame of the whole
+    // desktop does not touch megabytes of fresh memory (each page of which the system first
+    // has to find) only to hand them to the canvas.
+    const int32_t band = std::max<int32_t>(1, int32_t(kBandPixels / size_t(w)));
+    const size_t n = size_t(w) * size_t(std::min(band, c.height()));
     if (n > m_rgba_size) {
         m_rgba.reset(new uint32_t[n]);
         m_rgba_size = n;
     }
-    // Top-down rows of R, G, B, A bytes; a little-endian word 0xAABBGGRR.
-    for (int32_t i = 0; i < h; ++i) {
-        const uint32_t* src = frame.row(c.y1 - 1 - i) + c.x0;
-        uint32_t* dst = m_rgba.get() + size_t(i) * size_t(w);
-        for (int32_t x = 0; x < w; ++x) {
-            const uint32_t p = src[x];
-            dst[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+    for (int32_t top = c.y1; top > c.y0; top -= band) {
+        const int32_t h = std::min(band, top - c.y0);
+        // Top-down rows of R, G, B, A bytes; a little-endian word 0xAABBGGRR.
+        for (int32_t i = 0; i < h; ++i) {
+            const uint32_t* src = frame.row(top - 1 - i) + c.x0;
+            uint32_t* dst = m_rgba.get() + size_t(i) * size_t(w);
+            for (int32_t x = 0; x < w; ++x) {
+                const uint32_t p = src[x];
+                dst[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+            }
         }
+        pm_canvas_put(reinterpret_cast<const uint8_t*>(m_rgba.get()), c.x0, m_height - top, w, h);
     }
-    pm_canvas_put(reinterpret_cast<const uint8_t*>(m_rgba.get()), c.x0, m_height - c.y1, w, h);
 }
 
 void CanvasHost::present(const Scene& scene) {
