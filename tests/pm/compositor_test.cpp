@@ -78,6 +78,64 @@ TEST_F(CompositorTest, AHiddenWindowHasNoPixelsUntilItFirstShows) {
     }
 }
 
+int g_paints = 0;
+
+MRESULT EXPENTRY CountProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_PAINT) ++g_paints;
+    return FillProc(hwnd, msg, mp1, mp2);
+}
+
+// Before a top-level window's first paint the host is handed the scene with it (so that a
+// display host can make its native window meanwhile), with no damage; once for each window that
+// shows for the first time, not again when it shows once more.
+TEST_F(CompositorTest, AWindowShowingForTheFirstTimeIsAnnouncedBeforeItsFirstPaint) {
+    WinRegisterClass(desk.hab(), "Count", CountProc, 0, 0);
+    struct Announced {
+        int paints_before;
+        std::vector<uint32_t> visible;
+        bool damage;
+    };
+    std::vector<Announced> announced;
+    desk.host().set_announce_observer([&](const Scene& scene) {
+        Announced a{g_paints, {}, !scene.damage.empty()};
+        for (size_t i = 0; i < scene.surfaces.size(); ++i) {
+            const SceneSurface& s = scene.surfaces[i];
+            a.damage |= !s.damage.empty();
+            if (i > 0 && s.visible && s.surface && !s.surface->empty()) a.visible.push_back(s.id);
+        }
+        announced.push_back(std::move(a));
+    });
+    g_paints = 0;
+    const HWND w = WinCreateWindow(HWND_DESKTOP, "Count", "", 0, 10, 10, 40, 30, NULLHANDLE, HWND_TOP, 1, nullptr,
+                                   nullptr);
+    desk.pump();
+    EXPECT_TRUE(announced.empty()) << "a window that never showed is not announced";
+    WinShowWindow(w, TRUE);
+    desk.pump();
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0].paints_before, 0) << "announced after its paint";
+    EXPECT_EQ(announced[0].visible, std::vector<uint32_t>{w});
+    EXPECT_FALSE(announced[0].damage) << "an announced scene carries no damage";
+    EXPECT_GT(g_paints, 0);
+    desk.frame();
+    EXPECT_EQ(desk.pixel(w, 5, 5), 0xFF0000u) << "its pixels come with the present";
+    WinShowWindow(w, FALSE);
+    desk.pump();
+    WinShowWindow(w, TRUE);
+    desk.pump();
+    EXPECT_EQ(announced.size(), 1u) << "shown again, it is known already";
+    const int paints = g_paints;
+    const HWND other = WinCreateWindow(HWND_DESKTOP, "Count", "", WS_VISIBLE, 60, 10, 40, 30, NULLHANDLE, HWND_TOP, 2,
+                                       nullptr, nullptr);
+    desk.pump();
+    ASSERT_EQ(announced.size(), 2u);
+    EXPECT_EQ(announced[1].paints_before, paints);
+    EXPECT_EQ(announced[1].visible, (std::vector<uint32_t>{w, other}));
+    desk.host().set_announce_observer(nullptr);
+    WinDestroyWindow(other);
+    WinDestroyWindow(w);
+}
+
 TEST_F(CompositorTest, TheSceneIsTheDesktopThenItsWindowsFromTheBottomUp) {
     HWND client = NULLHANDLE;
     ULONG fcf = FCF_TITLEBAR | FCF_SIZEBORDER;

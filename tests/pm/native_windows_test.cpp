@@ -115,7 +115,7 @@ struct Win {
 
 // One step: a scene to present, or a report of the window manager's.
 struct Step {
-    enum Kind { Present, Configured, Minimized, Maximized, FocusIn, FocusOut, Exposed, Destroyed, Close, Drag,
+    enum Kind { Present, Announce, Configured, Minimized, Maximized, FocusIn, FocusOut, Exposed, Destroyed, Close, Drag,
                 Released, Settle, Tick, Pressed, Wm, Freed } kind;
     std::vector<Win> scene = {};
     uint32_t id = 0;
@@ -132,6 +132,10 @@ struct Case {
 
 Step present(std::vector<Win> scene, std::vector<std::string> expect) {
     return {Step::Present, std::move(scene), 0, {}, false, std::move(expect)};
+}
+// The scene before its paint: the same windows, no damage.
+Step announce(std::vector<Win> scene, std::vector<std::string> expect) {
+    return {Step::Announce, std::move(scene), 0, {}, false, std::move(expect)};
 }
 Step report(Step::Kind k, uint32_t id, std::vector<std::string> expect, Rect r = {}, bool flag = false) {
     return {k, {}, id, r, flag, std::move(expect)};
@@ -150,6 +154,22 @@ const Case k_cases[] = {
       present({{2, SurfaceKind::Frame, {0, 0, 10, 10}, true, {{0, 0, 1, 1}}}}, {}),
       report(Step::Exposed, 2, {}),
       present({{2}}, {"upload 2 0,0,10,10"})}},
+    {"a frame or dialog shown for the first time is made and shown before its paint, its pixels once exposed",
+     false,
+     {announce({{2, SurfaceKind::Frame, {10, 20, 50, 60}, true, {}, 0, "One"}, {3, SurfaceKind::Menu},
+                {4, SurfaceKind::Dialog, {0, 0, 5, 5}, true, {}, 2, "D"}, {5, SurfaceKind::Frame, {0, 0, 10, 10}, false},
+                {6, SurfaceKind::Frame, {0, 0, 10, 10}, false, {}, 0, "", true}},
+               {"create 2 10,20,50,60 'One'", "show 2", "create 4 0,0,5,5 'D'", "owner 4 2", "show 4"}),
+      // Known windows are left to the present; the menu is made and shown there.
+      announce({{2, SurfaceKind::Frame, {10, 20, 60, 60}, true, {}, 0, "Two"}, {4, SurfaceKind::Dialog, {0, 0, 5, 5}}},
+               {}),
+      present({{2, SurfaceKind::Frame, {10, 20, 50, 60}, true, {{0, 0, 4, 4}}, 0, "One"}, {3, SurfaceKind::Menu},
+               {4, SurfaceKind::Dialog, {0, 0, 5, 5}, true, {}, 2, "D"}},
+              {"create 3 0,0,10,10 ''", "show 3", "raise 4"}),
+      report(Step::Exposed, 2, {}),
+      present({{2, SurfaceKind::Frame, {10, 20, 50, 60}, true, {}, 0, "One"}, {3, SurfaceKind::Menu},
+               {4, SurfaceKind::Dialog, {0, 0, 5, 5}, true, {}, 2, "D"}},
+              {"upload 2 0,0,40,40"})}},
     {"title, owner and rectangle follow the scene; a size sends all of it",
      true,
      {present({{2}, {3, SurfaceKind::Dialog, {0, 0, 5, 5}, true, {}, 2, "D"}},
@@ -292,7 +312,8 @@ TEST(NativeWindows, ScenesAndReportsBecomeTheRightCalls) {
             log.calls.clear();
             NativeWindow* w = windows.find(step.id);
             switch (step.kind) {
-            case Step::Present: {
+            case Step::Present:
+            case Step::Announce: {
                 Scene scene;
                 scene.width = 800;
                 scene.height = 600;
@@ -312,7 +333,8 @@ TEST(NativeWindows, ScenesAndReportsBecomeTheRightCalls) {
                     s.maximized = win.maximized;
                     scene.surfaces.push_back(s);
                 }
-                windows.present(scene);
+                if (step.kind == Step::Announce) windows.announce(scene);
+                else windows.present(scene);
                 break;
             }
             case Step::Configured: windows.configured(*w, step.rect, client); break;

@@ -13,6 +13,10 @@
 //   DesktopImage (scene.h); one that gives each top-level window a native window maps the
 //   scene's surfaces by id (a new id is a new window, an id gone from the scene a window to
 //   destroy) and copies each surface's damaged rectangles.
+// - announce(scene) comes before the window system paints a top-level window that shows for the
+//   first time: the same scene as a present's, without damage and with that window's surface
+//   not painted yet. A host may make and show native windows then (one a window manager must
+//   frame first appears sooner); the pixels come with the present that follows.
 // - wait(client) comes when the queue is idle and everything has been presented. It blocks until
 //   it has given the client something to do (input, a resize, a close request, a quit) and then
 //   returns. It is entered again from inside nested message loops: the modal loop of a dialog
@@ -145,6 +149,11 @@ public:
     virtual int32_t scale() const = 0;
     // Shows the scene; see the contract above.
     virtual void present(const Scene& scene) = 0;
+    // The scene before the window system paints windows shown for the first time: their
+    // surfaces have no pixels yet and the scene no damage. A host whose windows take a while to
+    // appear (a window manager frames and maps them) may make and show them now, so that this
+    // happens while they are painted; their pixels come with the next present, which follows.
+    virtual void announce(const Scene& scene) { (void)scene; }
     // Called when the queue is idle: blocks until it has given the client something to do.
     virtual void wait(HostClient& client) = 0;
     // Hands over whatever input is waiting, without blocking.

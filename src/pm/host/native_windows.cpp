@@ -57,6 +57,34 @@ void NativeWindows::place(NativeWindow& w, const Rect& rect) {
     w.rect = rect;
 }
 
+NativeWindow* NativeWindows::make(const SceneSurface& s) {
+    auto made = std::make_unique<NativeWindow>();
+    made->id = s.id;
+    made->kind = s.kind;
+    made->rect = s.rect;
+    made->title.assign(s.title);
+    made->owner = s.owner;
+    if (!m_host.create_window(*made)) return nullptr;
+    NativeWindow* w = m_windows.emplace_back(std::move(made)).get();
+    if (w->owner) m_host.set_owner(*w, find(w->owner));
+    return w;
+}
+
+void NativeWindows::announce(const Scene& scene) {
+    // A menu is shown by the server the moment it is mapped (no window manager stands between):
+    // mapped before its pixels, it would show what lies under it. It waits for its present.
+    for (size_t i = 1; i < scene.surfaces.size(); ++i) {
+        const SceneSurface& s = scene.surfaces[i];
+        if (!s.visible || s.minimized || !s.surface || s.surface->empty() || find(s.id)) continue;
+        if (s.kind != SurfaceKind::Frame && s.kind != SurfaceKind::Dialog) continue;
+        NativeWindow* w = make(s);
+        if (!w) continue;
+        m_host.show_window(*w);
+        w->mapped = true;
+        w->stale = true;  // all of it goes once it is viewable and painted
+    }
+}
+
 NativeWindows::Presented NativeWindows::present(const Scene& scene) {
     Presented done;
     for (auto& w : m_windows) w->seen = false;
@@ -68,16 +96,7 @@ NativeWindows::Presented NativeWindows::present(const Scene& scene) {
         NativeWindow* w = find(s.id);
         const bool wanted = (s.visible || s.minimized) && s.surface && !s.surface->empty();
         if (!w) {
-            if (!wanted) continue;
-            auto made = std::make_unique<NativeWindow>();
-            made->id = s.id;
-            made->kind = s.kind;
-            made->rect = s.rect;
-            made->title.assign(s.title);
-            made->owner = s.owner;
-            if (!m_host.create_window(*made)) continue;
-            w = m_windows.emplace_back(std::move(made)).get();
-            if (w->owner) m_host.set_owner(*w, find(w->owner));
+            if (!wanted || !(w = make(s))) continue;
         }
         w->seen = true;
         if (!wanted) {

@@ -140,6 +140,11 @@ public:
         bool uploaded = false;    // pixels went to some window
     };
     Presented present(const Scene& scene);
+    // The scene before its windows are painted (Host::announce): frames and dialogs shown for
+    // the first time are made and shown now, so that a window manager frames them while they
+    // are painted. No pixels go (there are none yet); they go at the present that follows,
+    // once the window is viewable. Everything else waits for that present.
+    void announce(const Scene& scene);
 
     // Destroys every window (through the host): for the host's destructor.
     void destroy_all();
@@ -210,6 +215,9 @@ public:
 
 private:
     void place(NativeWindow& w, const Rect& rect);
+    // A native window for the scene's surface s, made and given its owner; null when the host
+    // could not make it.
+    NativeWindow* make(const SceneSurface& s);
 
     NativeWindowHost& m_host;
     std::vector<std::unique_ptr<NativeWindow>> m_windows;

@@ -97,12 +97,9 @@ bool Compositor::may_view(size_t i) const {
     return true;
 }
 
-void Compositor::present(Host& host, const Window& desktop) {
-    if (m_damage.empty()) return;
-    // What the host is handed stays put while it presents, whatever it asks of the client.
-    m_presenting.swap(m_surfaces);
-    m_surfaces.clear();
+void Compositor::make_scene(const Window& desktop, bool with_damage) {
     auto surface_damage = [&](HWND hwnd) -> std::span<const Rect> {
+        if (!with_damage) return {};
         for (const SurfaceDamage& x : m_presenting)
             if (x.hwnd == hwnd) return x.rects;
         return {};
@@ -132,7 +129,21 @@ void Compositor::present(Host& host, const Window& desktop) {
         m_scene.surfaces.push_back(entry(**it, kind_of(**it)));
         m_tops.push_back((*it)->surface.get());
     }
-    m_scene.damage.assign(m_damage.rects().begin(), m_damage.rects().end());
+    m_scene.damage.clear();
+    if (with_damage) m_scene.damage.assign(m_damage.rects().begin(), m_damage.rects().end());
+}
+
+void Compositor::announce(Host& host, const Window& desktop) {
+    make_scene(desktop, false);
+    host.announce(m_scene);
+}
+
+void Compositor::present(Host& host, const Window& desktop) {
+    if (m_damage.empty()) return;
+    // What the host is handed stays put while it presents, whatever it asks of the client.
+    m_presenting.swap(m_surfaces);
+    m_surfaces.clear();
+    make_scene(desktop, true);
     m_damage.clear();
 
     // Views that no longer hold take their pixels back before anything is composed over them,

@@ -40,6 +40,9 @@ public:
     // Hands the host the scene of desktop and its top-level windows when anything changed, and
     // forgets the damage. The scene is valid only during the host's present().
     void present(Host& host, const Window& desktop);
+    // Hands the host the scene without its damage, before the windows in it are painted
+    // (Host::announce); the damage stays for the next present.
+    void announce(Host& host, const Window& desktop);
 
     // Shows the pointer shape hptr (null: none) when it is not the one shown.
     void show_pointer(Host& host, HPOINTER hptr, const gpi::Pointer* shape);
@@ -48,6 +51,8 @@ private:
     // Whether top-level surface i of m_scene may be a view of the host's image: it is shown,
     // lies inside the desktop, and no visible surface above it overlaps it.
     bool may_view(size_t i) const;
+    // m_scene and m_tops made from desktop and its children; with their damage when asked.
+    void make_scene(const Window& desktop, bool with_damage);
 
     struct SurfaceDamage {
         HWND hwnd;

@@ -371,6 +371,7 @@ bool update_surface(System& sys, Window* top) {
         if (!top->visible_style() && !(top->style & WS_MINIMIZED)) return false;
         top->surface = sys.take_spare_surface();
         top->surface->set_keep_block(true);
+        sys.announce_soon();
     }
     const Rect desk = sys.desktop()->rect;
     // The part of the window inside the desktop, in window coordinates.
@@ -389,6 +390,11 @@ bool update_surface(System& sys, Window* top) {
 }
 
 // ---- composition ------------------------------------------------------------------------
+
+void System::announce() {
+    m_announce = false;
+    m_compositor.announce(*m_host, *m_desktop);
+}
 
 void System::present() {
     m_compositor.show_pointer(*m_host, m_input.pointer_shape, pointer(m_input.pointer_shape));

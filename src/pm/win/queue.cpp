@@ -66,6 +66,10 @@ bool filtered(HWND filter, ULONG first, ULONG last) { return filter || first || 
             return true;
         }
     }
+    // Windows shown for the first time reach the host before they are painted, so that it can
+    // make them meanwhile.
+    if (sys.announce_pending()) [[unlikely]]
+        sys.announce();
     Window* w = next_window_to_paint(sys);
     if (!w) return false;
     QMSG m{};

@@ -152,6 +152,11 @@ public:
     // Hands the host what changed: the pointer shape, then the scene; then the accessible tree
     // to the bridge, when one listens and the tree changed.
     void present();
+    // A top-level window shows for the first time: before its first paint the host is handed
+    // the scene (Host::announce), once, however many windows come.
+    void announce_soon() { m_announce = true; }
+    bool announce_pending() const { return m_announce; }
+    void announce();
 
     // ---- assistive technologies ----
     // The bridge that tells them of the windows (a11y/bridge.h), or none.
@@ -203,6 +208,7 @@ private:
     HandleTable<PsRecord, HandleKind::PresentationSpace> m_ps;
     std::vector<std::unique_ptr<PsRecord>> m_spare_ps;  // closed, kept for the next open_ps
     std::unique_ptr<Surface> m_spare_surface;            // see take_spare_surface
+    bool m_announce = false;                             // see announce_soon
     HandleTable<gpi::Pointer, HandleKind::Pointer> m_pointers;
     std::vector<std::unique_ptr<WindowClass>> m_classes;
     Window* m_desktop = nullptr;

@@ -37,6 +37,9 @@ public:
         if (m_present_observer) m_present_observer(scene);
         if (m_exit_after_first_frame && !scene.damage.empty()) m_first_frame_done = true;
     }
+    void announce(const Scene& scene) override {
+        if (m_announce_observer) m_announce_observer(scene);
+    }
     // PM_EXIT_AFTER_FIRST_FRAME=1: the program ends (a quit at the next wait or poll) once its
     // first frame is presented; a script's lines still to come are not run.
     void set_exit_after_first_frame() { m_exit_after_first_frame = true; }
@@ -114,6 +117,8 @@ public:
     int presents() const { return m_presents; }
     // Called with each scene as it is presented (tests look at what a host is handed).
     void set_present_observer(std::function<void(const Scene&)> f) { m_present_observer = std::move(f); }
+    // Called with each scene announced before its new windows are painted (Host::announce).
+    void set_announce_observer(std::function<void(const Scene&)> f) { m_announce_observer = std::move(f); }
     // The desktop as last presented. A window that nothing covers draws straight into it (see
     // desktop_image), so its paints show here before the next present too.
     const Surface& desktop() const { return m_image.surface(); }
@@ -165,6 +170,7 @@ private:
     int m_after_end = 0;
     std::function<bool(HostClient&)> m_idle;
     std::function<void(const Scene&)> m_present_observer;
+    std::function<void(const Scene&)> m_announce_observer;
     int m_signal_fd = -1;
     int m_signals = 0;
     bool m_announced = false;

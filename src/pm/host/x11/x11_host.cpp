@@ -23,7 +23,10 @@
 //   display host; this file holds the primitives it calls and turns X's events into reports. Each visible top-level surface of the scene gets an X window of its
 //   size at its place; the surface's damaged rectangles go to it through one small staging
 //   buffer (x11::Uploader), so no copy of a window's pixels is kept beside its surface, and an
-//   Expose is answered by presenting the exposed windows again. The window manager is
+//   Expose is answered by presenting the exposed windows again. A frame or dialog that shows
+//   for the first time is made and mapped when the window system announces it, before it is
+//   painted: a window manager takes some milliseconds to frame and map it, and the Expose that
+//   lets its pixels in comes after that, so both happen while it is painted. The window manager is
 //   asked for no decoration (the window system draws the frame); menus are override-redirect
 //   pop-ups, and while one is shown the pointer is grabbed, so a press anywhere on the screen
 //   comes to the menu and closes it; a dialog is transient for its owner's window and modal for
@@ -238,6 +241,7 @@ public:
     int32_t height() const override { return m_height; }
     int32_t scale() const override { return m_scale; }
     void present(const Scene& scene) override;
+    void announce(const Scene& scene) override;
     void wait(HostClient& client) override;
     void poll(HostClient& client) override;
     uint32_t now() override;
@@ -911,6 +915,14 @@ void X11Host::present(const Scene& scene) {
     check_connection();
     m_shown_once = true;
     frame_shown();
+}
+
+void X11Host::announce(const Scene& scene) {
+    // A window manager takes some milliseconds to frame and map a new window (and the Expose
+    // that lets its pixels in comes after): it does so while the window system paints it.
+    if (!m_windows_mode) return;
+    m_windows.announce(scene);
+    xcb_flush(m_c.get());
 }
 
 void X11Host::frame_shown() {
