@@ -1,19 +1,25 @@
 #!/usr/bin/env python3
 """Lists the functions of a linked WebAssembly module that can never be on the stack while the
-program waits for the browser: Asyncify leaves them as they are (-sASYNCIFY_REMOVE), which is
-most of the module's code (FreeType, the drawing, the C library).
+program waits for the browser, as patterns for Asyncify's remove-list (-sASYNCIFY_REMOVE):
+Asyncify leaves them as they are. Without the list it instruments nearly every function, since
+any indirect call looks to it as if it could reach a wait.
 
-    asyncify_list.py MODULE.wasm OUT.txt IMPORT...
+    asyncify_list.py MODULE.wasm OUT.txt IMPORT... [--closed ARCHIVE[,ARCHIVE...]]... [--nm NM]
 
-MODULE.wasm is the program linked without Asyncify and with its function names (--profiling-funcs);
-IMPORT... are the imports that wait (Asyncify's list: env.name, '*' matching any run of
-characters). A function waits when it calls an import that waits, or a function that waits, or
-makes an indirect call through a type that some function of the table with that type answers
-and that function waits: a call_indirect can only reach the table's functions of its own type
-(the engine checks the type before the call), which is all that is assumed of the code.
+MODULE.wasm is the program linked exactly as for Asyncify but without it, and with its function
+names (--profiling-funcs): the module Asyncify itself is given. IMPORT... are the imports that
+wait (module.name, or name for env.name; '*' matches any run of characters). A function waits
+when it calls an import that waits or a function that waits, or makes an indirect call through a
+type that a waiting function of the table has: a call_indirect reaches only the table's
+functions of its own type (the engine checks the type before the call). Emscripten's invoke_*
+imports (setjmp) count as indirect calls. A library given with --closed (its archives, read with
+nm) is one whose indirect calls reach only its own functions: it is handed no pointer to a
+function of the program (FreeType, the C library).
 
-Asyncify reads the list split at commas outside brackets, and '*' in a name is a wildcard there:
-a name is written only when the pattern it makes matches no function that waits.
+A pattern is a start of a function's name (3 characters or more) followed by '*', with the
+brackets it leaves open closed, so that Asyncify reads it as one item of its comma-separated
+list; a pattern is written only when it matches no function that waits, nor any name of the
+functions made after this module (by the optimiser and by Asyncify itself).
 """
 import argparse
 import bisect
@@ -223,18 +229,6 @@ def read_module(data):
 def wildcard(pattern, text):
     """Binaryen's match: '*' is any run of characters, every other character itself."""
     return re.fullmatch('.*'.join(re.escape(p) for p in pattern.split('*')), text, re.S) is not None
-
-
-def balanced(name):
-    depth = 0
-    for c in name:
-        if c in '(<[{':
-            depth += 1
-        elif c in ')>]}':
-            depth -= 1
-            if depth < 0:
-                return False
-    return depth == 0
 
 
 CLOSE = {'(': ')', '<': '>', '[': ']', '{': '}'}
