@@ -422,21 +422,62 @@ TEST(DesktopImageTest, ComposesStraightIntoTopDownRows) {
     EXPECT_EQ(rows[size_t(2 * kPitch + 6)], 0xCu);
 }
 
+// Rows for a display that reads pixels most significant byte first: each pixel composed is the
+// same pixel with its bytes the other way round, in small areas and in large ones (which are
+// copied another way), and nothing outside the area is written.
+TEST(DesktopImageTest, SwappedRowsTakeEachPixelWithItsBytesTheOtherWayRound) {
+    Surface desktop(700, 500);
+    for (int32_t y = 0; y < 500; ++y)
+        for (int32_t x = 0; x < 700; ++x) desktop.set_pixel(x, y, uint32_t(x * 7919 + y * 104729) & 0xFFFFFF);
+    Surface win(300, 200, 0x123456);
+    Scene scene;
+    scene.width = 700;
+    scene.height = 500;
+    SceneSurface d;
+    d.rect = {0, 0, 700, 500};
+    d.surface = &desktop;
+    d.visible = true;
+    scene.surfaces.push_back(d);
+    SceneSurface w;
+    w.rect = {100, 50, 400, 250};
+    w.surface = &win;
+    w.visible = true;
+    scene.surfaces.push_back(w);
+    for (const Rect r : {Rect{0, 0, 700, 500}, Rect{150, 100, 170, 110}, Rect{90, 40, 110, 60}}) {
+        std::vector<uint32_t> plain(700 * 500, 0xEEEEEEEE), swapped(700 * 500, 0xEEEEEEEE);
+        compose_scene(scene, r, {reinterpret_cast<uint8_t*>(plain.data()), 700 * 4, 700, 500, true});
+        compose_scene(scene, r, {reinterpret_cast<uint8_t*>(swapped.data()), 700 * 4, 700, 500, true, true});
+        int bad = 0;
+        for (size_t i = 0; i < plain.size(); ++i)
+            bad += swapped[i] != (plain[i] == 0xEEEEEEEE ? 0xEEEEEEEE : __builtin_bswap32(plain[i]));
+        EXPECT_EQ(bad, 0) << r.x0 << "," << r.y0 << " " << r.width() << "x" << r.height();
+        if (r.contains(Point{250, 150})) {
+            EXPECT_EQ(swapped[size_t(499 - 150) * 700 + 250], 0x56341200u) << "the window";
+        }
+    }
+}
+
 // Large areas are copied with streaming stores: the same pixels, every start and width.
 TEST(DesktopImageTest, LargeCopiesGiveTheSamePixels) {
     Surface src(700, 500);
     for (int32_t y = 0; y < 500; ++y)
         for (int32_t x = 0; x < 700; ++x) src.set_pixel(x, y, uint32_t(x * 7919 + y * 104729) & 0xFFFFFF);
-    for (const Rect r : {Rect{0, 0, 700, 500}, Rect{1, 3, 600, 490}, Rect{3, 0, 590, 500}}) {
-        Surface dst(720, 520, 0x123456);
-        copy_rows(src, r, 5, 7, PixelRows::of(dst));
-        int bad = 0;
-        for (int32_t y = 0; y < 520; ++y)
-            for (int32_t x = 0; x < 720; ++x) {
-                const bool in = r.contains(Point{x - 5, y - 7});
-                bad += dst.pixel(x, y) != (in ? src.pixel(x - 5, y - 7) : 0x123456u);
-            }
-        EXPECT_EQ(bad, 0) << r.x0 << "," << r.y0 << " " << r.width() << "x" << r.height();
+    // Rows read at once are written through the cache instead, with the same pixels.
+    for (const bool read_at_once : {false, true}) {
+        for (const Rect r : {Rect{0, 0, 700, 500}, Rect{1, 3, 600, 490}, Rect{3, 0, 590, 500}}) {
+            Surface dst(720, 520, 0x123456);
+            PixelRows rows = PixelRows::of(dst);
+            rows.read_at_once = read_at_once;
+            copy_rows(src, r, 5, 7, rows);
+            int bad = 0;
+            for (int32_t y = 0; y < 520; ++y)
+                for (int32_t x = 0; x < 720; ++x) {
+                    const bool in = r.contains(Point{x - 5, y - 7});
+                    bad += dst.pixel(x, y) != (in ? src.pixel(x - 5, y - 7) : 0x123456u);
+                }
+            EXPECT_EQ(bad, 0) << r.x0 << "," << r.y0 << " " << r.width() << "x" << r.height() << " read at once "
+                              << read_at_once;
+        }
     }
 }
 

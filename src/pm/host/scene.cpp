@@ -6,7 +6,10 @@
 //   streaming stores, which go to memory without first reading the destination into the cache
 //   and without pushing the window surfaces out of it. A full-screen present then costs about a
 //   write of the screen and leaves the next paint its surfaces in the cache; small presents (a
-//   click) stay in the cache, where the next present finds them.
+//   click) stay in the cache, where the next present finds them. Rows that the display reads at
+//   once (the X server copies its shared image at the put right after) are always copied
+//   through the cache: written past it, the server's read of a whole desktop waits on memory,
+//   and a present of one costs a third more (BM_X11DesktopPresent/full).
 #include "pm/host/scene.h"
 
 #include <cstring>
@@ -43,13 +46,21 @@ void copy_rows(const Surface& src, const Rect& r, int32_t dx, int32_t dy, const 
     const Rect s = r.intersect(src.bounds());
     const Rect d = s.offset(dx, dy).intersect(dst.bounds());
     if (d.empty()) return;
+    const size_t n = size_t(d.width());
+    if (dst.swapped) {
+        for (int32_t y = d.y0; y < d.y1; ++y) {
+            const uint32_t* from = src.row(y - dy) + (d.x0 - dx);
+            uint32_t* to = dst.row(y) + d.x0;
+            for (size_t x = 0; x < n; ++x) to[x] = __builtin_bswap32(from[x]);
+        }
+        return;
+    }
     // A view of dst onto itself (a window drawn straight into the host's image) is there already.
     if (src.row(d.y0 - dy) + (d.x0 - dx) == dst.row(d.y0) + d.x0 && !dst.top_down &&
         ptrdiff_t(src.stride()) * 4 == dst.pitch)
         return;
-    const size_t n = size_t(d.width());
 #if defined(__x86_64__)
-    if (int64_t(d.width()) * d.height() >= kStreamingArea) {
+    if (int64_t(d.width()) * d.height() >= kStreamingArea && !dst.read_at_once) {
         for (int32_t y = d.y0; y < d.y1; ++y) stream_row(dst.row(y) + d.x0, src.row(y - dy) + (d.x0 - dx), n);
         // Streaming stores are weakly ordered: they are all done before anyone reads the image.
         _mm_sfence();

@@ -65,13 +65,19 @@ struct Scene {
 // Rows of 32-bit XRGB pixels (0x00RRGGBB) that someone else owns: a host's own image, the
 // framebuffer of a host window. Rows lie `pitch` bytes apart. Bottom-up rows are in PM's order
 // (the first row in memory is y = 0); top-down ones in a screen's (the first row in memory is the
-// top one, y = height - 1).
+// top one, y = height - 1). Swapped rows hold each pixel with its four bytes the other way round,
+// as a display that reads pixels most significant byte first (an X server on a big-endian
+// machine) takes XRGB. Rows read at once are read by the display right after they are written
+// (an X server's shared image, which the put that follows copies): they are written through the
+// cache, where the reader finds them.
 struct PixelRows {
     uint8_t* base = nullptr;
     ptrdiff_t pitch = 0;
     int32_t width = 0;
     int32_t height = 0;
     bool top_down = false;
+    bool swapped = false;
+    bool read_at_once = false;
 
     static PixelRows of(Surface& s) {
         return {reinterpret_cast<uint8_t*>(s.data()), ptrdiff_t(s.stride()) * 4, s.width(), s.height(), false};
@@ -86,7 +92,7 @@ struct PixelRows {
 // Copies the pixels of src inside r (src coordinates) to dst at r moved by (dx, dy), cut to both:
 // one read and one write of each. This is how pixels leave the window system, so a large area
 // is written past the caches (the host shows it, nothing reads it back soon, and the surfaces the
-// next paint draws on stay cached).
+// next paint draws on stay cached), unless dst is read at once.
 void copy_rows(const Surface& src, const Rect& r, int32_t dx, int32_t dy, const PixelRows& dst);
 
 // Composes r (desktop coordinates) of the scene into dst, the desktop's pixels: each pixel is

@@ -39,8 +39,9 @@
 //   it then does to the window comes back as moves and sizes. A window that another client
 //   destroys is a close request for its PM window. All windows are one group, led by an unmapped window of ours
 //   that also holds the clipboard.
-// - Desktop mode: the scene is flattened straight into the window's image (each damaged pixel
-//   copied once, from the topmost surface that holds it), so the only desktop-sized memory is
+// - Desktop mode: the scene is flattened straight into the window's image by compose_scene, as
+//   every host composes (each damaged pixel copied once, from the topmost surface that holds it,
+//   in the server's byte order), so the only desktop-sized memory is
 //   the image the server reads. The image is shared memory for a local server and goes over the
 //   connection otherwise (see WindowImage). Only the damaged rectangles are copied and put. The
 //   image keeps the last frame, so an Expose is answered from it without asking the window
@@ -872,24 +873,8 @@ void X11Host::check_connection() {
 }
 
 void X11Host::compose(const Scene& scene, const Rect& r) {
-    // Each pixel of r is copied once, from the topmost surface that holds it; the desktop (the
-    // first surface) fills what none of them covers.
-    Region need(r);
-    for (size_t i = scene.surfaces.size(); i-- > 1;) {
-        if (need.empty()) return;
-        const SceneSurface& t = scene.surfaces[i];
-        if (!t.visible || !t.surface || t.surface->empty()) continue;
-        const int32_t dx = t.rect.x0 - t.surface_origin.x;
-        const int32_t dy = t.rect.y0 - t.surface_origin.y;
-        const Rect shown = t.shown();
-        if (!shown.intersects(r)) continue;
-        for (const Rect& n : need.rects())
-            m_image->copy(*t.surface, n.intersect(shown).offset(-dx, -dy), dx, dy, scene.height);
-        need.subtract(shown);
-    }
-    const SceneSurface& desk = scene.surfaces.front();
-    if (desk.surface)
-        for (const Rect& n : need.rects()) m_image->copy(*desk.surface, n, 0, 0, scene.height);
+    // Straight into the window's image, as the server reads it.
+    compose_scene(scene, r.intersect(m_image->held(scene.height)), m_image->rows(scene.height));
 }
 
 void X11Host::present(const Scene& scene) {

@@ -123,18 +123,10 @@ void WindowImage::stop_sharing() {
 
 void WindowImage::wait_until_read() { wait_for_puts(m_c, m_read_pending); }
 
-void WindowImage::copy(const Surface& src, const Rect& r, int32_t dx, int32_t dy, int32_t desktop_height) {
-    // Desktop rectangle d holds image rows desktop_height-d.y1 to desktop_height-1-d.y0.
-    const Rect in_image{0, desktop_height - m_height, m_width, desktop_height};
-    const Rect d = r.intersect(src.bounds()).offset(dx, dy).intersect(in_image);
-    if (d.empty()) return;
+PixelRows WindowImage::rows(int32_t desktop_height) {
     wait_until_read();
-    const size_t n = size_t(d.width());
-    for (int32_t y = d.y0; y < d.y1; ++y) {
-        const uint32_t* from = src.row(y - dy) + (d.x0 - dx);
-        uint32_t* to = m_pixels + size_t(desktop_height - 1 - y) * size_t(m_width) + size_t(d.x0);
-        store_row(to, from, n, m_swap);
-    }
+    // The server copies the pixels at the put that follows, from the cache if they are still there.
+    return {reinterpret_cast<uint8_t*>(m_pixels), ptrdiff_t(m_width) * 4, m_width, desktop_height, true, m_swap, true};
 }
 
 void WindowImage::put(xcb_drawable_t window, xcb_gcontext_t gc, const Rect& r) {

@@ -11,6 +11,7 @@
 
 #include "pm/base/geometry.h"
 #include "pm/base/surface.h"
+#include "pm/host/scene.h"
 
 namespace pm::x11 {
 
@@ -33,11 +34,14 @@ public:
     // The shared segment's id on the server, 0 when there is none.
     uint32_t segment() const { return m_segment; }
 
-    // Copies the pixels of src inside r (src coordinates; rows bottom-up, as the window system
-    // keeps them) to the image, src pixel (x, y) to desktop pixel (x + dx, y + dy), where desktop
-    // row y is image row desktop_height-1-y. Cut to src and to the image. Waits first until the
-    // server has read what was put before.
-    void copy(const Surface& src, const Rect& r, int32_t dx, int32_t dy, int32_t desktop_height);
+    // The image as rows to compose a desktop of desktop_height rows into (compose_scene): top-down
+    // from the image's top row, so that desktop row y is image row desktop_height-1-y, in the
+    // server's byte order. Rows of a desktop taller than the image that it does not hold are
+    // in bounds() all the same: whoever writes cuts to held(desktop_height). Waits first until
+    // the server has read what was put before.
+    PixelRows rows(int32_t desktop_height);
+    // The desktop rectangle whose pixels the image holds.
+    Rect held(int32_t desktop_height) const { return {0, desktop_height - m_height, m_width, desktop_height}; }
     // Sends the image rectangle r (top-down) to the window.
     void put(xcb_drawable_t window, xcb_gcontext_t gc, const Rect& r);
     // Waits until the server has run every put so far (one round trip when one is pending).
