@@ -405,6 +405,7 @@ private:
     bool create_window(NativeWindow& n) override;
     void destroy_window(NativeWindow& n) override;
     void set_title(NativeWindow& n) override;
+    void set_min_size(NativeWindow& n) override;
     void set_owner(NativeWindow& n, const NativeWindow* owner) override;
     void place_window(NativeWindow& n, const Rect& to, bool moved, bool sized) override;
     void upload(NativeWindow& n, const SceneSurface& s, std::span<const Rect> rects) override;
@@ -602,6 +603,8 @@ SDL_Window* SdlHost::make_window(const NativeWindow& n) {
     SDL_Window* window = SDL_CreateWindow(n.title.c_str(), n.rect.x0, m_height - n.rect.y1, w, h, flags);
     if (!window) display_lost(SDL_GetError());
     if (m_icon) SDL_SetWindowIcon(window, m_icon.get());
+    if (n.min_size.x > 0 || n.min_size.y > 0)
+        SDL_SetWindowMinimumSize(window, std::max(1, n.min_size.x), std::max(1, n.min_size.y));
     return window;
 }
 
@@ -619,6 +622,11 @@ void SdlHost::destroy_window(NativeWindow& n) {
 
 void SdlHost::set_title(NativeWindow& n) {
     SDL_SetWindowTitle(window_of(n), n.title.c_str());
+}
+
+void SdlHost::set_min_size(NativeWindow& n) {
+    // SDL has no "none": the least it takes is 1 x 1.
+    if (SDL_Window* w = window_of(n)) SDL_SetWindowMinimumSize(w, std::max(1, n.min_size.x), std::max(1, n.min_size.y));
 }
 
 void SdlHost::set_owner(NativeWindow& n, const NativeWindow* owner) {
