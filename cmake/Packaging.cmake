@@ -173,6 +173,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Libraries the program loads by their sonames when it first needs them (shared_library.h):
+# the linker records none of them, so dpkg-shlibdeps cannot see them, and they are named here.
+set(PM_LOADED_DEPENDS "libfontconfig1 (>= 2.12.6)")
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(pm_module_file "")
@@ -189,7 +192,7 @@ if(DPKG_SHLIBDEPS)
   set(CPACK_PROJECT_CONFIG_FILE ${pkg}/pm_cpack_config.cmake)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, libfreetype6 (>= 2.10), libfontconfig1 (>= 2.12), libpng16-16 (>= 1.6), fonts-dejavu-core")
+      "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, libfreetype6 (>= 2.10), ${PM_LOADED_DEPENDS}, libpng16-16 (>= 1.6), fonts-dejavu-core")
   if(PM_WITH_SDL2)
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0 (>= 2.26.0)")
   endif()

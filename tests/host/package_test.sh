@@ -133,8 +133,8 @@ deb)
   [[ -n $deb ]] || fail "cpack made no huesampler_*.deb"
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
-  # Every library the program links comes from a package that the .deb depends on, and the
-  # font that it draws with is there too.
+  # Every library the program links comes from a package that the .deb depends on, and so does
+  # each that it loads by name on first use (fontconfig); the font that it draws with is there too.
   names=" $(sed -E 's/\([^)]*\)//g; s/[,|]/ /g' <<<"$depends" | tr -s ' ') "
   required=(libfreetype6 libfontconfig1 libpng16-16 fonts-dejavu-core)
   for pkg in "${required[@]}"; do

@@ -44,10 +44,15 @@ public:
         posix_spawn_file_actions_adddup2(&fa, out[1], 1);
         posix_spawn_file_actions_adddup2(&fa, err[1], 2);
         std::vector<std::string> envs;
+        // A setting given replaces the environment's own (the first of a name is the one read).
+        auto given = [&](const std::string& s) {
+            return std::any_of(env.begin(), env.end(),
+                               [&](const std::string& g) { return s.compare(0, g.find('=') + 1, g, 0, g.find('=') + 1) == 0; });
+        };
         for (char** e = environ; *e; ++e) {
             const std::string s = *e;
             if (s.starts_with("DISPLAY=") || s.starts_with("WAYLAND_DISPLAY=") || s.starts_with("PM_") ||
-                s.starts_with("SDL_"))
+                s.starts_with("SDL_") || given(s))
                 continue;
             envs.push_back(s);
         }
@@ -289,6 +294,24 @@ TEST(Output, ExitAfterTheFirstFrameEndsAHeadlessRun) {
     Child child({}, {"PM_HOST=headless", "PM_DESKTOP=320x200", "PM_EXIT_AFTER_FIRST_FRAME=1"});
     ASSERT_TRUE(child.started());
     EXPECT_EQ(child.finish(kLimit), 0) << child.err();
+}
+
+// Fontconfig is loaded only when the program must ask it something: the first start (no kept
+// answer for its font) loads it; a start that finds the answer kept maps no part of it.
+TEST(Output, OnlyAStartWithoutItsFontAnswerKeptLoadsFontconfig) {
+    const std::string cache =
+        (std::filesystem::temp_directory_path() / ("pm-fc-" + std::to_string(getpid()))).string();
+    std::filesystem::remove_all(cache);
+    auto loads_fontconfig = [&] {
+        Child child({}, {"PM_HOST=headless", "PM_DESKTOP=320x200", "PM_EXIT_AFTER_FIRST_FRAME=1",
+                         "XDG_CACHE_HOME=" + cache, "LD_DEBUG=files"});
+        EXPECT_TRUE(child.started());
+        EXPECT_EQ(child.finish(kLimit), 0) << child.err();
+        return child.err().find("file=libfontconfig.so.1") != std::string::npos;
+    };
+    EXPECT_TRUE(loads_fontconfig()) << "the first start asks fontconfig";
+    EXPECT_FALSE(loads_fontconfig()) << "a start with the kept answer loaded fontconfig";
+    std::filesystem::remove_all(cache);
 }
 
 // ---- settings that cannot work ------------------------------------------------------------

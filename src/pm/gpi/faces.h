@@ -28,6 +28,10 @@ struct FaceEnvironment {
 // Makes the finder ready; false when no font can be had at all.
 bool init_faces();
 
+// Why the finder cannot look the installed fonts up at all (its library cannot be loaded), or ""
+// when it can or has not had to try.
+std::string finder_error();
+
 // A face of exactly this family (case-insensitive), its bold weight when bold is set: its file
 // and the index of the face in the file. False when there is none.
 bool match_family(std::string_view family, bool bold, std::string& file, int32_t& index);

@@ -43,6 +43,9 @@ bool init_faces() {
     return std::any_of(std::begin(kFaces), std::end(kFaces), [](const EmbeddedFace& f) { return present(f.file); });
 }
 
+// The faces are the page's own: there is no library to miss.
+std::string finder_error() { return {}; }
+
 bool match_family(std::string_view family, bool bold, std::string& file, int32_t& index) {
     for (const EmbeddedFace& f : kFaces)
         if (f.bold == bold && iequals(f.family, family) && present(f.file)) {

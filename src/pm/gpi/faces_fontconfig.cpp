@@ -10,8 +10,9 @@
 //
 // It is kept between runs as well (face_cache.h): a start whose configuration and font
 // directories are as they were opens the system face by the path fontconfig gave last time and
-// reads no configuration at all. Fontconfig is set up when something asks it for more (a face by
-// another name, the list of installed faces), or when the kept answer no longer holds.
+// reads no configuration at all. Fontconfig is loaded (libfontconfig.so.1, on first use: such a
+// start maps none of it) and set up when something asks it for more (a face by another name, the
+// list of installed faces), or when the kept answer no longer holds.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -21,12 +22,84 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "pm/base/shared_library.h"
 #include "pm/gpi/face_cache.h"
 #include "pm/gpi/faces.h"
 
 namespace pm::gpi {
 
 namespace {
+
+// Fontconfig's functions, from the library loaded on first use (shared_library.h): a start whose
+// kept answer holds maps none of it (nor expat, which it brings).
+struct Fontconfig {
+    decltype(&::FcCharSetHasChar) FcCharSetHasChar;
+    decltype(&::FcConfigGetConfigFiles) FcConfigGetConfigFiles;
+    decltype(&::FcConfigGetFontDirs) FcConfigGetFontDirs;
+    decltype(&::FcConfigSubstitute) FcConfigSubstitute;
+    decltype(&::FcDefaultSubstitute) FcDefaultSubstitute;
+    decltype(&::FcFontList) FcFontList;
+    decltype(&::FcFontMatch) FcFontMatch;
+    decltype(&::FcFontSetDestroy) FcFontSetDestroy;
+    decltype(&::FcInit) FcInit;
+    decltype(&::FcObjectSetBuild) FcObjectSetBuild;
+    decltype(&::FcObjectSetDestroy) FcObjectSetDestroy;
+    decltype(&::FcPatternAddBool) FcPatternAddBool;
+    decltype(&::FcPatternAddInteger) FcPatternAddInteger;
+    decltype(&::FcPatternAddString) FcPatternAddString;
+    decltype(&::FcPatternCreate) FcPatternCreate;
+    decltype(&::FcPatternDestroy) FcPatternDestroy;
+    decltype(&::FcPatternGetBool) FcPatternGetBool;
+    decltype(&::FcPatternGetCharSet) FcPatternGetCharSet;
+    decltype(&::FcPatternGetInteger) FcPatternGetInteger;
+    decltype(&::FcPatternGetString) FcPatternGetString;
+    decltype(&::FcStrListDone) FcStrListDone;
+    decltype(&::FcStrListNext) FcStrListNext;
+};
+
+SharedLibrary& fontconfig_library() {
+    static SharedLibrary lib("libfontconfig.so.1");
+    return lib;
+}
+
+// The loaded functions, or null when the library cannot be had (why: fontconfig_library().error()).
+const Fontconfig* load_fontconfig() {
+    static const Fontconfig* loaded = [] () -> const Fontconfig* {
+        static Fontconfig api;
+        SharedLibrary& lib = fontconfig_library();
+        const bool all = lib.load() &&
+           lib.bind(api.FcCharSetHasChar, "FcCharSetHasChar") &&
+           lib.bind(api.FcConfigGetConfigFiles, "FcConfigGetConfigFiles") &&
+           lib.bind(api.FcConfigGetFontDirs, "FcConfigGetFontDirs") &&
+           lib.bind(api.FcConfigSubstitute, "FcConfigSubstitute") &&
+           lib.bind(api.FcDefaultSubstitute, "FcDefaultSubstitute") &&
+           lib.bind(api.FcFontList, "FcFontList") &&
+           lib.bind(api.FcFontMatch, "FcFontMatch") &&
+           lib.bind(api.FcFontSetDestroy, "FcFontSetDestroy") &&
+           lib.bind(api.FcInit, "FcInit") &&
+           lib.bind(api.FcObjectSetBuild, "FcObjectSetBuild") &&
+           lib.bind(api.FcObjectSetDestroy, "FcObjectSetDestroy") &&
+           lib.bind(api.FcPatternAddBool, "FcPatternAddBool") &&
+           lib.bind(api.FcPatternAddInteger, "FcPatternAddInteger") &&
+           lib.bind(api.FcPatternAddString, "FcPatternAddString") &&
+           lib.bind(api.FcPatternCreate, "FcPatternCreate") &&
+           lib.bind(api.FcPatternDestroy, "FcPatternDestroy") &&
+           lib.bind(api.FcPatternGetBool, "FcPatternGetBool") &&
+           lib.bind(api.FcPatternGetCharSet, "FcPatternGetCharSet") &&
+           lib.bind(api.FcPatternGetInteger, "FcPatternGetInteger") &&
+           lib.bind(api.FcPatternGetString, "FcPatternGetString") &&
+           lib.bind(api.FcStrListDone, "FcStrListDone") &&
+           lib.bind(api.FcStrListNext, "FcStrListNext");
+        return all ? &api : nullptr;
+    }();
+    return loaded;
+}
+
+// Fontconfig loaded and its configuration read (once per process), or null.
+const Fontconfig* ready() {
+    const Fontconfig* fc = load_fontconfig();
+    return fc && fc->FcInit() ? fc : nullptr;
+}
 
 bool iequals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -54,40 +127,46 @@ Known& known() {
 
 }  // namespace
 
-// Fontconfig is set up by the first question that needs it (FcInit, once per process).
+// Fontconfig is loaded and set up by the first question that needs it (FcInit, once per process).
 bool init_faces() { return true; }
+
+std::string finder_error() {
+    const std::string& why = fontconfig_library().error();
+    return why.empty() ? why : why + ": install fontconfig (Debian package libfontconfig1)";
+}
 
 // A face that fontconfig has for exactly this family (and weight, when bold), or nothing.
 bool match_family(std::string_view family, bool bold, std::string& file, int32_t& index) {
-    if (!FcInit()) return false;
-    FcPattern* pattern = FcPatternCreate();
+    const Fontconfig* fc = ready();
+    if (!fc) return false;
+    FcPattern* pattern = fc->FcPatternCreate();
     if (!pattern) return false;
     const std::string name(family);
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    fc->FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    fc->FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    fc->FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    fc->FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    fc->FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = fc->FcFontMatch(nullptr, pattern, &result);
+    fc->FcPatternDestroy(pattern);
     if (!match) return false;
     bool same_family = false;
     FcChar8* got = nullptr;
-    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &got) == FcResultMatch; ++i)
+    for (int i = 0; fc->FcPatternGetString(match, FC_FAMILY, i, &got) == FcResultMatch; ++i)
         if (iequals(reinterpret_cast<const char*>(got), family)) same_family = true;
     int weight = FC_WEIGHT_REGULAR;
-    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    fc->FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
     FcChar8* path = nullptr;
     int face_index = 0;
     const bool ok = same_family && (!bold || weight >= FC_WEIGHT_BOLD) &&
-                    FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
+                    fc->FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
     if (ok) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &face_index);
+        fc->FcPatternGetInteger(match, FC_INDEX, 0, &face_index);
         file = reinterpret_cast<const char*>(path);
         index = face_index;
     }
-    FcPatternDestroy(match);
+    fc->FcPatternDestroy(match);
     return ok;
 }
 
@@ -96,25 +175,27 @@ namespace {
 // The best sans face fontconfig has at all (the given family first).
 bool find_sans(std::string_view family, std::string& file, int32_t& index) {
     if (match_family(family, false, file, index)) return true;
-    FcPattern* pattern = FcPatternCreate();
+    const Fontconfig* fc = ready();
+    if (!fc) return false;
+    FcPattern* pattern = fc->FcPatternCreate();
     if (!pattern) return false;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    fc->FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    fc->FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    fc->FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    fc->FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = fc->FcFontMatch(nullptr, pattern, &result);
+    fc->FcPatternDestroy(pattern);
     if (!match) return false;
     FcChar8* path = nullptr;
     int face_index = 0;
-    const bool ok = FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
+    const bool ok = fc->FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
     if (ok) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &face_index);
+        fc->FcPatternGetInteger(match, FC_INDEX, 0, &face_index);
         file = reinterpret_cast<const char*>(path);
         index = face_index;
     }
-    FcPatternDestroy(match);
+    fc->FcPatternDestroy(match);
     return ok;
 }
 
@@ -124,19 +205,21 @@ bool find_sans(std::string_view family, std::string& file, int32_t& index) {
 // them or change the languages matches prefer.
 FaceCacheWatch what_answers_depend_on(const FaceEnvironment& env) {
     FaceCacheWatch w;
+    const Fontconfig* fc = ready();
+    if (!fc) return w;
     std::set<std::string> paths;
     auto add_list = [&](FcStrList* list, bool with_dir) {
         if (!list) return;
-        while (FcChar8* s = FcStrListNext(list)) {
+        while (FcChar8* s = fc->FcStrListNext(list)) {
             std::string p(reinterpret_cast<const char*>(s));
             if (p.empty() || p[0] != '/') continue;
             if (with_dir) paths.insert(p.substr(0, std::max<size_t>(1, p.rfind('/'))));
             paths.insert(std::move(p));
         }
-        FcStrListDone(list);
+        fc->FcStrListDone(list);
     };
-    add_list(FcConfigGetConfigFiles(nullptr), true);
-    add_list(FcConfigGetFontDirs(nullptr), false);
+    add_list(fc->FcConfigGetConfigFiles(nullptr), true);
+    add_list(fc->FcConfigGetFontDirs(nullptr), false);
     // Only absolute directories count (the settings give no other).
     auto absolute = [](const std::string& dir) { return !dir.empty() && dir[0] == '/'; };
     if (const std::string& c = env.config_home; absolute(c)) {
@@ -169,7 +252,7 @@ bool match_any_sans(std::string_view family, const FaceEnvironment& env, std::st
             k.face->file = kept->file;
             k.face->index = kept->index;
         } else {
-            k.face->found = FcInit() && find_sans(family, k.face->file, k.face->index);
+            k.face->found = ready() && find_sans(family, k.face->file, k.face->index);
             // Kept for the next start; one that cannot be written only costs that start the
             // configuration again.
             std::string error;
@@ -186,30 +269,31 @@ bool match_any_sans(std::string_view family, const FaceEnvironment& env, std::st
 
 std::vector<InstalledFace> installed_faces() {
     std::vector<InstalledFace> out;
-    if (!FcInit()) return out;
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_SCALABLE, FC_CHARSET, nullptr);
-    FcFontSet* set = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+    const Fontconfig* fc = ready();
+    if (!fc) return out;
+    FcPattern* pattern = fc->FcPatternCreate();
+    FcObjectSet* objects = fc->FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_SCALABLE, FC_CHARSET, nullptr);
+    FcFontSet* set = pattern && objects ? fc->FcFontList(nullptr, pattern, objects) : nullptr;
     for (int i = 0; set && i < set->nfont; ++i) {
         FcPattern* p = set->fonts[i];
         FcChar8* family = nullptr;
         int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, width = FC_WIDTH_NORMAL;
         FcBool scalable = FcFalse;
         FcCharSet* chars = nullptr;
-        if (FcPatternGetString(p, FC_FAMILY, 0, &family) != FcResultMatch || !family) continue;
-        FcPatternGetInteger(p, FC_WEIGHT, 0, &weight);
-        FcPatternGetInteger(p, FC_SLANT, 0, &slant);
-        FcPatternGetInteger(p, FC_WIDTH, 0, &width);
-        FcPatternGetBool(p, FC_SCALABLE, 0, &scalable);
+        if (fc->FcPatternGetString(p, FC_FAMILY, 0, &family) != FcResultMatch || !family) continue;
+        fc->FcPatternGetInteger(p, FC_WEIGHT, 0, &weight);
+        fc->FcPatternGetInteger(p, FC_SLANT, 0, &slant);
+        fc->FcPatternGetInteger(p, FC_WIDTH, 0, &width);
+        fc->FcPatternGetBool(p, FC_SCALABLE, 0, &scalable);
         if (!scalable || slant != FC_SLANT_ROMAN || width != FC_WIDTH_NORMAL) continue;
-        if (FcPatternGetCharSet(p, FC_CHARSET, 0, &chars) != FcResultMatch || !FcCharSetHasChar(chars, 'A')) continue;
+        if (fc->FcPatternGetCharSet(p, FC_CHARSET, 0, &chars) != FcResultMatch || !fc->FcCharSetHasChar(chars, 'A')) continue;
         const bool regular = weight >= FC_WEIGHT_BOOK && weight <= FC_WEIGHT_MEDIUM;
         const bool bold = weight == FC_WEIGHT_BOLD;
         if (regular || bold) out.push_back({reinterpret_cast<const char*>(family), bold});
     }
-    if (set) FcFontSetDestroy(set);
-    if (objects) FcObjectSetDestroy(objects);
-    if (pattern) FcPatternDestroy(pattern);
+    if (set) fc->FcFontSetDestroy(set);
+    if (objects) fc->FcObjectSetDestroy(objects);
+    if (pattern) fc->FcPatternDestroy(pattern);
     return out;
 }
 

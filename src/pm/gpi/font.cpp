@@ -188,7 +188,10 @@ std::unique_ptr<FontCache> FontCache::create(int32_t scale, std::string& error, 
     FT_UInt interpreter = TT_INTERPRETER_VERSION_35;
     FT_Property_Set(cache->m_library->library, "truetype", "interpreter-version", &interpreter);
     if (!init_faces() || !match_any_sans(kSystemFamily, env, cache->m_system_file, cache->m_system_index)) {
-        error = kMissing;
+        // Without its finder's library no installed font can be looked up at all: that is what
+        // to mend, rather than a font to install.
+        const std::string why = finder_error();
+        error = why.empty() ? kMissing : why;
         return nullptr;
     }
 
