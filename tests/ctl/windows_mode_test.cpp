@@ -136,6 +136,39 @@ TEST_F(WindowsModeTest, ASizeFromOutsideIsTheFramesSizeWithinItsSmallest) {
     }
 }
 
+TEST_F(WindowsModeTest, TheNativeWindowIsToldTheFramesSmallestSizeNeverMoreThanItsSize) {
+    // What a window manager is told it may not size the window below: the frame's minimum
+    // tracking size as the frame answers it; a frame the program made smaller keeps its size.
+    const HWND f = frame_at({100, 100, 868, 714}, "Smallest");
+    TRACKINFO ti{};
+    ASSERT_TRUE(WinSendMsg(f, WM_QUERYTRACKINFO, MPFROMSHORT(TF_MOVE), &ti));
+    const pm::Point min{ti.ptlMinTrackSize.x, ti.ptlMinTrackSize.y};
+    ASSERT_GT(min.x, 0);
+    ASSERT_GT(min.y, 0);
+    struct Case {
+        pm::Point size, expected;
+    } const cases[] = {
+        {{768, 614}, min},
+        {{min.x - 10, min.y + 50}, {min.x - 10, min.y}},
+        {{min.x + 50, min.y - 10}, {min.x, min.y - 10}},
+        {{640, 480}, min},
+    };
+    pm::Point seen{-1, -1};
+    d.on_present([&](const pm::Scene& scene) {
+        for (const pm::SceneSurface& s : scene.surfaces)
+            if (s.id == f) seen = s.min_size;
+    });
+    for (const Case& c : cases) {
+        WinSetWindowPos(f, NULLHANDLE, 0, 0, c.size.x, c.size.y, SWP_SIZE);
+        d.pump();
+        seen = {-1, -1};
+        WinInvalidateRect(f, nullptr, TRUE);
+        d.pump();
+        d.frame();
+        EXPECT_EQ(seen, c.expected) << c.size.x << "x" << c.size.y;
+    }
+}
+
 TEST_F(WindowsModeTest, AWindowManagerMaximiseIsPmsMaximiseIntoWhatItGives) {
     // The window manager holds the native window at the work area, border and all: the frame
     // is maximised (Restore shows) into exactly that, whether the size or the state came first,

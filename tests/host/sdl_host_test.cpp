@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <xcb/xcb.h>
+
 #include <pm/pmwin.h>
 
 #include "pm/host/host.h"
@@ -553,9 +555,9 @@ TEST_P(HostTest, ResizingTheWindowResizesTheDesktop) {
 // A window made taller than the desktop may be (here by another client, as a window manager
 // that ignores the largest size could) is sized back; while it is taller, and after, a position
 // maps to the desktop pixel drawn there, from the window's top.
-// The X11 host keeps the window within the screen (1600 rows here), SDL within the limit.
+// Both hosts keep the window within the screen (1600 rows here).
 TEST_P(HostTest, AWindowBeyondTheDesktopLimitIsSizedBackAndInputMapsAsDrawn) {
-    const int32_t limit = std::string(GetParam().name) == "x11" ? 1600 : 8192;
+    const int32_t limit = 1600;
     open(0x00808080);
     present_all();
     xdotool("windowsize " + wid() + " 1000 9000");
@@ -568,6 +570,38 @@ TEST_P(HostTest, AWindowBeyondTheDesktopLimitIsSizedBackAndInputMapsAsDrawn) {
     // A place no other test leaves the pointer at, so that the move is a move.
     xdotool("mousemove --window " + wid() + " 37 53");
     ASSERT_TRUE(poll_until([&] { return find_move({37, limit - 1 - 53}) != nullptr; }));
+}
+
+// A ConfigureNotify that another client sends (SendEvent) says nothing of the window's size: one
+// claiming 65535x65535 and one claiming 1x1 leave the desktop and the window as they are.
+TEST_P(HostTest, SizesAnotherClientOnlyClaimsAreNotTaken) {
+    open(0x00808080);
+    present_all();
+    const int32_t w = m_host->width(), h = m_host->height();
+    const auto before = m_x->geometry(m_window);
+    xcb_connection_t* other = xcb_connect(m_server->display().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    for (const auto& [cw, ch] : {std::pair{65535, 65535}, std::pair{1, 1}}) {
+        xcb_configure_notify_event_t e{};
+        e.response_type = XCB_CONFIGURE_NOTIFY;
+        e.event = e.window = uint32_t(m_window);
+        e.width = uint16_t(cw);
+        e.height = uint16_t(ch);
+        xcb_send_event(other, 0, uint32_t(m_window), XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&e));
+        xcb_flush(other);
+        // Input after it: once that is in, so is the event.
+        const size_t events = m_client.events.size();
+        xdotool("mousemove --window " + wid() + " " + std::to_string(cw == 1 ? 11 : 13) + " 9");
+        ASSERT_TRUE(poll_until([&] { return m_client.events.size() > events; }));
+        for (int i = 0; i < 10; ++i) m_host->poll(m_client);
+        EXPECT_TRUE(m_client.resizes.empty()) << cw << "x" << ch << " resized the desktop to "
+                                              << m_client.resizes.back().first << "x" << m_client.resizes.back().second;
+        EXPECT_EQ(m_host->width(), w);
+        EXPECT_EQ(m_host->height(), h);
+        const auto now = m_x->geometry(m_window);
+        EXPECT_EQ(std::pair(now.width, now.height), std::pair(before.width, before.height)) << cw << "x" << ch;
+    }
+    xcb_disconnect(other);
 }
 
 TEST_P(HostTest, ExitAfterFirstFrameQuitsOnceTheFrameIsShown) {
@@ -594,11 +628,9 @@ TEST_P(HostTest, AWindowWhosePixelsCannotBeAllocatedIsReportedAsSuch) {
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string display = m_server->display();
-    // The X11 host sizes a window back to the screen: there the screen's size is what fails, in
-    // less room.
-    const bool x11 = std::string(GetParam().name) == "x11";
-    const std::string size = x11 ? "2560x1600" : "4000x4000";
-    const rlim_t room = x11 ? (8u << 20) : (48u << 20);
+    // Both hosts size a window back to the screen: the screen's size is what fails.
+    const std::string size = "2560x1600";
+    const rlim_t room = 8u << 20;
     auto body = [&, make = GetParam().make] {
         std::string error;
         setenv("DISPLAY", display.c_str(), 1);

@@ -195,6 +195,12 @@ resize)
     sized() { local g=($(geometry "$wid")); ((g[2] == f[2] - f[0] && g[3] == f[3] - f[1])); }
     poll 10 sized || fail "sized to ${s[0]}x${s[1]} from outside, the window is $(geometry "$wid"), the frame $((f[2] - f[0]))x$((f[3] - f[1]))"
     expect_shows "$wid" "$work/frame-${s[0]}x${s[1]}.png" "the frame laid out at ${s[0]}x${s[1]}"
+    if [[ $size == "60 10" ]]; then
+      # Held at its smallest: that is the smallest size the window manager is told of.
+      hint="program specified minimum size: $((f[2] - f[0])) by $((f[3] - f[1]))"
+      xprop -id "$wid" WM_NORMAL_HINTS | grep -qF "$hint" ||
+        fail "WM_NORMAL_HINTS does not say \"$hint\": $(xprop -id "$wid" WM_NORMAL_HINTS)"
+    fi
   done
   ;;
 

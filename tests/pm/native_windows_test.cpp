@@ -38,6 +38,9 @@ public:
     }
     void destroy_window(NativeWindow& w) override { m_log.add("destroy " + std::to_string(w.id)); }
     void set_title(NativeWindow& w) override { m_log.add("title " + std::to_string(w.id) + " '" + w.title + "'"); }
+    void set_min_size(NativeWindow& w) override {
+        m_log.add("min " + std::to_string(w.id) + " " + std::to_string(w.min_size.x) + "," + std::to_string(w.min_size.y));
+    }
     void set_owner(NativeWindow& w, const NativeWindow* o) override {
         m_log.add("owner " + std::to_string(w.id) + " " + std::to_string(o ? o->id : 0));
     }
@@ -111,6 +114,7 @@ struct Win {
     const char* title = "";
     bool minimized = false;
     bool maximized = false;
+    Point min_size = {};
 };
 
 // One step: a scene to present, or a report of the window manager's.
@@ -263,6 +267,15 @@ const Case k_cases[] = {
       present({{2}, {5, SurfaceKind::Other, {0, 0, 10, 10}, false}}, {"show 2", "hide 5"}),
       report(Step::Exposed, 2, {}),
       present({{2}, {5, SurfaceKind::Other, {0, 0, 10, 10}, false}}, {"upload 2 0,0,10,10", "focus 2"})}},
+    {"the smallest size goes with a new window, and later down before the size, up after it",
+     true,
+     {present({{2, SurfaceKind::Frame, {0, 0, 40, 30}, true, {}, 0, "", false, false, {20, 10}}},
+              {"create 2 0,0,40,30 ''", "show 2", "upload 2 0,0,40,30", "raise 2"}),
+      present({{2, SurfaceKind::Frame, {0, 0, 15, 30}, true, {}, 0, "", false, false, {15, 12}}},
+              {"min 2 15,10", "place 2 0,0,15,30 sized", "min 2 15,12", "upload 2 0,0,15,30"}),
+      present({{2, SurfaceKind::Frame, {0, 0, 40, 30}, true, {}, 0, "", false, false, {20, 12}}},
+              {"place 2 0,0,40,30 sized", "min 2 20,12", "upload 2 0,0,40,30"}),
+      present({{2, SurfaceKind::Frame, {0, 0, 40, 30}}}, {"min 2 0,0"})}},
     {"a window the window manager let go is where the display says, whatever we asked before",
      true,
      {present({{2}}, {"create 2 0,0,10,10 ''", "show 2", "upload 2 0,0,10,10", "raise 2"}),
@@ -331,6 +344,7 @@ TEST(NativeWindows, ScenesAndReportsBecomeTheRightCalls) {
                     s.title = win.title;
                     s.minimized = win.minimized;
                     s.maximized = win.maximized;
+                    s.min_size = win.min_size;
                     scene.surfaces.push_back(s);
                 }
                 if (step.kind == Step::Announce) windows.announce(scene);

@@ -407,6 +407,13 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         break;
     case WM_SIZE:
         format_frame(hwnd, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
+        if (desktop_is_screen()) {
+            // The user's window manager is told the smallest size the frame tracks to, as the
+            // program answers it (for a top-level frame).
+            TRACKINFO ti{};
+            if (WinSendMsg(hwnd, WM_QUERYTRACKINFO, MPFROMSHORT(TF_MOVE), &ti))
+                set_screen_min_size(hwnd, {ti.ptlMinTrackSize.x, ti.ptlMinTrackSize.y});
+        }
         return 0;
     case WM_ADJUSTWINDOWPOS:
         if (mp1) adjust_window_pos(hwnd, *static_cast<PSWP>(PVOIDFROMMP(mp1)));

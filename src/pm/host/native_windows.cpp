@@ -64,6 +64,7 @@ NativeWindow* NativeWindows::make(const SceneSurface& s) {
     made->rect = s.rect;
     made->title.assign(s.title);
     made->owner = s.owner;
+    made->min_size = s.min_size;
     if (!m_host.create_window(*made)) return nullptr;
     NativeWindow* w = m_windows.emplace_back(std::move(made)).get();
     if (w->owner) m_host.set_owner(*w, find(w->owner));
@@ -123,7 +124,18 @@ NativeWindows::Presented NativeWindows::present(const Scene& scene) {
             m_host.unmaximize_window(*w);
             w->wm_maximized = false;
         }
+        // The smallest size never exceeds the size the window is given: a limit that goes down
+        // goes before the new size, one that goes up after it.
+        const Point lower{std::min(w->min_size.x, s.min_size.x), std::min(w->min_size.y, s.min_size.y)};
+        if (lower != w->min_size) {
+            w->min_size = lower;
+            m_host.set_min_size(*w);
+        }
         place(*w, s.rect);
+        if (s.min_size != w->min_size) {
+            w->min_size = s.min_size;
+            m_host.set_min_size(*w);
+        }
         auto upload = [&] {
             if (!w->viewable) {
                 w->stale = true;

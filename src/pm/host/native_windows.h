@@ -52,6 +52,7 @@ struct NativeWindow {
     Rect rect;           // the desktop rectangle it shows, as we placed it or the window manager did
     std::string title;
     uint32_t owner = 0;  // the scene id of its owner's window, 0 for none
+    Point min_size;      // the smallest size a window manager may give it, (0, 0) for none
     std::unique_ptr<NativeHandle> handle;  // the host's; set by create_window
 
     bool mapped = false;        // we asked for it to be shown
@@ -85,11 +86,13 @@ struct NativeWindow {
 class NativeWindowHost {
 public:
     virtual ~NativeWindowHost() = default;
-    // Makes the native window, hidden, at w.rect with w.kind, w.title and w.owner's window as its
-    // owner; sets w.handle. False when the platform cannot make one.
+    // Makes the native window, hidden, at w.rect with w.kind, w.title, w.min_size and w.owner's
+    // window as its owner; sets w.handle. False when the platform cannot make one.
     virtual bool create_window(NativeWindow& w) = 0;
     virtual void destroy_window(NativeWindow& w) = 0;
     virtual void set_title(NativeWindow& w) = 0;
+    // w.min_size changed: the smallest size the window manager may give the window.
+    virtual void set_min_size(NativeWindow& w) { (void)w; }
     // w.owner changed; owner is its window, or null for none (or one not made).
     virtual void set_owner(NativeWindow& w, const NativeWindow* owner) = 0;
     // Moves and sizes the window from w.rect (still the old rectangle) to to; moved and sized say

@@ -46,6 +46,9 @@ struct SceneSurface {
     std::string_view title;        // the window text
     bool minimized = false;
     bool maximized = false;
+    // The smallest size the window may be given from outside (a frame's minimum tracking size,
+    // never more than the size it has now); (0, 0) for no limit.
+    Point min_size;
 
     // The desktop rectangle that the surface's pixels cover.
     Rect shown() const {

@@ -16,6 +16,8 @@
 //   pixels, and composing skips the copy of a view onto itself.
 #include "pm/win/compositor.h"
 
+#include <algorithm>
+
 #include <pm/pmwin.h>
 
 #include "pm/gpi/pointer.h"
@@ -117,6 +119,10 @@ void Compositor::make_scene(const Window& desktop, bool with_damage) {
         s.title = w.text;
         s.minimized = (w.style & WS_MINIMIZED) != 0;
         s.maximized = (w.style & WS_MAXIMIZED) != 0;
+        // A frame the program made smaller than its smallest tracking size keeps that size:
+        // the limit never asks a window manager to make it larger.
+        if (w.screen_min_size.x > 0 || w.screen_min_size.y > 0)
+            s.min_size = {std::min(w.screen_min_size.x, w.rect.width()), std::min(w.screen_min_size.y, w.rect.height())};
         return s;
     };
     m_scene.width = m_desktop.width();

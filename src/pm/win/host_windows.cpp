@@ -161,6 +161,12 @@ bool desktop_is_screen() {
     return sys && sys->windows_mode();
 }
 
+void set_screen_min_size(HWND frame, Point size) {
+    System* sys = System::current();
+    Window* w = sys && sys->windows_mode() ? sys->window(frame) : nullptr;
+    if (w && w->parent == sys->desktop()) w->screen_min_size = {std::max(0, size.x), std::max(0, size.y)};
+}
+
 bool screen_has_window_manager() {
     System* sys = System::current();
     return !sys || !sys->windows_mode() || sys->host().window_manager_running();

@@ -22,6 +22,9 @@ bool hand_drag_to_screen(HWND frame, ULONG edges, Point press);
 // Windows mode: a window manager runs on the user's screen (it keeps minimised frames within
 // reach); always true in desktop mode, where the window system is the window manager.
 bool screen_has_window_manager();
+// Windows mode: the frame's minimum tracking size changed (or is first known); the native window
+// takes it as the smallest size a window manager may give it.
+void set_screen_min_size(HWND frame, Point size);
 // Where a maximised frame goes: the screen less the user's panels in windows mode, the whole
 // desktop otherwise (desktop coordinates).
 Rect screen_work_area();

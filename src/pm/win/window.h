@@ -108,6 +108,9 @@ struct Window {
     // coordinates), which is where the frame maximises to.
     bool screen_maximized = false;
     Rect screen_maximized_rect;
+    // Windows mode: a frame's minimum tracking size, as it last reported it, which the native
+    // window is told as its smallest (0, 0: none).
+    Point screen_min_size;
 
     int32_t width() const { return rect.width(); }
     int32_t height() const { return rect.height(); }

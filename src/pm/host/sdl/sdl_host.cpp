@@ -47,9 +47,11 @@
 //   (settings.h), the rule of every host, from Xft.dpi and the X screen's density (else what SDL
 //   knows of the display), asked only when PM_SCALE and GDK_SCALE say nothing (choose_scale).
 //   Where SDL's window sizes are points rather than pixels (Wayland with a scaled output), the window is sized in points so that its surface has the pixels. Resizing
-//   the host window resizes the desktop. The desktop is at most kMaxDesktopExtent pixels each way,
-//   and so is the window: it is given that as its largest size, and a window made larger from
-//   outside is sized back. Until it is, the desktop fills the window from its top-left corner,
+//   the host window resizes the desktop. The desktop is at most the X screen each way (on X11;
+//   elsewhere, and never more than, kMaxDesktopExtent pixels), and so is the window: it is given
+//   that as its largest size, and a window made larger from outside is sized back. A size that
+//   SDL heard from a ConfigureNotify another client sent (SDL takes those as they stand) is
+//   checked with the server and SDL given the real one. Until it is, the desktop fills the window from its top-left corner,
 //   as it is drawn, and pointer positions are mapped the same way: window row r is desktop row
 //   desktop height-1-r, whatever the window's height.
 // - A window surface that cannot be had while the display is there is a failed allocation, and
@@ -376,8 +378,11 @@ private:
     Point to_desktop(int32_t x, int32_t y) const;
     // The window surface; ends the process when it cannot be had.
     SDL_Surface* surface();
-    // Takes the surface's size: the desktop is that, cut to kMaxDesktopExtent.
+    // Takes the surface's size: the desktop is that, cut to the limit (m_limit_w, m_limit_h).
     void take_size(const SDL_Surface* s);
+    // Where SDL's idea of the window's size is not the X server's (a sent ConfigureNotify), gives
+    // SDL the real one; true when it did.
+    bool take_real_size();
     // Gives a window larger than the desktop may be its largest size again; true when it did.
     bool keep_within_limit();
     // Once the window manager has framed the window: a window that, frame and all, would reach
@@ -400,6 +405,7 @@ private:
     bool create_window(NativeWindow& n) override;
     void destroy_window(NativeWindow& n) override;
     void set_title(NativeWindow& n) override;
+    void set_min_size(NativeWindow& n) override;
     void set_owner(NativeWindow& n, const NativeWindow* owner) override;
     void place_window(NativeWindow& n, const Rect& to, bool moved, bool sized) override;
     void upload(NativeWindow& n, const SceneSurface& s, std::span<const Rect> rects) override;
@@ -435,6 +441,9 @@ private:
     SDL_Surface* m_surface = nullptr;  // owned by the window; null when it must be fetched again
     int32_t m_width = 0;               // desktop, in real pixels
     int32_t m_height = 0;
+    // Desktop mode: the largest the desktop (and the window) may be, each way: the X screen's
+    // size where SDL is on X11, never more than kMaxDesktopExtent.
+    int32_t m_limit_w = kMaxDesktopExtent, m_limit_h = kMaxDesktopExtent;
     int m_surface_w = 1;               // window surface, in real pixels (at least the desktop)
     int m_surface_h = 1;
     int32_t m_scale = 1;
@@ -594,6 +603,8 @@ SDL_Window* SdlHost::make_window(const NativeWindow& n) {
     SDL_Window* window = SDL_CreateWindow(n.title.c_str(), n.rect.x0, m_height - n.rect.y1, w, h, flags);
     if (!window) display_lost(SDL_GetError());
     if (m_icon) SDL_SetWindowIcon(window, m_icon.get());
+    if (n.min_size.x > 0 || n.min_size.y > 0)
+        SDL_SetWindowMinimumSize(window, std::max(1, n.min_size.x), std::max(1, n.min_size.y));
     return window;
 }
 
@@ -611,6 +622,11 @@ void SdlHost::destroy_window(NativeWindow& n) {
 
 void SdlHost::set_title(NativeWindow& n) {
     SDL_SetWindowTitle(window_of(n), n.title.c_str());
+}
+
+void SdlHost::set_min_size(NativeWindow& n) {
+    // SDL has no "none": the least it takes is 1 x 1.
+    if (SDL_Window* w = window_of(n)) SDL_SetWindowMinimumSize(w, std::max(1, n.min_size.x), std::max(1, n.min_size.y));
 }
 
 void SdlHost::set_owner(NativeWindow& n, const NativeWindow* owner) {
@@ -824,7 +840,12 @@ bool SdlHost::open_window(int32_t scale, int32_t desktop_w, int32_t desktop_h,
         SDL_GetWindowSizeInPixels(m_window.get(), &pw, &ph);
         SDL_GetWindowSize(m_window.get(), &points_w, &points_h);
         const int ratio = points_w > 0 && pw > points_w ? (pw + points_w - 1) / points_w : 1;
-        SDL_SetWindowMaximumSize(m_window.get(), kMaxDesktopExtent / ratio, kMaxDesktopExtent / ratio);
+        int screen_w = 0, screen_h = 0;
+        if (sdl::x11_screen_size(sdl::x11_display(m_window.get()), screen_w, screen_h)) {
+            m_limit_w = std::min(screen_w, kMaxDesktopExtent);
+            m_limit_h = std::min(screen_h, kMaxDesktopExtent);
+        }
+        SDL_SetWindowMaximumSize(m_window.get(), m_limit_w / ratio, m_limit_h / ratio);
     }
     SDL_ShowWindow(m_window.get());
     SDL_StartTextInput();
@@ -855,18 +876,32 @@ SDL_Surface* SdlHost::surface() {
 void SdlHost::take_size(const SDL_Surface* s) {
     m_surface_w = std::max(s->w, 1);
     m_surface_h = std::max(s->h, 1);
-    m_width = std::clamp(s->w, 1, kMaxDesktopExtent);
-    m_height = std::clamp(s->h, 1, kMaxDesktopExtent);
+    m_width = std::clamp(s->w, 1, m_limit_w);
+    m_height = std::clamp(s->h, 1, m_limit_h);
+}
+
+bool SdlHost::take_real_size() {
+    // SDL takes a ConfigureNotify's size as it stands, and another client can send one saying
+    // anything (SendEvent): where the X server can be asked, the window's real size is what counts.
+    void* display = sdl::x11_display(m_window.get());
+    int real_w = 0, real_h = 0, pw = 0, ph = 0, w = 0, h = 0;
+    if (!sdl::x11_window_size(display, sdl::x11_window(m_window.get()), real_w, real_h)) return false;
+    SDL_GetWindowSizeInPixels(m_window.get(), &pw, &ph);
+    if (pw == real_w && ph == real_h) return false;
+    SDL_GetWindowSize(m_window.get(), &w, &h);
+    const int ratio = w > 0 && pw > w ? (pw + w - 1) / w : 1;
+    SDL_SetWindowSize(m_window.get(), std::max(real_w / ratio, 1), std::max(real_h / ratio, 1));
+    return true;
 }
 
 bool SdlHost::keep_within_limit() {
     int pw = 0, ph = 0, w = 0, h = 0;
     SDL_GetWindowSizeInPixels(m_window.get(), &pw, &ph);
     SDL_GetWindowSize(m_window.get(), &w, &h);
-    if (pw <= kMaxDesktopExtent && ph <= kMaxDesktopExtent) return false;
+    if (pw <= m_limit_w && ph <= m_limit_h) return false;
     // In window coordinates, which are points where SDL works in points.
-    const int64_t fw = pw > kMaxDesktopExtent ? int64_t(w) * kMaxDesktopExtent / pw : w;
-    const int64_t fh = ph > kMaxDesktopExtent ? int64_t(h) * kMaxDesktopExtent / ph : h;
+    const int64_t fw = pw > m_limit_w ? int64_t(w) * m_limit_w / pw : w;
+    const int64_t fh = ph > m_limit_h ? int64_t(h) * m_limit_h / ph : h;
     SDL_SetWindowSize(m_window.get(), int(std::max<int64_t>(fw, 1)), int(std::max<int64_t>(fh, 1)));
     return true;
 }
@@ -1151,8 +1186,10 @@ bool SdlHost::window_event(const SDL_WindowEvent& w, HostClient& client) {
         return false;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
         m_surface = nullptr;
-        // A window made larger than the desktop may be (by a window manager that ignores the
-        // largest size, or another client) is sized back before its pixels are asked for.
+        // A size another client only claimed is not taken; a window made larger than the
+        // desktop may be (by a window manager that ignores the largest size, or another client)
+        // is sized back before its pixels are asked for.
+        take_real_size();
         keep_within_limit();
         SDL_GetWindowSize(m_window.get(), &m_points_w, &m_points_h);
         SDL_Surface* s = surface();

@@ -47,6 +47,31 @@ bool x11_sync(void* display) {
     return true;
 }
 
+bool x11_screen_size(void* display, int& width, int& height) {
+    if (!display) return false;
+    Display* d = static_cast<Display*>(display);
+    width = DisplayWidth(d, DefaultScreen(d));
+    height = DisplayHeight(d, DefaultScreen(d));
+    return width > 0 && height > 0;
+}
+
+bool x11_window_size(void* display, unsigned long window, int& width, int& height) {
+    using Attributes = int (*)(Display*, Window, XWindowAttributes*);
+    static const Attributes get = [] {
+        void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib) return Attributes(nullptr);
+        const auto f = reinterpret_cast<Attributes>(dlsym(lib, "XGetWindowAttributes"));
+        dlclose(lib);
+        return f;
+    }();
+    if (!display || !window || !get) return false;
+    XWindowAttributes a{};
+    if (!get(static_cast<Display*>(display), window, &a)) return false;
+    width = a.width;
+    height = a.height;
+    return true;
+}
+
 bool x11_pointer(void* display, int& x, int& y) {
     // SDL keeps the pointer's place on the screen from its input extension's raw motion, which
     // may come after the motion itself: the server is asked instead.

@@ -18,6 +18,11 @@ bool x11_sync(void* display);
 // false when display is null or the server would not say.
 bool x11_pointer(void* display, int& x, int& y);
 
+// The size of the X screen (the root window, which every monitor lies in), and the size a window
+// really has now, asked of the server; false when display is null or the server would not say.
+bool x11_screen_size(void* display, int& width, int& height);
+bool x11_window_size(void* display, unsigned long window, int& width, int& height);
+
 // Whether a window manager runs on the default screen of display (it owns WM_Sn, as ICCCM
 // says); false when display is null.
 bool x11_window_manager(void* display);

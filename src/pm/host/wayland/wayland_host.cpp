@@ -203,6 +203,7 @@ private:
     bool create_window(NativeWindow& w) override;
     void destroy_window(NativeWindow& w) override { w.handle.reset(); }
     void set_title(NativeWindow& w) override;
+    void set_min_size(NativeWindow& w) override;
     void set_owner(NativeWindow& w, const NativeWindow* owner) override;
     void place_window(NativeWindow& w, const Rect& to, bool moved, bool sized) override;
     void upload(NativeWindow& w, const SceneSurface& s, std::span<const Rect> rects) override;
@@ -791,6 +792,7 @@ void WaylandHost::show_window(NativeWindow& w) {
         xdg_toplevel_set_title(ww.toplevel, w.title.c_str());
         xdg_toplevel_set_app_id(ww.toplevel, k_app_id);
         if (w.kind == SurfaceKind::Dialog && parent && parent->toplevel) xdg_toplevel_set_parent(ww.toplevel, parent->toplevel);
+        set_min_size(w);
     }
     wl_surface_set_buffer_scale(ww.surface, ww.scale);
     ww.pixels = std::make_unique<wl::SurfacePixels>(ww.surface, m_shm, [this] { read_events(-1); });
@@ -847,6 +849,15 @@ void WaylandHost::hide_window(NativeWindow& w) {
         if (o->owner == w.id && o->as<WlWindow>().popup) hide_window(*o);
     ww.unmap();
     w.viewable = false;
+}
+
+void WaylandHost::set_min_size(NativeWindow& w) {
+    // In the surface's own units, rounded up: the compositor's sizes are those times the scale.
+    // Applied with the next commit, which the next pixels make.
+    WlWindow& ww = w.as<WlWindow>();
+    if (!ww.toplevel) return;
+    const int32_t s = std::max(1, ww.scale);
+    xdg_toplevel_set_min_size(ww.toplevel, (std::max(0, w.min_size.x) + s - 1) / s, (std::max(0, w.min_size.y) + s - 1) / s);
 }
 
 void WaylandHost::minimize_window(NativeWindow& w) {

@@ -318,6 +318,8 @@ private:
     bool create_window(NativeWindow& n) override;
     void destroy_window(NativeWindow& n) override;
     void set_title(NativeWindow& n) override;
+    void set_min_size(NativeWindow& n) override { set_size_hints(n); }
+    void set_size_hints(const NativeWindow& n);
     void set_owner(NativeWindow& n, const NativeWindow* owner) override;
     void place_window(NativeWindow& n, const Rect& to, bool moved, bool sized) override;
     void upload(NativeWindow& n, const SceneSurface& s, std::span<const Rect> rects) override;
@@ -986,15 +988,7 @@ void X11Host::set_native_properties(NativeWindow& n) {
     // and belongs to the program's group (WindowGroupHint).
     const uint32_t hints[9] = {1u | 2u | (1u << 6), 1, k_normal_state, 0, 0, 0, 0, 0, m_leader};
     set(XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
-    // WM_NORMAL_HINTS: the place and size are the window system's (USPosition, USSize, and the
-    // program's own, PPosition and PSize), which a window manager keeps.
-    uint32_t size_hints[18] = {};
-    size_hints[0] = 1u | 2u | 4u | 8u;
-    size_hints[1] = uint32_t(n.rect.x0);
-    size_hints[2] = uint32_t(m_height - n.rect.y1);
-    size_hints[3] = uint32_t(std::max(1, n.rect.width()));
-    size_hints[4] = uint32_t(std::max(1, n.rect.height()));
-    set(XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, size_hints);
+    set_size_hints(n);
     // No decoration: the window system draws the frame (the Motif hints' decorations field).
     const uint32_t motif[5] = {2, 0, 0, 0, 0};
     set(m_atoms[MOTIF_WM_HINTS], m_atoms[MOTIF_WM_HINTS], 32, 5, motif);
@@ -1004,6 +998,25 @@ void X11Host::set_native_properties(NativeWindow& n) {
     if (!state.empty()) set(m_atoms[NET_WM_STATE], XCB_ATOM_ATOM, 32, uint32_t(state.size()), state.data());
     if (m_first_frame_done && !m_icon.empty() && n.kind != SurfaceKind::Menu)
         set(m_atoms[NET_WM_ICON], XCB_ATOM_CARDINAL, 32, uint32_t(m_icon.size()), m_icon.data());
+}
+
+void X11Host::set_size_hints(const NativeWindow& n) {
+    // WM_NORMAL_HINTS: the place and size are the window system's (USPosition, USSize, and the
+    // program's own, PPosition and PSize), which a window manager keeps; the smallest size is
+    // the frame's (PMinSize), which a window manager never goes below.
+    uint32_t size_hints[18] = {};
+    size_hints[0] = 1u | 2u | 4u | 8u;
+    size_hints[1] = uint32_t(n.rect.x0);
+    size_hints[2] = uint32_t(m_height - n.rect.y1);
+    size_hints[3] = uint32_t(std::max(1, n.rect.width()));
+    size_hints[4] = uint32_t(std::max(1, n.rect.height()));
+    if (n.min_size.x > 0 || n.min_size.y > 0) {
+        size_hints[0] |= 16u;
+        size_hints[5] = uint32_t(std::max(1, n.min_size.x));
+        size_hints[6] = uint32_t(std::max(1, n.min_size.y));
+    }
+    xcb_change_property(m_c.get(), XCB_PROP_MODE_REPLACE, xid_of(n), XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+                        32, 18, size_hints);
 }
 
 void X11Host::set_title(NativeWindow& n) {
