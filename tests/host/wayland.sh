@@ -243,8 +243,9 @@ desk_click() {
 
 # ---- the cases ----
 
-if [[ $host == wayland && $case != menus ]]; then
-  # These cases run on the desktop in one window (PM_MODE=desktop); menus runs in windows mode.
+if [[ $host == wayland && $case != menus && $case != resize ]]; then
+  # These cases run on the desktop in one window (PM_MODE=desktop); menus and resize run in
+  # windows mode.
   desk_headless "dump $work/desk.txt" "shot $work/desk.png"
   desk_frame=$(top_rect "$work/desk.txt" 'class="WC_FRAME" id=0 text="HueSampler"')
   desk_button() { rect "$work/desk.txt" "class=\"GradButton\" id=$1 "; }
@@ -385,6 +386,27 @@ menus)
   wait_exit 10
   [[ $app_status -eq 0 ]] || fail "the program ended with status $app_status"
   quiet
+  ;;
+
+resize)
+  # A drag of the frame's bottom-right corner, handed to the compositor, which sizes the window
+  # by configures as the pointer goes: each configure with a size is acknowledged just before the
+  # commit that shows a buffer of that size, never before a frame of the old one (the protocol
+  # log, WAYLAND_DEBUG, says what went to the compositor in what order; wayland_acks.py reads it).
+  [[ $host == wayland ]] || fail "the protocol log is the Wayland host's"
+  export WAYLAND_DEBUG=client
+  start_weston
+  start_app
+  expect_shows "$work/frame.png" "the frame"
+  a=($at)
+  fw=$((frame[2] - frame[0])) fh=$((frame[3] - frame[1]))
+  xdotool mousemove $((a[0] + fw - 2)) $((a[1] + fh - 2)) sleep 0.1 mousedown 1 sleep 0.1
+  for _ in $(seq 40); do xdotool mousemove_relative -- 3 2; done
+  xdotool mouseup 1 sleep 0.1
+  park
+  acks() { python3 "$(dirname "$0")/wayland_acks.py" "$work/app.err" $fw $fh; }
+  answered() { [[ $(acks) == ok* ]]; }
+  poll 20 answered && acks >&2 || fail "the drag's configures were not answered at their sizes: $(acks)"
   ;;
 
 *)

@@ -111,6 +111,23 @@ TEST_P(ClassPropertyTest, TheNativeWindowIsOfTheClassesKind) {
     EXPECT_TRUE(seen);
 }
 
+// The desktop is made of the class registered as the desktop's, and no other window can be of
+// such a class, whatever its name.
+TEST(DesktopClassTest, NoWindowIsOfTheDesktopsClass) {
+    Desktop d{100, 100};
+    char name[16] = {};
+    ASSERT_GT(WinQueryClassName(HWND_DESKTOP, sizeof name, name), 0);
+    EXPECT_STREQ(name, "#64");
+    ASSERT_TRUE(register_window_class(*System::current(), "Root", ProbeProc, 0, 0, {ClassProperty::Desktop}));
+    ASSERT_TRUE(register_window_class(*System::current(), "Plain", ProbeProc, 0, 0));
+    for (PCSZ cls : {WC_DESKTOP, "Root"})
+        EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, cls, "", 0, 0, 0, 10, 10, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr),
+                  NULLHANDLE)
+            << cls;
+    EXPECT_NE(WinCreateWindow(HWND_DESKTOP, "Plain", "", 0, 0, 0, 10, 10, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr),
+              NULLHANDLE);
+}
+
 INSTANTIATE_TEST_SUITE_P(Classes, ClassPropertyTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

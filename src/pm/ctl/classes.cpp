@@ -13,7 +13,7 @@ void register_system_classes(System& sys) {
     auto reg = [&](PCSZ name, PFNWP proc, ULONG style, ULONG words, ClassProperties properties = {}) {
         register_window_class(sys, name, proc, style, words, properties);
     };
-    reg(WC_DESKTOP, DesktopWndProc, 0, 0);
+    reg(WC_DESKTOP, DesktopWndProc, 0, 0, {Desktop});
     // The frame hears of every WinSetWindowPos before it is applied (CS_FRAME), which is where
     // it turns minimise, maximise and restore into real positions. One with a dialog border is a
     // dialog.

@@ -36,6 +36,9 @@ enum class ClassProperty : uint32_t {
     TitleBar = 1u << 3,
     PushButton = 1u << 4,
     Static = 1u << 5,
+    // The desktop's class: the window manager makes the desktop and the object window of it when
+    // a world starts, and no other window can be of it.
+    Desktop = 1u << 6,
 };
 
 constexpr ClassProperty operator|(ClassProperty a, ClassProperty b) {

@@ -108,9 +108,9 @@ std::unique_ptr<System> System::create(std::unique_ptr<Host> host, std::string& 
 
     if (register_classes) register_classes(*sys);
 
-    auto make_root = [&](PCSZ cls_name, Rect r, ULONG style) -> Window* {
+    auto make_root = [&](Rect r, ULONG style) -> Window* {
         auto win = std::make_unique<Window>();
-        win->cls = sys->find_class(cls_name);
+        win->cls = sys->find_class(ClassProperty::Desktop);
         win->proc = win->cls ? win->cls->proc : WinDefWindowProc;
         win->rect = r;
         win->style = style;
@@ -119,11 +119,11 @@ std::unique_ptr<System> System::create(std::unique_ptr<Host> host, std::string& 
         raw->hwnd = sys->add_window(std::move(win));
         return raw;
     };
-    sys->m_desktop = make_root(WC_DESKTOP, {0, 0, w, h}, WS_VISIBLE);
+    sys->m_desktop = make_root({0, 0, w, h}, WS_VISIBLE);
     // In windows mode the user's own desktop shows between the windows: ours is never drawn and
     // keeps no pixels.
     sys->m_desktop->surface = sys->windows_mode() ? std::make_unique<Surface>() : std::make_unique<Surface>(w, h);
-    sys->m_object = make_root(WC_DESKTOP, {0, 0, 0, 0}, 0);
+    sys->m_object = make_root({0, 0, 0, 0}, 0);
     sys->m_object->proc = WinDefWindowProc;
     sys->m_compositor.resize(w, h);
     invalidate(*sys, sys->m_desktop, nullptr, false);
@@ -181,6 +181,13 @@ const WindowClass* System::find_class(std::string_view name) const {
     for (const auto& c : m_classes)
         if (c->name == name) return c.get();
     return nullptr;
+}
+
+const WindowClass* System::find_class(ClassProperty p) const {
+    const WindowClass* found = nullptr;
+    for (const auto& c : m_classes)
+        if (has(c->properties.is, p)) found = c.get();
+    return found;
 }
 
 bool System::register_class(std::string_view name, PFNWP proc, ULONG style, ULONG cb_words,

@@ -83,6 +83,8 @@ public:
     size_t window_count() const { return m_windows.size(); }
 
     const WindowClass* find_class(std::string_view name) const;
+    // The class registered with property p (class_api.h) last, or null.
+    const WindowClass* find_class(ClassProperty p) const;
     bool register_class(std::string_view name, PFNWP proc, ULONG style, ULONG cb_words,
                         ClassProperties properties = {});
 

@@ -208,7 +208,7 @@ HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULON
     Window* parent = sys->window(hwndParent);
     if (!parent || parent->destroying || depth_of(parent) >= kMaxWindowDepth) return NULLHANDLE;
     const WindowClass* cls = sys->find_class(pszClass);
-    if (!cls || cls->name == WC_DESKTOP) return NULLHANDLE;
+    if (!cls || has(cls->properties.is, ClassProperty::Desktop)) return NULLHANDLE;
     if (hwndOwner && !sys->window(hwndOwner)) return NULLHANDLE;
     if (id > 0xFFFF) return NULLHANDLE;
 

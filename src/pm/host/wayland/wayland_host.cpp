@@ -28,6 +28,11 @@
 //   rows top-down), damaged rectangles only, or in windows mode each surface's damaged
 //   rectangles copied into its window's buffer; see wl_buffers.cpp for the buffers, their
 //   release and the pacing of commits by frame callbacks.
+// - A configure is acknowledged just before the commit of the first frame drawn after the window
+//   system has taken it in, so that the commit the compositor takes for the answer shows the
+//   configured size (see PendingAck): during an interactive resize a frame drawn at the old size
+//   may still wait for its frame callback when the next configure comes, and it goes out first,
+//   unacknowledged. This is what X11's _NET_WM_SYNC_REQUEST counter does there.
 // - Scale: the buffer scale is the largest wl_output.scale the compositor announces at start;
 //   the device scale is PM_SCALE when set, else that same scale. The desktop is PM_DESKTOP real
 //   pixels, or 1024x768 logical pixels times the device scale, and never larger than the
@@ -119,6 +124,41 @@ struct HeldKey {
     bool down = false;
 };
 
+// The last configure of an xdg surface, until it is acknowledged. xdg-shell takes the first
+// commit after an ack_configure for the surface's answer to that configure, so the ack goes just
+// before the commit of the first frame drawn once the window system has taken the configure in
+// (a frame drawn before that, still waiting for the compositor's frame callback, goes out
+// unacknowledged); one that needed no drawing is acknowledged, with a commit of its own, once the
+// program is idle (settle_acks). The very first configure is acknowledged before the first frame
+// whatever happens, as the protocol wants.
+struct PendingAck {
+    enum class State : uint8_t { None, Received, Handled, Drawn };
+    State state = State::None;
+    uint32_t serial = 0;
+    bool acked_once = false;
+
+    void received(uint32_t s) {
+        serial = s;
+        state = State::Received;
+    }
+    // The window system has it (it sized the window, or there was nothing to tell).
+    void handled() {
+        if (state == State::Received) state = State::Handled;
+    }
+    // A frame is about to be drawn after that.
+    void drawing() {
+        if (state == State::Handled) state = State::Drawn;
+    }
+    void before_commit(xdg_surface* xdg) {
+        if (state == State::Drawn || (!acked_once && state != State::None)) ack(xdg);
+    }
+    void ack(xdg_surface* xdg) {
+        xdg_surface_ack_configure(xdg, serial);
+        state = State::None;
+        acked_once = true;
+    }
+};
+
 class WaylandHost;
 
 // Windows mode: what the host keeps of one native window. Its Wayland objects exist while it is
@@ -138,6 +178,7 @@ struct WlWindow final : NativeHandle {
     bool maximized = false;     // as the compositor last said
     Point popup_at;             // a popup's place relative to its parent, logical, as configured
     bool popup_moved = false;
+    PendingAck ack;
 
     void unmap() {
         // Unmapped first (a commit without a buffer), which is when a compositor hands the
@@ -156,6 +197,7 @@ struct WlWindow final : NativeHandle {
         xdg = nullptr;
         surface = nullptr;
         configured = false;
+        ack = PendingAck{};
     }
     ~WlWindow() override { unmap(); }
 };
@@ -249,6 +291,8 @@ private:
     // The window.
     void configure_toplevel(int32_t w, int32_t h);
     void configure_surface(uint32_t serial);
+    // The program is idle: configures it has taken in that needed no new frame are acknowledged.
+    void settle_acks();
 
     // Input.
     Point to_desktop(wl_fixed_t x, wl_fixed_t y) const;
@@ -278,6 +322,7 @@ private:
     xdg_toplevel* m_toplevel = nullptr;
     std::unique_ptr<wl::SurfacePixels> m_pixels;
     bool m_configured = false;
+    PendingAck m_ack;
     int32_t m_pending_w = 0;  // the size of the configure being received, logical
     int32_t m_pending_h = 0;
 
@@ -583,6 +628,7 @@ bool WaylandHost::open_window(const HostSettings& settings, std::string& error) 
     wl_surface_set_buffer_scale(m_surface, m_buffer_scale);
     wl_surface_commit(m_surface);
     m_pixels = std::make_unique<wl::SurfacePixels>(m_surface, m_shm, [this] { read_events(-1); });
+    m_pixels->on_commit([this] { m_ack.before_commit(m_xdg_surface); });
     m_pixels->on_frame([this] {
         m_pixels->frame_done();
         m_shown = true;
@@ -607,21 +653,44 @@ void WaylandHost::configure_toplevel(int32_t w, int32_t h) {
 }
 
 void WaylandHost::configure_surface(uint32_t serial) {
-    xdg_surface_ack_configure(m_xdg_surface, serial);
+    m_ack.received(serial);
     const bool first = !m_configured;
     m_configured = true;
     // 0 x 0: ours to choose; we keep the size we have.
-    if (m_pending_w <= 0 || m_pending_h <= 0) return;
     const int32_t w = std::clamp(m_pending_w * m_buffer_scale, 1, kMaxDesktopExtent);
     const int32_t h = std::clamp(m_pending_h * m_buffer_scale, 1, kMaxDesktopExtent);
-    if (w == m_width && h == m_height) return;
+    if (m_pending_w <= 0 || m_pending_h <= 0 || (w == m_width && h == m_height) || first) {
+        if (m_pending_w > 0 && m_pending_h > 0) {
+            m_width = w;
+            m_height = h;
+        }
+        m_ack.handled();
+        return;
+    }
     m_width = w;
     m_height = h;
-    if (first) return;
-    later([w, h](HostClient& c) {
+    later([this, w, h](HostClient& c) {
+        m_ack.handled();
         c.resize_desktop(w, h);
         c.present_all();
     });
+}
+
+void WaylandHost::settle_acks() {
+    auto settle = [](PendingAck& a, xdg_surface* xdg, wl_surface* surface, const wl::SurfacePixels* pixels) {
+        if (a.state != PendingAck::State::Handled || !xdg || (pixels && pixels->pending())) return;
+        a.ack(xdg);
+        wl_surface_commit(surface);
+    };
+    if (!m_windows_mode) {
+        settle(m_ack, m_xdg_surface, m_surface, m_pixels.get());
+    } else {
+        for (const auto& n : m_windows.windows())
+            if (n->handle) {
+                WlWindow& ww = n->as<WlWindow>();
+                settle(ww.ack, ww.xdg, ww.surface, ww.pixels.get());
+            }
+    }
 }
 
 void WaylandHost::present(const Scene& scene) {
@@ -633,6 +702,7 @@ void WaylandHost::present(const Scene& scene) {
     if (scene.damage.empty()) return;
     const bool whole = scene.width != m_width || scene.height != m_height;
     const Rect all{0, 0, scene.width, scene.height};
+    m_ack.drawing();
     const bool ok = m_pixels->draw(scene.width, scene.height, whole ? std::span<const Rect>(&all, 1) : scene.damage,
                                    [&](const PixelRows& rows, const Rect& r) { compose_scene(scene, r, rows); });
     if (!ok) {
@@ -705,6 +775,7 @@ void WaylandHost::upload(NativeWindow& w, const SceneSurface& s, std::span<const
     for (const Rect& r : rects) damage.push_back(r.offset(-o.x, -o.y));
     const bool whole = rects.size() == 1 && rects[0] == s.surface->bounds();
     const Rect all{0, 0, width, height};
+    ww.ack.drawing();
     const bool ok = ww.pixels->draw(width, height, whole ? std::span<const Rect>(&all, 1) : std::span<const Rect>(damage),
                                     [&](const PixelRows& rows, const Rect& r) {
                                         copy_rows(*s.surface, r.offset(o.x, o.y), -o.x, -o.y, rows);
@@ -796,6 +867,7 @@ void WaylandHost::show_window(NativeWindow& w) {
     }
     wl_surface_set_buffer_scale(ww.surface, ww.scale);
     ww.pixels = std::make_unique<wl::SurfacePixels>(ww.surface, m_shm, [this] { read_events(-1); });
+    ww.pixels->on_commit([&ww] { ww.ack.before_commit(ww.xdg); });
     ww.pixels->on_frame([this, p = ww.pixels.get()] {
         p->frame_done();
         m_shown = true;
@@ -810,7 +882,7 @@ void WaylandHost::show_window(NativeWindow& w) {
 }
 
 void WaylandHost::window_configured(WlWindow& ww, uint32_t serial) {
-    xdg_surface_ack_configure(ww.xdg, serial);
+    ww.ack.received(serial);
     const bool first = !ww.configured;
     ww.configured = true;
     const int32_t w = ww.cfg_w * ww.scale, h = ww.cfg_h * ww.scale;
@@ -819,6 +891,7 @@ void WaylandHost::window_configured(WlWindow& ww, uint32_t serial) {
     const Point popup_at = ww.popup_at;
     later_for(ww.id, [this, first, w, h, maximized, popup_moved, popup_at](NativeWindow& n, HostClient& c) {
         WlWindow& me = n.as<WlWindow>();
+        me.ack.handled();
         if (first) {
             // It may be drawn now: all of it, at once.
             m_windows.exposed(n);
@@ -943,10 +1016,14 @@ bool WaylandHost::hand_over(HostClient& client) {
 }
 
 void WaylandHost::wait(HostClient& client) {
+    // Everything is drawn and presented now (the contract of wait()).
+    settle_acks();
     for (;;) {
         dispatch_pending();
         if (m_repeat_key && int32_t(monotonic_ms() - m_repeat_next) >= 0) repeat_due();
         if (hand_over(client)) return;
+        // What was handled gave the program nothing to draw.
+        settle_acks();
         if (m_shown) compile_keymap();
         read_events(repeat_timeout());
         if (m_woken) {

@@ -148,6 +148,7 @@ void SurfacePixels::commit() {
     };
     m_callback = wl_surface_frame(m_surface);
     wl_callback_add_listener(m_callback, &listener, this);
+    if (m_on_commit) m_on_commit();
     wl_surface_commit(m_surface);
     b->busy = true;
     m_pending = nullptr;

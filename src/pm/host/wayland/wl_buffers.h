@@ -101,6 +101,11 @@ public:
     // Sets what happens when the frame callback comes (the host's own handler: it calls
     // frame_done and whatever else it needs).
     void on_frame(std::function<void()> f) { m_on_frame = std::move(f); }
+    // Sets what is sent just before each commit of a frame (the host acknowledges a configure
+    // that the frame answers).
+    void on_commit(std::function<void()> f) { m_on_commit = std::move(f); }
+    // Whether a frame is drawn and waits for the compositor to show the one before.
+    bool pending() const { return m_pending != nullptr; }
 
 private:
     ShmBuffer* acquire(int32_t width, int32_t height);
@@ -110,6 +115,7 @@ private:
     wl_shm* m_shm;
     std::function<void()> m_wait;
     std::function<void()> m_on_frame;
+    std::function<void()> m_on_commit;
     std::vector<std::unique_ptr<ShmBuffer>> m_buffers;
     ShmBuffer* m_pending = nullptr;      // drawn, not yet committed
     std::vector<Rect> m_pending_damage;  // its damage since the last commit (buffer coordinates)
