@@ -176,6 +176,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Libraries the program loads by their sonames when it first needs them (shared_library.h):
 # the linker records none of them, so dpkg-shlibdeps cannot see them, and they are named here.
 set(PM_LOADED_DEPENDS "libfontconfig1 (>= 2.12.6)")
+if(PM_WITH_X11 OR PM_WITH_WAYLAND)
+  string(APPEND PM_LOADED_DEPENDS ", libxkbcommon0 (>= 0.5.0)")
+endif()
+if(PM_WITH_X11)
+  string(APPEND PM_LOADED_DEPENDS ", libxkbcommon-x11-0 (>= 0.5.0), libxcb-xkb1")
+endif()
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(pm_module_file "")

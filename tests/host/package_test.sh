@@ -134,9 +134,14 @@ deb)
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
   # Every library the program links comes from a package that the .deb depends on, and so does
-  # each that it loads by name on first use (fontconfig); the font that it draws with is there too.
+  # each that it loads by name on first use (fontconfig, the keyboard's); the font that it draws
+  # with is there too.
   names=" $(sed -E 's/\([^)]*\)//g; s/[,|]/ /g' <<<"$depends" | tr -s ' ') "
   required=(libfreetype6 libfontconfig1 libpng16-16 fonts-dejavu-core)
+  # The keyboard's libraries, loaded by name once the first frame is shown.
+  if grep -qx 'PM_WITH_X11:BOOL=ON' "$build/CMakeCache.txt"; then
+    required+=(libxkbcommon0 libxkbcommon-x11-0 libxcb-xkb1)
+  fi
   for pkg in "${required[@]}"; do
     [[ $names == *" $pkg "* ]] || fail "the package does not depend on $pkg"
   done

@@ -92,6 +92,7 @@
 #include "pm/host/wayland/wl_clipboard.h"
 #include "pm/host/xkb/xkb_keys.h"
 #include "pm/host/xkb/xkb_layout.h"
+#include "pm/host/xkb/xkb_library.h"
 
 namespace pm {
 
@@ -390,7 +391,7 @@ std::unique_ptr<Host> WaylandHost::open(const HostSettings& settings, std::strin
 WaylandHost::~WaylandHost() {
     if (m_wake_fd >= 0) ::close(m_wake_fd);
     if (!m_display) return;
-    if (m_keymap) xkb_keymap_unref(m_keymap);
+    if (m_keymap) xkb::xkbcommon()->xkb_keymap_unref(m_keymap);
     m_windows.destroy_all();
     m_clipboard.reset();
     m_cursors.clear();
@@ -1149,16 +1150,16 @@ void WaylandHost::compile_keymap() {
     const std::string text = std::move(m_keymap_text);
     m_keymap_text.clear();
     xkb_context* context = m_layout.context();
-    xkb_keymap* km = context ? xkb_keymap_new_from_buffer(context, text.data(), text.size(), XKB_KEYMAP_FORMAT_TEXT_V1,
+    xkb_keymap* km = context ? xkb::xkbcommon()->xkb_keymap_new_from_buffer(context, text.data(), text.size(), XKB_KEYMAP_FORMAT_TEXT_V1,
                                                           XKB_KEYMAP_COMPILE_NO_FLAGS)
                              : nullptr;
-    if (km) xkb_keymap_ref(km);
+    if (km) xkb::xkbcommon()->xkb_keymap_ref(km);
     if (km && m_layout.set_keymap(km)) {
-        if (m_keymap) xkb_keymap_unref(m_keymap);
+        if (m_keymap) xkb::xkbcommon()->xkb_keymap_unref(m_keymap);
         m_keymap = km;
         m_layout.load_compose(m_locale.c_str());
     } else if (km) {
-        xkb_keymap_unref(km);
+        xkb::xkbcommon()->xkb_keymap_unref(km);
     }
 }
 
@@ -1193,7 +1194,7 @@ void WaylandHost::key(uint32_t serial, uint32_t key, uint32_t state) {
     held = {m.vk, ch, m.scan, m.modifiers, true};
     push_key(held, false);
     // Wayland sends a held key once; it repeats here, if the keymap says it does.
-    if (m_repeat_rate > 0 && m_keymap && xkb_keymap_key_repeats(m_keymap, code)) {
+    if (m_repeat_rate > 0 && m_keymap && xkb::xkbcommon()->xkb_keymap_key_repeats(m_keymap, code)) {
         m_repeat_key = code;
         m_repeat_next = monotonic_ms() + uint32_t(m_repeat_delay);
     } else if (m_repeat_key == code) {

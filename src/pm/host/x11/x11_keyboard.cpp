@@ -12,6 +12,7 @@
 //   X11 and Wayland hosts share; this file only brings the server's keymap and its changes.
 #include "pm/host/x11/x11_keyboard.h"
 
+#include <cstdio>
 #include <string>
 
 // xcb's XKB header names a member "explicit", which C++ reserves.
@@ -20,9 +21,45 @@
 #undef explicit
 #include <xkbcommon/xkbcommon-x11.h>
 
+#include "pm/base/shared_library.h"
+#include "pm/host/messages.h"
 #include "pm/host/xkb/xkb_layout.h"
+#include "pm/host/xkb/xkb_library.h"
 
 namespace pm::x11 {
+
+namespace {
+
+// The X side of the keyboard, loaded with xkbcommon when the keyboard is opened (libxcb-xkb
+// comes with libxkbcommon-x11, which links it).
+struct X11Xkb {
+    decltype(&::xkb_x11_setup_xkb_extension) xkb_x11_setup_xkb_extension;
+    decltype(&::xkb_x11_get_core_keyboard_device_id) xkb_x11_get_core_keyboard_device_id;
+    decltype(&::xkb_x11_keymap_new_from_device) xkb_x11_keymap_new_from_device;
+    decltype(&::xcb_xkb_per_client_flags) xcb_xkb_per_client_flags;
+    decltype(&::xcb_xkb_select_events) xcb_xkb_select_events;
+};
+
+// Null, after one line on stderr, when a library is missing: keys then do nothing.
+const X11Xkb* x11_xkb() {
+    static const X11Xkb* loaded = []() -> const X11Xkb* {
+        static X11Xkb x;
+        static SharedLibrary x11("libxkbcommon-x11.so.0"), xcb("libxcb-xkb.so.1");
+        const bool all = xkb::xkbcommon() && x11.load() &&
+                         x11.bind(x.xkb_x11_setup_xkb_extension, "xkb_x11_setup_xkb_extension") &&
+                         x11.bind(x.xkb_x11_get_core_keyboard_device_id, "xkb_x11_get_core_keyboard_device_id") &&
+                         x11.bind(x.xkb_x11_keymap_new_from_device, "xkb_x11_keymap_new_from_device") && xcb.load() &&
+                         xcb.bind(x.xcb_xkb_per_client_flags, "xcb_xkb_per_client_flags") &&
+                         xcb.bind(x.xcb_xkb_select_events, "xcb_xkb_select_events");
+        if (all) return &x;
+        const std::string why = !xkb::xkbcommon() ? xkb::xkbcommon_error() : !x11.error().empty() ? x11.error() : xcb.error();
+        std::fprintf(stderr, "%s: %s: the keyboard is not read (install libxkbcommon-x11-0)\n", program_name(), why.c_str());
+        return nullptr;
+    }();
+    return loaded;
+}
+
+}  // namespace
 
 struct Keyboard::Impl {
     xcb_connection_t* c = nullptr;
@@ -36,7 +73,7 @@ struct Keyboard::Impl {
     bool load_keymap() {
         xkb_context* context = layout.context();
         return context &&
-               layout.set_keymap(xkb_x11_keymap_new_from_device(context, c, device, XKB_KEYMAP_COMPILE_NO_FLAGS));
+               layout.set_keymap(x11_xkb()->xkb_x11_keymap_new_from_device(context, c, device, XKB_KEYMAP_COMPILE_NO_FLAGS));
     }
 };
 
@@ -50,18 +87,20 @@ Keyboard::~Keyboard() = default;
 bool Keyboard::open() {
     if (m->tried) return m->ok;
     m->tried = true;
+    const X11Xkb* x = x11_xkb();
+    if (!x) return false;
     uint8_t first_error = 0;
-    if (!xkb_x11_setup_xkb_extension(m->c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+    if (!x->xkb_x11_setup_xkb_extension(m->c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
                                      XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &m->first_event,
                                      &first_error))
         return false;
-    m->device = xkb_x11_get_core_keyboard_device_id(m->c);
+    m->device = x->xkb_x11_get_core_keyboard_device_id(m->c);
     if (m->device < 0) return false;
     if (!m->load_keymap()) return false;
 
     // Held keys repeat as presses alone, so a repeat can be told from a new press.
     const uint32_t detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-    xcb_discard_reply(m->c, xcb_xkb_per_client_flags(m->c, XCB_XKB_ID_USE_CORE_KBD, detectable, detectable, 0, 0, 0)
+    xcb_discard_reply(m->c, x->xcb_xkb_per_client_flags(m->c, XCB_XKB_ID_USE_CORE_KBD, detectable, detectable, 0, 0, 0)
                                 .sequence);
     // A new keyboard or a changed layout is loaded again.
     const uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
@@ -69,7 +108,7 @@ bool Keyboard::open() {
                                XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
                                XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
                                XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
-    xcb_xkb_select_events(m->c, uint16_t(m->device), events, 0, events, map_parts, map_parts, nullptr);
+    x->xcb_xkb_select_events(m->c, uint16_t(m->device), events, 0, events, map_parts, map_parts, nullptr);
     xcb_flush(m->c);
 
     m->layout.load_compose(m->locale.c_str());

@@ -26,6 +26,7 @@
 
 #include "pm/base/utf8.h"
 #include "pm/host/pc_keys.h"
+#include "pm/host/xkb/xkb_library.h"
 
 namespace pm::xkb {
 
@@ -109,7 +110,8 @@ UCHAR scan_code(uint32_t keycode) {
 
 USHORT char_from_keysym(uint32_t keysym) {
     // 0 for a symbol that is no character.
-    return typed_char(xkb_keysym_to_utf32(keysym));
+    const Xkbcommon* x = xkbcommon();
+    return x ? typed_char(x->xkb_keysym_to_utf32(keysym)) : 0;
 }
 
 USHORT char_from_composed(uint32_t keysym, std::string_view utf8) {

@@ -12,6 +12,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include "pm/host/xkb/xkb_keys.h"
+#include "pm/host/xkb/xkb_library.h"
 
 namespace pm::xkb {
 
@@ -22,12 +23,14 @@ struct Layout::Impl {
     xkb_compose_table* compose_table = nullptr;
     xkb_compose_state* compose = nullptr;
 
+    // Everything here comes from the context, which only a loaded library makes.
     ~Impl() {
-        xkb_compose_state_unref(compose);
-        xkb_compose_table_unref(compose_table);
-        xkb_state_unref(state);
-        xkb_keymap_unref(keymap);
-        xkb_context_unref(context);
+        if (!context) return;
+        xkbcommon()->xkb_compose_state_unref(compose);
+        xkbcommon()->xkb_compose_table_unref(compose_table);
+        xkbcommon()->xkb_state_unref(state);
+        xkbcommon()->xkb_keymap_unref(keymap);
+        xkbcommon()->xkb_context_unref(context);
     }
 };
 
@@ -36,19 +39,19 @@ Layout::Layout() : m(std::make_unique<Impl>()) {}
 Layout::~Layout() = default;
 
 xkb_context* Layout::context() {
-    if (!m->context) m->context = xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES);
+    if (!m->context && xkbcommon()) m->context = xkbcommon()->xkb_context_new(XKB_CONTEXT_NO_DEFAULT_INCLUDES);
     return m->context;
 }
 
 bool Layout::set_keymap(xkb_keymap* keymap) {
     if (!keymap) return false;
-    xkb_state* st = xkb_state_new(keymap);
+    xkb_state* st = xkbcommon()->xkb_state_new(keymap);
     if (!st) {
-        xkb_keymap_unref(keymap);
+        xkbcommon()->xkb_keymap_unref(keymap);
         return false;
     }
-    xkb_state_unref(m->state);
-    xkb_keymap_unref(m->keymap);
+    xkbcommon()->xkb_state_unref(m->state);
+    xkbcommon()->xkb_keymap_unref(m->keymap);
     m->keymap = keymap;
     m->state = st;
     return true;
@@ -60,24 +63,24 @@ bool Layout::has_keymap() const {
 
 void Layout::load_compose(const char* locale) {
     if (!context()) return;
-    xkb_compose_state_unref(m->compose);
-    xkb_compose_table_unref(m->compose_table);
+    xkbcommon()->xkb_compose_state_unref(m->compose);
+    xkbcommon()->xkb_compose_table_unref(m->compose_table);
     m->compose = nullptr;
     m->compose_table =
-        xkb_compose_table_new_from_locale(m->context, locale && *locale ? locale : "C", XKB_COMPOSE_COMPILE_NO_FLAGS);
-    if (m->compose_table) m->compose = xkb_compose_state_new(m->compose_table, XKB_COMPOSE_STATE_NO_FLAGS);
+        xkbcommon()->xkb_compose_table_new_from_locale(m->context, locale && *locale ? locale : "C", XKB_COMPOSE_COMPILE_NO_FLAGS);
+    if (m->compose_table) m->compose = xkbcommon()->xkb_compose_state_new(m->compose_table, XKB_COMPOSE_STATE_NO_FLAGS);
 }
 
 Layout::Symbol Layout::key(uint32_t keycode, uint32_t mods, uint32_t group, bool down) {
     Symbol s;
     if (!m->state) return s;
-    xkb_state_update_mask(m->state, mods & 0xFF, 0, 0, 0, 0, group);
-    s.sym = xkb_state_key_get_one_sym(m->state, keycode);
+    xkbcommon()->xkb_state_update_mask(m->state, mods & 0xFF, 0, 0, 0, 0, group);
+    s.sym = xkbcommon()->xkb_state_key_get_one_sym(m->state, keycode);
     if (!down || !m->compose || s.sym == XKB_KEY_NoSymbol) return s;
     // Modifier keys pass through a sequence without ending it.
-    if (xkb_compose_state_feed(m->compose, s.sym) == XKB_COMPOSE_FEED_IGNORED)
+    if (xkbcommon()->xkb_compose_state_feed(m->compose, s.sym) == XKB_COMPOSE_FEED_IGNORED)
         return s;
-    switch (xkb_compose_state_get_status(m->compose)) {
+    switch (xkbcommon()->xkb_compose_state_get_status(m->compose)) {
     case XKB_COMPOSE_NOTHING:
         break;
     case XKB_COMPOSE_COMPOSING:
@@ -87,15 +90,15 @@ Layout::Symbol Layout::key(uint32_t keycode, uint32_t mods, uint32_t group, bool
         s.compose = Compose::Composed;
         // A text too long for the buffer is more than one character, so it types none.
         char utf8[8] = "";
-        const int n = xkb_compose_state_get_utf8(m->compose, utf8, sizeof utf8);
+        const int n = xkbcommon()->xkb_compose_state_get_utf8(m->compose, utf8, sizeof utf8);
         const std::string_view text(utf8, n > 0 && size_t(n) < sizeof utf8 ? size_t(n) : 0);
-        s.ch = char_from_composed(xkb_compose_state_get_one_sym(m->compose), text);
-        xkb_compose_state_reset(m->compose);
+        s.ch = char_from_composed(xkbcommon()->xkb_compose_state_get_one_sym(m->compose), text);
+        xkbcommon()->xkb_compose_state_reset(m->compose);
         break;
     }
     case XKB_COMPOSE_CANCELLED:
         s.compose = Compose::Composing;
-        xkb_compose_state_reset(m->compose);
+        xkbcommon()->xkb_compose_state_reset(m->compose);
         break;
     }
     return s;
