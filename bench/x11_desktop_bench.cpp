@@ -1,10 +1,11 @@
-// The X11 host's repaint in desktop mode, on the X server of $DISPLAY (an Xvfb of one's own:
-// Xvfb -displayfd 3 ... 3>file, then DISPLAY=:N build/bin/pm_bench --benchmark_filter=X11):
+// The X11 and SDL hosts' repaint in desktop mode, on the X server of $DISPLAY (an Xvfb of one's
+// own: Xvfb -displayfd 3 ... 3>file, then DISPLAY=:N build/bin/pm_bench --benchmark_filter=Desktop):
 //
 //   BM_X11DesktopPresent/full     the whole 1024x768 desktop damaged (a frame over the desktop)
 //                                 and presented: composed into the window's image and put, until
 //                                 the server has read it
 //   BM_X11DesktopPresent/window   a 300x200 rectangle inside the frame, as a click's repaint is
+//   BM_SdlDesktopPresent/...      the same through the SDL host (SDL's X11 window surface)
 //
 // Without a display each is skipped with a message.
 #include <benchmark/benchmark.h>
@@ -20,14 +21,14 @@
 
 namespace {
 
-template <bool full>
-void BM_X11DesktopPresent(benchmark::State& state) {
+template <pm::HostSettings::Kind kind, bool full>
+void BM_DesktopPresent(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no X display (set DISPLAY to an Xvfb of one's own)");
         return;
     }
     pm::HostSettings settings;
-    settings.host = pm::HostSettings::Kind::X11;
+    settings.host = kind;
     settings.width = 1024;
     settings.height = 768;
     settings.scale = 1;
@@ -65,7 +66,10 @@ void BM_X11DesktopPresent(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(damage.width()) * damage.height());
 }
 
-BENCHMARK(BM_X11DesktopPresent<true>)->Name("BM_X11DesktopPresent/full");
-BENCHMARK(BM_X11DesktopPresent<false>)->Name("BM_X11DesktopPresent/window");
+using Kind = pm::HostSettings::Kind;
+BENCHMARK(BM_DesktopPresent<Kind::X11, true>)->Name("BM_X11DesktopPresent/full");
+BENCHMARK(BM_DesktopPresent<Kind::X11, false>)->Name("BM_X11DesktopPresent/window");
+BENCHMARK(BM_DesktopPresent<Kind::Sdl, true>)->Name("BM_SdlDesktopPresent/full");
+BENCHMARK(BM_DesktopPresent<Kind::Sdl, false>)->Name("BM_SdlDesktopPresent/window");
 
 }  // namespace

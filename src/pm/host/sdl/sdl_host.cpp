@@ -959,7 +959,8 @@ SDL_Rect SdlHost::copy(const Surface& frame, const Rect& r, SDL_Surface* s) {
 std::optional<PixelRows> SdlHost::direct_rows(SDL_Surface* s, const Scene& scene) {
     if (s->format->format != SDL_PIXELFORMAT_RGB888 || s->format->BytesPerPixel != 4) return std::nullopt;
     if (s->w != scene.width || s->h != scene.height) return std::nullopt;
-    return PixelRows{static_cast<uint8_t*>(s->pixels), s->pitch, s->w, s->h, true};
+    // SDL's update reads the surface right after (on X11 the server copies its shared image).
+    return PixelRows{static_cast<uint8_t*>(s->pixels), s->pitch, s->w, s->h, true, false, true};
 }
 
 void SdlHost::put(const Scene& scene, std::span<const Rect> rects, SDL_Surface* s) {
