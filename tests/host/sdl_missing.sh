@@ -45,7 +45,8 @@ it is: $(cat "$work/err")"
   ;;
 
 library)
-  lib=$(ldd "$module" | awk '/libSDL2/ { print $3; exit }')
+  # awk reads to the end: leaving early would end ldd by SIGPIPE, and pipefail would take that.
+  lib=$(ldd "$module" | awk '/libSDL2/ && !found { print $3; found = 1 }')
   [[ -n $lib && -e $lib ]] || fail "the module needs no SDL2 library that ldd finds: $(ldd "$module")"
   lib=$(realpath "$lib")
   : >"$work/empty"

@@ -22,6 +22,72 @@ bool wm_info(SDL_Window* window, SDL_SysWMinfo& info) {
     return window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
 }
 
+// The Xlib calls the host makes, looked up once in the copy SDL loaded. Before SDL has loaded
+// Xlib there is nothing to look up, and the next call looks again.
+struct Xlib {
+    int (*sync)(Display*, int) = nullptr;
+    int (*attributes)(Display*, Window, XWindowAttributes*) = nullptr;
+    int (*query_pointer)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned*) = nullptr;
+    Window (*root)(Display*) = nullptr;
+    int (*default_screen)(Display*) = nullptr;
+    Atom (*intern)(Display*, const char*, int) = nullptr;
+    Window (*selection_owner)(Display*, Atom) = nullptr;
+    int (*property)(Display*, Window, Atom, long, long, int, Atom, Atom*, int*, unsigned long*, unsigned long*,
+                    unsigned char**) = nullptr;
+    int (*free)(void*) = nullptr;
+    int (*ungrab_pointer)(Display*, Time) = nullptr;
+    int (*send)(Display*, Window, int, long, XEvent*) = nullptr;
+    int (*flush)(Display*) = nullptr;
+    Display* (*open)(const char*) = nullptr;
+    int (*close)(Display*) = nullptr;
+    char* (*resources)(Display*) = nullptr;
+    int (*width)(Display*, int) = nullptr;
+    int (*width_mm)(Display*, int) = nullptr;
+
+    bool complete() const {
+        return sync && attributes && query_pointer && root && default_screen && intern && selection_owner &&
+               property && free && ungrab_pointer && send && flush && open && close && resources && width &&
+               width_mm;
+    }
+};
+
+template <typename F>
+void look_up(void* lib, F& f, const char* name) {
+    f = reinterpret_cast<F>(dlsym(lib, name));
+}
+
+const Xlib* xlib() {
+    static Xlib calls;
+    static bool found = false;
+    if (found) return &calls;
+    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib) return nullptr;
+    Xlib c;
+    look_up(lib, c.sync, "XSync");
+    look_up(lib, c.attributes, "XGetWindowAttributes");
+    look_up(lib, c.query_pointer, "XQueryPointer");
+    look_up(lib, c.root, "XDefaultRootWindow");
+    look_up(lib, c.default_screen, "XDefaultScreen");
+    look_up(lib, c.intern, "XInternAtom");
+    look_up(lib, c.selection_owner, "XGetSelectionOwner");
+    look_up(lib, c.property, "XGetWindowProperty");
+    look_up(lib, c.free, "XFree");
+    look_up(lib, c.ungrab_pointer, "XUngrabPointer");
+    look_up(lib, c.send, "XSendEvent");
+    look_up(lib, c.flush, "XFlush");
+    look_up(lib, c.open, "XOpenDisplay");
+    look_up(lib, c.close, "XCloseDisplay");
+    look_up(lib, c.resources, "XResourceManagerString");
+    look_up(lib, c.width, "XDisplayWidth");
+    look_up(lib, c.width_mm, "XDisplayWidthMM");
+    // SDL keeps its copy loaded while it runs, so the addresses outlive this handle.
+    dlclose(lib);
+    if (!c.complete()) return nullptr;
+    calls = c;
+    found = true;
+    return &calls;
+}
+
 }  // namespace
 
 unsigned long x11_window(SDL_Window* window) {
@@ -35,15 +101,9 @@ void* x11_display(SDL_Window* window) {
 }
 
 bool x11_sync(void* display) {
-    using Sync = int (*)(Display*, int);
-    static const Sync sync = [] {
-        void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-        const Sync f = lib ? reinterpret_cast<Sync>(dlsym(lib, "XSync")) : nullptr;
-        if (lib) dlclose(lib);
-        return f;
-    }();
-    if (!display || !sync) return false;
-    sync(static_cast<Display*>(display), 0);
+    const Xlib* x = xlib();
+    if (!display || !x) return false;
+    x->sync(static_cast<Display*>(display), 0);
     return true;
 }
 
@@ -56,17 +116,10 @@ bool x11_screen_size(void* display, int& width, int& height) {
 }
 
 bool x11_window_size(void* display, unsigned long window, int& width, int& height) {
-    using Attributes = int (*)(Display*, Window, XWindowAttributes*);
-    static const Attributes get = [] {
-        void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-        if (!lib) return Attributes(nullptr);
-        const auto f = reinterpret_cast<Attributes>(dlsym(lib, "XGetWindowAttributes"));
-        dlclose(lib);
-        return f;
-    }();
-    if (!display || !window || !get) return false;
+    const Xlib* x = xlib();
+    if (!display || !window || !x) return false;
     XWindowAttributes a{};
-    if (!get(static_cast<Display*>(display), window, &a)) return false;
+    if (!x->attributes(static_cast<Display*>(display), window, &a)) return false;
     width = a.width;
     height = a.height;
     return true;
@@ -75,110 +128,47 @@ bool x11_window_size(void* display, unsigned long window, int& width, int& heigh
 bool x11_pointer(void* display, int& x, int& y) {
     // SDL keeps the pointer's place on the screen from its input extension's raw motion, which
     // may come after the motion itself: the server is asked instead.
-    using Query = int (*)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned*);
-    using Root = Window (*)(Display*);
-    struct Calls {
-        Query query = nullptr;
-        Root root = nullptr;
-    };
-    static const Calls calls = [] {
-        Calls c;
-        void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-        if (!lib) return c;
-        c.query = reinterpret_cast<Query>(dlsym(lib, "XQueryPointer"));
-        c.root = reinterpret_cast<Root>(dlsym(lib, "XDefaultRootWindow"));
-        dlclose(lib);
-        return c;
-    }();
-    if (!display || !calls.query || !calls.root) return false;
+    const Xlib* calls = xlib();
+    if (!display || !calls) return false;
     Display* d = static_cast<Display*>(display);
     Window root = 0, child = 0;
     int wx = 0, wy = 0;
     unsigned mask = 0;
-    return calls.query(d, calls.root(d), &root, &child, &x, &y, &wx, &wy, &mask) != 0;
+    return calls->query_pointer(d, calls->root(d), &root, &child, &x, &y, &wx, &wy, &mask) != 0;
 }
 
 bool x11_window_manager(void* display) {
-    using Intern = Atom (*)(Display*, const char*, int);
-    using Owner = Window (*)(Display*, Atom);
-    using Screen = int (*)(Display*);
-    struct Calls {
-        Intern intern = nullptr;
-        Owner owner = nullptr;
-        Screen screen = nullptr;
-    };
-    static const Calls calls = [] {
-        Calls c;
-        void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-        if (!lib) return c;
-        c.intern = reinterpret_cast<Intern>(dlsym(lib, "XInternAtom"));
-        c.owner = reinterpret_cast<Owner>(dlsym(lib, "XGetSelectionOwner"));
-        c.screen = reinterpret_cast<Screen>(dlsym(lib, "XDefaultScreen"));
-        dlclose(lib);
-        return c;
-    }();
-    if (!display || !calls.intern || !calls.owner || !calls.screen) return false;
+    const Xlib* x = xlib();
+    if (!display || !x) return false;
     Display* d = static_cast<Display*>(display);
-    const std::string name = "WM_S" + std::to_string(calls.screen(d));
-    const Atom selection = calls.intern(d, name.c_str(), 0);
-    return selection != 0 && calls.owner(d, selection) != 0;
+    const std::string name = "WM_S" + std::to_string(x->default_screen(d));
+    const Atom selection = x->intern(d, name.c_str(), 0);
+    return selection != 0 && x->selection_owner(d, selection) != 0;
 }
 
 bool x11_hand_drag(void* display, unsigned long window, int x, int y, unsigned direction, unsigned button) {
-    using Intern = Atom (*)(Display*, const char*, int);
-    using Property = int (*)(Display*, Window, Atom, long, long, int, Atom, Atom*, int*, unsigned long*,
-                             unsigned long*, unsigned char**);
-    using Free = int (*)(void*);
-    using Root = Window (*)(Display*);
-    using Ungrab = int (*)(Display*, Time);
-    using Send = int (*)(Display*, Window, int, long, XEvent*);
-    using Flush = int (*)(Display*);
-    struct Calls {
-        Intern intern = nullptr;
-        Property property = nullptr;
-        Free free = nullptr;
-        Root root = nullptr;
-        Ungrab ungrab = nullptr;
-        Send send = nullptr;
-        Flush flush = nullptr;
-    };
-    static const Calls calls = [] {
-        Calls c;
-        void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-        if (!lib) return c;
-        c.intern = reinterpret_cast<Intern>(dlsym(lib, "XInternAtom"));
-        c.property = reinterpret_cast<Property>(dlsym(lib, "XGetWindowProperty"));
-        c.free = reinterpret_cast<Free>(dlsym(lib, "XFree"));
-        c.root = reinterpret_cast<Root>(dlsym(lib, "XDefaultRootWindow"));
-        c.ungrab = reinterpret_cast<Ungrab>(dlsym(lib, "XUngrabPointer"));
-        c.send = reinterpret_cast<Send>(dlsym(lib, "XSendEvent"));
-        c.flush = reinterpret_cast<Flush>(dlsym(lib, "XFlush"));
-        dlclose(lib);
-        return c;
-    }();
-    if (!display || !window || !calls.intern || !calls.property || !calls.free || !calls.root || !calls.ungrab ||
-        !calls.send || !calls.flush)
-        return false;
+    const Xlib* calls = xlib();
+    if (!display || !window || !calls) return false;
     Display* d = static_cast<Display*>(display);
-    const Window root = calls.root(d);
-    const Atom supported = calls.intern(d, "_NET_SUPPORTED", 0);
-    const Atom moveresize = calls.intern(d, "_NET_WM_MOVERESIZE", 0);
+    const Window root = calls->root(d);
+    const Atom supported = calls->intern(d, "_NET_SUPPORTED", 0);
+    const Atom moveresize = calls->intern(d, "_NET_WM_MOVERESIZE", 0);
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     bool offered = false;
-    if (calls.property(d, root, supported, 0, 1024, 0, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+    if (calls->property(d, root, supported, 0, 1024, 0, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
         data) {
         // Xlib hands 32-bit items as longs.
         const auto* atoms = reinterpret_cast<const unsigned long*>(data);
         for (unsigned long i = 0; type == XA_ATOM && format == 32 && i < count && !offered; ++i)
             offered = atoms[i] == moveresize;
-        calls.free(data);
+        calls->free(data);
     }
     if (!offered) return false;
 
-    calls.ungrab(d, CurrentTime);
+    calls->ungrab_pointer(d, CurrentTime);
     XEvent m{};
     m.xclient.type = ClientMessage;
     m.xclient.window = window;
@@ -189,7 +179,7 @@ bool x11_hand_drag(void* display, unsigned long window, int x, int y, unsigned d
     m.xclient.data.l[2] = long(direction);
     m.xclient.data.l[3] = long(button);
     m.xclient.data.l[4] = 1;  // from an application
-    calls.send(d, root, 0, SubstructureRedirectMask | SubstructureNotifyMask, &m);
+    calls->send(d, root, 0, SubstructureRedirectMask | SubstructureNotifyMask, &m);
 
     XEvent up{};
     up.xbutton.type = ButtonRelease;
@@ -199,30 +189,22 @@ bool x11_hand_drag(void* display, unsigned long window, int x, int y, unsigned d
     up.xbutton.button = button;
     up.xbutton.state = button >= 1 && button <= 5 ? Button1Mask << (button - 1) : 0;
     up.xbutton.same_screen = 1;
-    calls.send(d, window, 0, ButtonReleaseMask, &up);
-    calls.flush(d);
+    calls->send(d, window, 0, ButtonReleaseMask, &up);
+    calls->flush(d);
     return true;
 }
 
 X11Density x11_density() {
     X11Density d;
-    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!lib) return d;
-    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(lib, "XOpenDisplay"));
-    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XCloseDisplay"));
-    auto resources = reinterpret_cast<char* (*)(Display*)>(dlsym(lib, "XResourceManagerString"));
-    auto width = reinterpret_cast<int (*)(Display*, int)>(dlsym(lib, "XDisplayWidth"));
-    auto width_mm = reinterpret_cast<int (*)(Display*, int)>(dlsym(lib, "XDisplayWidthMM"));
-    auto screen = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XDefaultScreen"));
+    const Xlib* x = xlib();
+    if (!x) return d;
     // A connection of our own for a moment: SDL keeps its display to itself until a window exists.
-    if (open && close && resources && width && width_mm && screen)
-        if (Display* dpy = open(nullptr)) {
-            if (const char* db = resources(dpy)) d.xft_dpi = xft_dpi(db);
-            const int s = screen(dpy), mm = width_mm(dpy, s);
-            if (mm > 0) d.screen_dpi = width(dpy, s) * 25.4 / mm;
-            close(dpy);
-        }
-    dlclose(lib);
+    if (Display* dpy = x->open(nullptr)) {
+        if (const char* db = x->resources(dpy)) d.xft_dpi = xft_dpi(db);
+        const int s = x->default_screen(dpy), mm = x->width_mm(dpy, s);
+        if (mm > 0) d.screen_dpi = x->width(dpy, s) * 25.4 / mm;
+        x->close(dpy);
+    }
     return d;
 }
 
