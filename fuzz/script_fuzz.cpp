@@ -30,8 +30,9 @@ KeyTuple tuple_of(const KeySpec& k) { return {k.vk, k.ch, k.scan, k.modifiers}; 
 const std::map<KeyTuple, std::string>& key_names() {
     static const std::map<KeyTuple, std::string> names = [] {
         std::map<KeyTuple, std::string> m;
-        std::vector<std::string> base = {"space", "enter", "esc", "tab", "backspace", "delete", "insert", "home",
-                                         "end", "pgup", "pgdn", "up", "down", "left", "right", "alt", "ctrl", "shift"};
+        std::vector<std::string> base = {"space", "enter", "esc", "tab",  "backspace", "delete", "insert",
+                                         "home",  "end",   "pgup", "pgdn", "up",        "down",   "left",
+                                         "right", "alt",   "ctrl", "shift", "menu"};
         for (int i = 1; i <= 12; ++i) base.push_back("f" + std::to_string(i));
         for (char c = 'a'; c <= 'z'; ++c) base.push_back(std::string(1, c));
         for (char c = '0'; c <= '9'; ++c) base.push_back(std::string(1, c));
