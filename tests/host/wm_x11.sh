@@ -178,6 +178,22 @@ crop start "$(frame_rect start)" "$work/frame-start.png"
 about_button=$(centre "$(button_rect start 9)")
 red_up=$(centre "$(button_rect start 4)")
 
+# start_title_drag DX DY: the headless frame with red > clicked (frame-start-red.png) and the
+# frame's rectangle f at the start; then the program on the X server, its title bar pressed at g
+# and moved by DX,DY four times, until the window has moved.
+start_title_drag() {
+  headless start-red "click $red_up"
+  crop start-red "$(frame_rect start-red)" "$work/frame-start-red.png"
+  f=($(frame_rect start))
+  start_x
+  start_app
+  g=($(geometry "$wid"))
+  xdotool mousemove $((g[0] + g[2] / 2)) $((g[1] + 6 * scale)) mousedown 1
+  for _ in 1 2 3 4; do xdotool mousemove_relative -- "$1" "$2"; sleep 0.05; done
+  moved() { local h=($(geometry "$wid")); ((h[0] != g[0] || h[1] != g[1])); }
+  poll 10 moved || fail "the drag did not move the window"
+}
+
 case $case in
 resize)
   # Sizes given from outside (xdotool here, as a tiling window manager, a snap or a task bar
@@ -430,16 +446,7 @@ wm-killed)
   # The window manager killed in the middle of a drag of the title bar it took over: the window
   # stays where the drag left it, and from then on clicks land on what is drawn there.
   [[ $wm == openbox ]] || fail "killing the window manager needs one"
-  headless start-red "click $red_up"
-  crop start-red "$(frame_rect start-red)" "$work/frame-start-red.png"
-  f=($(frame_rect start))
-  start_x
-  start_app
-  g=($(geometry "$wid"))
-  xdotool mousemove $((g[0] + g[2] / 2)) $((g[1] + 6 * scale)) mousedown 1
-  for _ in 1 2 3 4; do xdotool mousemove_relative -- 25 21; sleep 0.05; done
-  moved() { local h=($(geometry "$wid")); ((h[0] != g[0] || h[1] != g[1])); }
-  poll 10 moved || fail "the drag did not move the window"
+  start_title_drag 25 21
   kill -KILL "$wm_pid"
   wait "$wm_pid" 2>/dev/null || true
   wm_pid=
@@ -458,18 +465,9 @@ title-drag)
   # the program is stopped, so that the window system cannot be what moves it), and from then
   # on clicks land on what is drawn where the window went.
   [[ $wm == openbox ]] || fail "a drag handed to the window manager needs one"
-  headless start-red "click $red_up"
-  crop start-red "$(frame_rect start-red)" "$work/frame-start-red.png"
-  f=($(frame_rect start))
-  start_x
-  start_app
-  g=($(geometry "$wid"))
-  xdotool mousemove $((g[0] + g[2] / 2)) $((g[1] + 6 * scale)) mousedown 1
   # The window manager takes the pointer at the press's place, and moves the window with what
   # comes after.
-  for _ in 1 2 3 4; do xdotool mousemove_relative -- 10 5; sleep 0.05; done
-  moved() { local h=($(geometry "$wid")); ((h[0] != g[0] || h[1] != g[1])); }
-  poll 10 moved || fail "the drag did not move the window"
+  start_title_drag 10 5
   kill -STOP "$app_pid"
   stopped=($(geometry "$wid"))
   for _ in 1 2 3; do xdotool mousemove_relative -- 30 20; sleep 0.05; done

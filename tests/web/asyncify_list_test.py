@@ -69,9 +69,9 @@ def run(*cmd, cwd):
 
 def main():
     tool = os.path.abspath(sys.argv[1])
-    spec = importlib.util.spec_from_file_location('asyncify_list', tool)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location('asyncify_list', tool)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     failures = 0
     with tempfile.TemporaryDirectory() as d:
         with open(os.path.join(d, 'prog.c'), 'w') as f:
