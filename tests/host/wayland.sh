@@ -4,7 +4,9 @@
 # window) and a screen that ImageMagick's import reads back. The program sees only
 # WAYLAND_DISPLAY, as it would in a Wayland session without Xwayland.
 #
-#   wayland.sh PROGRAM CASE HOST      HOST: the display host, as PM_HOST (sdl or wayland)
+#   wayland.sh PROGRAM CASE HOST [WL_OWNER]
+#       HOST: the display host, as PM_HOST (sdl or wayland); WL_OWNER: the wl_owner helper, which
+#       case clipboard-silent wants
 #
 # The compositor places the windows itself (a client cannot), so a window is found on the screen
 # by its title bar (the active window's is the only long run of the active title colour there)
@@ -17,6 +19,7 @@ set -euo pipefail
 prog=$1
 case=$2
 host=$3
+owner=${4:-}
 screen_w=1024 screen_h=768
 
 label="wayland $host $case"
@@ -244,6 +247,50 @@ if [[ $host == wayland && $case != menus && $case != resize ]]; then
     desk_click $((client[0] + 10)) $((client[3] - 10))
     xdotool key ctrl+v
     expect_desk "$work/pasted.png" "the pasted colour"
+    ;;
+  clipboard-silent)
+    # Another program holds the clipboard and never writes its text. A paste finds nothing at
+    # once and the program goes on answering: a click right after twenty Ctrl+V steps red. That
+    # selection is asked once: the pastes while the first waits, and those after the program
+    # gave up on it (it closes its end of the pipe), ask nothing. A real owner's text that comes
+    # next is pasted.
+    [[ -x $owner ]] || fail "no wl_owner helper given"
+    command -v wl-copy >/dev/null && command -v wl-paste >/dev/null || fail "wl-clipboard is missing (Debian package wl-clipboard)"
+    red=$(centre "$(desk_button 4)")
+    desk_headless "click $red" "idle" "shot $work/red.png"
+    desk_headless "click $red" "click $red" "idle" "shot $work/red2.png"
+    desk_headless "clipboard-set #102030" "click $red" "click $red" "key ctrl+v" "idle" "shot $work/pasted.png"
+    client=($(rect "$work/desk.txt" 'class="HueSampler"'))
+    start_weston
+    start_desktop
+    expect_desk "$work/desk.png" "the desktop"
+    marker=application/x-pm-test-silent
+    WAYLAND_DISPLAY=$socket "$owner" silent $marker >"$work/owner.out" 2>"$work/owner.err" &
+    pids=("$!" "${pids[@]}")
+    holds() { grep -qx ready "$work/owner.out" && WAYLAND_DISPLAY=$socket timeout 5 wl-paste --list-types 2>/dev/null | grep -qxF $marker; }
+    poll 10 holds || fail "wl_owner did not take the clipboard: $(cat "$work/owner.err")"
+    # Weston keeps a copy of each selection: its own request comes before "ready".
+    asks() { sed -n '/^ready$/,$p' "$work/owner.out" | grep -c '^asked' || true; }
+    # wl-paste took the keyboard for a moment: a click on the client's bare corner gives it back.
+    desk_click $((client[0] + 10)) $((client[3] - 10))
+    xdotool key --repeat 20 --delay 30 ctrl+v
+    desk_click $red
+    expect_desk "$work/red.png" "the colour one step redder right after twenty pastes"
+    gave_up() { grep -qx closed "$work/owner.out"; }
+    poll 20 gave_up || fail "the program never gave up on the silent owner (owner: $(tr '\n' ' ' <"$work/owner.out"))"
+    xdotool key --repeat 5 --delay 30 ctrl+v
+    desk_click $red
+    expect_desk "$work/red2.png" "the colour two steps redder after five more pastes"
+    n=$(asks)
+    ((n == 1)) || fail "the silent owner was asked $n times for its text, not once"
+    printf '#102030' | WAYLAND_DISPLAY=$socket wl-copy --foreground 2>"$work/wl-copy.err" &
+    pids=("$!" "${pids[@]}")
+    copied() { [[ $(WAYLAND_DISPLAY=$socket timeout 5 wl-paste --no-newline 2>/dev/null) == '#102030' ]]; }
+    poll 10 copied || fail "wl-copy did not take the clipboard"
+    desk_click $((client[0] + 10)) $((client[3] - 10))
+    xdotool key ctrl+v
+    expect_desk "$work/pasted.png" "the pasted colour"
+    quiet
     ;;
   lost-display)
     # The compositor goes away under the program: one line, status 1.
