@@ -37,7 +37,11 @@
 //   the user's by the positions we asked for. A pointer drag of a frame's title bar or border
 //   is handed to a window manager that offers _NET_WM_MOVERESIZE (begin_window_drag), and what
 //   it then does to the window comes back as moves and sizes. A window that another client
-//   destroys is a close request for its PM window. All windows are one group, led by an unmapped window of ours
+//   destroys is a close request for its PM window. A ConfigureNotify that was sent
+//   (SendEvent) gives a window's place, never its size. Once the first frame is shown, the window
+//   manager's own window (the owner of WM_Sn) is watched, and a new one's MANAGER message heard:
+//   when it goes, and when a window comes back to the root from a frame, the server says where
+//   each window is (NativeWindows::window_manager_gone, released_by_window_manager). All windows are one group, led by an unmapped window of ours
 //   that also holds the clipboard.
 // - Desktop mode: the scene is flattened straight into the window's image by compose_scene, as
 //   every host composes (each damaged pixel copied once, from the topmost surface that holds it,
