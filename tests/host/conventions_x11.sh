@@ -24,66 +24,15 @@ peer=$2
 case=$3
 screen_w=1280 screen_h=1024
 
-IMPORT=/usr/bin/import
-COMPARE=/usr/bin/compare
-for tool in "$IMPORT" "$COMPARE"; do
-  [[ -x $tool ]] || { echo "FAIL: $tool is missing (Debian package imagemagick)" >&2; exit 1; }
-done
-for tool in Xvfb xdotool xprop xclip; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (Debian packages xvfb, xdotool, x11-utils, xclip)" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
+label="conventions $case"
 out="$PWD/x11-output/conventions-$case"
-pids=()
-app_pid=
-status=1
+source "$(dirname "$0")/display_test.sh"
+need "xvfb xdotool x11-utils xclip" Xvfb xdotool xprop xclip
 
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  if [[ $status -ne 0 ]]; then
-    rm -rf "$out" && mkdir -p "$out" && cp -r "$work"/. "$out"/ && echo "artifacts in $out" >&2
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL [conventions $case]: $*" | tee "$work/failure.txt" >&2
-  if [[ -s $work/app.err ]]; then echo "--- program's stderr:" >&2; cat "$work/app.err" >&2; fi
-  exit 1
-}
-
-# poll SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; fails after SECONDS.
-poll() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
-}
 alive() { kill -0 "$app_pid" 2>/dev/null; }
 ended() { ! alive; }
 
-start_x() {
-  Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -noreset -nolisten tcp 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  poll 20 test -s "$work/display" || fail "Xvfb gave no display number: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$(head -1 "$work/display")"
-  unset WAYLAND_DISPLAY PM_HOST PM_SCRIPT PM_DESKTOP PM_SCALE PM_MODE
-}
-
-start_openbox() {
-  command -v openbox >/dev/null || fail "openbox is missing (Debian package openbox)"
-  # Its start-up command runs once it handles every window.
-  openbox --sm-disable --startup "touch $work/openbox-ready" >"$work/openbox.log" 2>&1 &
-  pids+=($!)
-  poll 30 test -e "$work/openbox-ready" || fail "openbox did not start: $(cat "$work/openbox.log")"
-}
+start_x() { start_xvfb ${screen_w}x${screen_h}; }
 
 # start_app [ENV...]: the program on the X11 host; wid is its (first) top-level window.
 start_app() {
@@ -94,12 +43,6 @@ start_app() {
   poll 30 find_window || fail "no window of the program appeared"
 }
 
-geometry() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  echo "$X $Y $WIDTH $HEIGHT"
-}
-same() { [[ $("$COMPARE" -metric AE "$1" "$2" null: 2>&1) == 0 ]]; }
 # settled: the window shows the same pixels twice running, in settled.png.
 settled() {
   "$IMPORT" -window "$wid" "$work/a.png" 2>/dev/null && sleep 0.2 &&

@@ -20,62 +20,20 @@ name=$(basename "$prog")
 scale=1
 [[ $case == scale-2 ]] && scale=2
 
-# Debian's ImageMagick by full path: a convert found first on PATH may be something else.
-IMPORT=/usr/bin/import
-CONVERT=/usr/bin/convert
-COMPARE=/usr/bin/compare
-for tool in "$IMPORT" "$CONVERT" "$COMPARE"; do
-  [[ -x $tool ]] || { echo "FAIL: $tool is missing (Debian package imagemagick)" >&2; exit 1; }
-done
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (Debian packages xvfb, xdotool)" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
+label="$host $case"
 out="$PWD/x11-output/$host-$case"
-xvfb_pid=
-app_pid=
-status=1
-
-cleanup() {
-  if [[ -n $app_pid ]] && kill -0 "$app_pid" 2>/dev/null; then kill "$app_pid" 2>/dev/null || true; fi
-  if [[ -n $xvfb_pid ]] && kill -0 "$xvfb_pid" 2>/dev/null; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  wait 2>/dev/null || true
-  if [[ $status -ne 0 ]]; then
-    rm -rf "$out" && mkdir -p "$out" && cp -r "$work"/. "$out"/ && echo "artifacts in $out" >&2
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL [$host $case]: $*" >&2
-  if [[ -s $work/app.err ]]; then echo "--- program's stderr:" >&2; cat "$work/app.err" >&2; fi
-  exit 1
-}
+source "$(dirname "$0")/display_test.sh"
+need "xvfb xdotool" Xvfb xdotool
 
 # ---- the headless desktop: layout and reference pictures ----
 
 # headless SCRIPT-LINES...: runs the program headless at 1024x768 with those lines.
-headless() {
-  local script="$work/script.$RANDOM"
-  printf '%s\n' "$@" >"$script"
-  env -u DISPLAY -u WAYLAND_DISPLAY PM_HOST=headless PM_DESKTOP=1024x768 PM_SCALE=$scale PM_SCRIPT="$script" \
-    "$prog" >"$work/headless.out" 2>"$work/headless.err" ||
-    fail "the headless run ($*) ended with status $?: $(cat "$work/headless.err")"
-}
+headless() { run_headless 1024x768 $scale "$@"; }
 
-# rect FILE PATTERN: "x0 y0 x1 y1" of the first dump line that has PATTERN.
-rect() {
-  local line
-  line=$(grep -m1 -F -- "$2" "$1") || fail "no window with $2 in $(basename "$1")"
-  sed -E 's/.* rect=(-?[0-9]+),(-?[0-9]+),(-?[0-9]+),(-?[0-9]+) .*/\1 \2 \3 \4/' <<<"$line"
-}
 button() { rect "$work/layout.txt" "class=\"GradButton\" id=$1 "; }
 
-# The centre of a desktop rectangle, and a point a quarter in from its lower-left corner (on the
-# shaded face, away from the outline and the label), both in desktop coordinates.
-centre() { local r=($1); echo "$(((r[0] + r[2]) / 2)) $(((r[1] + r[3]) / 2))"; }
+# A point a quarter in from the lower-left corner of a desktop rectangle (on the shaded face,
+# away from the outline and the label), in desktop coordinates.
 face() { local r=($1); echo "$((r[0] + (r[2] - r[0]) / 4)) $((r[1] + (r[3] - r[1]) / 4))"; }
 
 # Desktop point (lower-left origin) to a point in the host window (top-left origin).
@@ -90,17 +48,8 @@ channels() { local h=$1; echo "$((16#${h:0:2})) $((16#${h:2:2})) $((16#${h:4:2})
 
 # ---- the X server and the program on it ----
 
-start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 400); do
-    [[ -s $work/display ]] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    sleep 0.05
-  done
-  [[ -s $work/display ]] || fail "Xvfb gave no display number within 20 s"
-  export DISPLAY=":$(head -1 "$work/display")"
-  unset WAYLAND_DISPLAY PM_SCRIPT PM_DESKTOP
+start_x() {
+  start_xvfb 1280x1024
   export PM_HOST=$host
 }
 
@@ -118,8 +67,6 @@ start_app() {
 shoot() {
   "$IMPORT" -window root -crop "1024x768+${win_x}+${win_y}" +repage "$1"
 }
-
-same() { [[ $("$COMPARE" -metric AE "$1" "$2" null: 2>&1) == 0 ]]; }
 
 # wait_for REF.png WHAT: polls the screen until it shows exactly REF.png (up to 15 s).
 wait_for() {
@@ -142,18 +89,6 @@ click_at() {
   xdotool mousemove --window "$wid" ${p} click 1
 }
 
-# wait_exit SECONDS: waits for the program to end; sets app_status.
-wait_exit() {
-  for _ in $(seq $(($1 * 20))); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end within $1 s"
-  app_status=0
-  wait "$app_pid" || app_status=$?
-  app_pid=
-}
-
 # expect_hue "X Y" red|green|blue|grey WHAT: the screen pixel has that hue.
 expect_hue() {
   local hex c
@@ -174,7 +109,7 @@ headless "dump $work/layout.txt" "shot $work/start.png"
 
 case $case in
 starts-and-draws)
-  start_xvfb
+  start_x
   start_app
   wait_for "$work/start.png" "the program's first frame"
   # Each pair is tinted its colour, the About button the grey of the starting colour.
@@ -189,7 +124,7 @@ red-steps)
   about=$(face "$(button 9)")
   status_rect=($(button 2))
   headless "click $red_up" "click $red_up" "click $red_up" "shot $work/after.png"
-  start_xvfb
+  start_x
   start_app
   wait_for "$work/start.png" "the program's first frame"
   cp "$work/screen.png" "$work/before.png"
@@ -209,7 +144,7 @@ about-dialog)
   about=$(centre "$(button 9)")
   headless "click $about" "dump $work/dialog.txt" "shot $work/dialog.png" "key space" "shot $work/closed.png"
   ok=$(rect "$work/dialog.txt" 'class="GradButton" id=1 text="OK"')
-  start_xvfb
+  start_x
   start_app
   wait_for "$work/start.png" "the program's first frame"
   click_at "$about"
@@ -225,7 +160,7 @@ scale-2)
   # Everything twice as large, and still exactly the headless desktop's pixels.
   red_up=$(centre "$(button 4)")
   headless "click $red_up" "shot $work/after.png"
-  start_xvfb
+  start_x
   start_app
   wait_for "$work/start.png" "the program's first frame at scale 2"
   r=($(button 4))
@@ -235,7 +170,7 @@ scale-2)
   ;;
 
 alt-f4)
-  start_xvfb
+  start_x
   start_app
   wait_for "$work/start.png" "the program's first frame"
   p=$(xy "$(centre "$(button 2)")")
@@ -246,7 +181,7 @@ alt-f4)
   ;;
 
 lost-display)
-  start_xvfb
+  start_x
   start_app
   wait_for "$work/start.png" "the program's first frame"
   kill -KILL "$xvfb_pid"
@@ -263,7 +198,7 @@ clipboard)
   # copied back out, in the form colour users paste into stylesheets.
   command -v xclip >/dev/null || fail "xclip is missing (Debian package xclip)"
   headless "clipboard-set rgb(255, 128, 0)" "key ctrl+v" "shot $work/pasted.png"
-  start_xvfb
+  start_x
   start_app
   wait_for "$work/start.png" "the program's first frame"
   printf 'rgb(255, 128, 0)' | xclip -selection clipboard -in

@@ -4,7 +4,9 @@
 # window) and a screen that ImageMagick's import reads back. The program sees only
 # WAYLAND_DISPLAY, as it would in a Wayland session without Xwayland.
 #
-#   wayland.sh PROGRAM CASE HOST      HOST: the display host, as PM_HOST (sdl or wayland)
+#   wayland.sh PROGRAM CASE HOST [WL_OWNER]
+#       HOST: the display host, as PM_HOST (sdl or wayland); WL_OWNER: the wl_owner helper, which
+#       case clipboard-silent wants
 #
 # The compositor places the windows itself (a client cannot), so a window is found on the screen
 # by its title bar (the active window's is the only long run of the active title colour there)
@@ -17,51 +19,13 @@ set -euo pipefail
 prog=$1
 case=$2
 host=$3
+owner=${4:-}
 screen_w=1024 screen_h=768
 
-IMPORT=/usr/bin/import
-CONVERT=/usr/bin/convert
-COMPARE=/usr/bin/compare
-for tool in "$IMPORT" "$CONVERT" "$COMPARE"; do
-  [[ -x $tool ]] || { echo "FAIL: $tool is missing (Debian package imagemagick)" >&2; exit 1; }
-done
-for tool in Xvfb xdotool weston; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (Debian packages xvfb, xdotool, weston)" >&2; exit 1; }
-done
-
-work=$(mktemp -d)
+label="wayland $host $case"
 out="$PWD/wayland-output/$host-$case"
-pids=()
-app_pid=
-status=1
-
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  if [[ $status -ne 0 ]]; then
-    rm -rf "$out" && mkdir -p "$out" && cp -r "$work"/. "$out"/ 2>/dev/null && echo "artifacts in $out" >&2
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL [wayland $host $case]: $*" | tee "$work/failure.txt" >&2
-  if [[ -s $work/app.err ]]; then echo "--- program's stderr:" >&2; cat "$work/app.err" >&2; fi
-  exit 1
-}
-
-# poll SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; fails after SECONDS.
-poll() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    [[ -z $app_pid ]] || kill -0 "$app_pid" 2>/dev/null || fail "the program ended early"
-    sleep 0.05
-  done
-}
+source "$(dirname "$0")/display_test.sh"
+need "xvfb xdotool weston" Xvfb xdotool weston
 
 # The palettes keep their colours under XDG_CONFIG_HOME: both runs start from none.
 export XDG_CONFIG_HOME=$work/config
@@ -72,29 +36,11 @@ mkdir -p "$XDG_CONFIG_HOME"
 # taller, it lays the windows out as on the screen.
 head_h=$((screen_h + 24))
 
-headless() {
-  local script="$work/script.$RANDOM"
-  printf '%s\n' "$@" >"$script"
-  env -u DISPLAY -u WAYLAND_DISPLAY PM_HOST=headless PM_DESKTOP=${screen_w}x${head_h} PM_SCALE=1 \
-    PM_SCRIPT="$script" "$prog" >"$work/headless.out" 2>"$work/headless.err" ||
-    fail "the headless run ($*) ended with status $?: $(cat "$work/headless.err")"
-}
+headless() { run_headless ${screen_w}x${head_h} 1 "$@"; }
 
-# rect FILE PATTERN: "x0 y0 x1 y1" (desktop coordinates) of the first dump line with PATTERN.
-rect() {
-  local line
-  line=$(grep -m1 -F -- "$2" "$1") || fail "no window with $2 in $(basename "$1")"
-  sed -E 's/.* rect=(-?[0-9]+),(-?[0-9]+),(-?[0-9]+),(-?[0-9]+) .*/\1 \2 \3 \4/' <<<"$line"
-}
-top_rect() { local line; line=$(grep -v '^ ' "$1" | grep -m1 -F -- "$2") || fail "no top-level window with $2"; rect <(echo "$line") "$2"; }
-centre() { local r=($1); echo "$(((r[0] + r[2]) / 2)) $(((r[1] + r[3]) / 2))"; }
 # crop SHOT RECT OUT: the part of a headless shot that a top-level window covers.
-crop() {
-  local r=($2)
-  "$CONVERT" "$1" -crop "$((r[2] - r[0]))x$((r[3] - r[1]))+${r[0]}+$((head_h - r[3]))" +repage "$3"
-}
-same() { [[ $("$COMPARE" -metric AE "$1" "$2" null: 2>&1) == 0 ]]; }
-
+crop() { crop_shot "$@"; }
+top_rect() { local line; line=$(grep -v '^ ' "$1" | grep -m1 -F -- "$2") || fail "no top-level window with $2"; rect <(echo "$line") "$2"; }
 # bar IMAGE: "x y w h" of the active title bar in IMAGE: the bounds of the runs of the active
 # title colour at least 41 pixels long and 3 high (nothing else the window system draws has
 # them; the font and colour palettes' swatches are smaller). Nothing when there is none.
@@ -113,11 +59,7 @@ identify_w() { "$CONVERT" "$1" -format '%w' info:; }
 start_weston() {
   # Weston's window at the top left of a slightly larger X screen: its X11 backend follows the
   # pointer only once it has entered the window, which it must do from outside.
-  Xvfb -displayfd 3 -screen 0 $((screen_w + 16))x$((screen_h + 16))x24 -noreset -nolisten tcp 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  poll 20 test -s "$work/display" || fail "Xvfb gave no display number: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$(head -1 "$work/display")"
+  start_xvfb $((screen_w + 16))x$((screen_h + 16))
   xdotool mousemove $((screen_w + 8)) $((screen_h + 8))
   export XDG_RUNTIME_DIR=$work/runtime
   mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -164,6 +106,8 @@ start_app() {
   app_pid=$!
 }
 
+# On Wayland a window is found on the screen, not by an X window id: these shows and
+# expect_shows take the place of the X ones.
 # shows REF.png: an active window on the screen has exactly REF's pixels; sets at="X Y", its
 # top-left corner on the screen.
 shows() {
@@ -194,26 +138,12 @@ click_in() {
 unchanged() { screen now.png && same "$work/now.png" "$1"; }
 changed() { screen now.png && ! same "$work/now.png" "$1"; }
 
-wait_exit() {
-  local pid=$app_pid
-  app_pid=
-  poll "$1" bash -c "! kill -0 $pid 2>/dev/null" || { app_pid=$pid; fail "the program did not end within $1 s"; }
-  app_status=0
-  wait "$pid" || app_status=$?
-}
-
 # The program's stderr holds nothing: no warnings of libraries, no protocol errors.
 quiet() { [[ ! -s $work/app.err ]] || fail "the program wrote to stderr"; }
 
 # The desktop in one window (PM_MODE=desktop) of desk_w x desk_h, beside the background.
 desk_w=800 desk_h=600
-desk_headless() {
-  local script="$work/script.$RANDOM"
-  printf '%s\n' "$@" >"$script"
-  env -u DISPLAY -u WAYLAND_DISPLAY PM_HOST=headless PM_DESKTOP=${desk_w}x${desk_h} PM_SCALE=1 \
-    PM_SCRIPT="$script" "$prog" >"$work/headless.out" 2>"$work/headless.err" ||
-    fail "the headless run ($*) ended with status $?: $(cat "$work/headless.err")"
-}
+desk_headless() { run_headless ${desk_w}x${desk_h} 1 "$@"; }
 start_desktop() {
   env -u DISPLAY WAYLAND_DISPLAY="$socket" PM_HOST="$host" PM_MODE=desktop PM_DESKTOP=${desk_w}x${desk_h} \
     "$prog" >"$work/app.out" 2>"$work/app.err" &
@@ -317,6 +247,50 @@ if [[ $host == wayland && $case != menus && $case != resize ]]; then
     desk_click $((client[0] + 10)) $((client[3] - 10))
     xdotool key ctrl+v
     expect_desk "$work/pasted.png" "the pasted colour"
+    ;;
+  clipboard-silent)
+    # Another program holds the clipboard and never writes its text. A paste finds nothing at
+    # once and the program goes on answering: a click right after twenty Ctrl+V steps red. That
+    # selection is asked once: the pastes while the first waits, and those after the program
+    # gave up on it (it closes its end of the pipe), ask nothing. A real owner's text that comes
+    # next is pasted.
+    [[ -x $owner ]] || fail "no wl_owner helper given"
+    command -v wl-copy >/dev/null && command -v wl-paste >/dev/null || fail "wl-clipboard is missing (Debian package wl-clipboard)"
+    red=$(centre "$(desk_button 4)")
+    desk_headless "click $red" "idle" "shot $work/red.png"
+    desk_headless "click $red" "click $red" "idle" "shot $work/red2.png"
+    desk_headless "clipboard-set #102030" "click $red" "click $red" "key ctrl+v" "idle" "shot $work/pasted.png"
+    client=($(rect "$work/desk.txt" 'class="HueSampler"'))
+    start_weston
+    start_desktop
+    expect_desk "$work/desk.png" "the desktop"
+    marker=application/x-pm-test-silent
+    WAYLAND_DISPLAY=$socket "$owner" silent $marker >"$work/owner.out" 2>"$work/owner.err" &
+    pids=("$!" "${pids[@]}")
+    holds() { grep -qx ready "$work/owner.out" && WAYLAND_DISPLAY=$socket timeout 5 wl-paste --list-types 2>/dev/null | grep -qxF $marker; }
+    poll 10 holds || fail "wl_owner did not take the clipboard: $(cat "$work/owner.err")"
+    # Weston keeps a copy of each selection: its own request comes before "ready".
+    asks() { sed -n '/^ready$/,$p' "$work/owner.out" | grep -c '^asked' || true; }
+    # wl-paste took the keyboard for a moment: a click on the client's bare corner gives it back.
+    desk_click $((client[0] + 10)) $((client[3] - 10))
+    xdotool key --repeat 20 --delay 30 ctrl+v
+    desk_click $red
+    expect_desk "$work/red.png" "the colour one step redder right after twenty pastes"
+    gave_up() { grep -qx closed "$work/owner.out"; }
+    poll 20 gave_up || fail "the program never gave up on the silent owner (owner: $(tr '\n' ' ' <"$work/owner.out"))"
+    xdotool key --repeat 5 --delay 30 ctrl+v
+    desk_click $red
+    expect_desk "$work/red2.png" "the colour two steps redder after five more pastes"
+    n=$(asks)
+    ((n == 1)) || fail "the silent owner was asked $n times for its text, not once"
+    printf '#102030' | WAYLAND_DISPLAY=$socket wl-copy --foreground 2>"$work/wl-copy.err" &
+    pids=("$!" "${pids[@]}")
+    copied() { [[ $(WAYLAND_DISPLAY=$socket timeout 5 wl-paste --no-newline 2>/dev/null) == '#102030' ]]; }
+    poll 10 copied || fail "wl-copy did not take the clipboard"
+    desk_click $((client[0] + 10)) $((client[3] - 10))
+    xdotool key ctrl+v
+    expect_desk "$work/pasted.png" "the pasted colour"
+    quiet
     ;;
   lost-display)
     # The compositor goes away under the program: one line, status 1.

@@ -20,54 +20,10 @@ screen_w=1280 screen_h=1024
 scale=1 dpi=96
 [[ $case == scale-2 ]] && scale=2 dpi=192
 
-IMPORT=/usr/bin/import
-CONVERT=/usr/bin/convert
-COMPARE=/usr/bin/compare
-for tool in "$IMPORT" "$CONVERT" "$COMPARE"; do
-  [[ -x $tool ]] || { echo "FAIL: $tool is missing (Debian package imagemagick)" >&2; exit 1; }
-done
-for tool in Xvfb xdotool xprop; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (Debian packages xvfb, xdotool, x11-utils)" >&2; exit 1; }
-done
-if [[ $wm == openbox ]]; then
-  for tool in openbox wmctrl; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (Debian packages openbox, wmctrl)" >&2; exit 1; }
-  done
-fi
-
-work=$(mktemp -d)
+label="windows $host $case, $wm"
 out="$PWD/x11-output/windows-$host-$case-$wm"
-pids=()
-app_pid=
-status=1
-
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  if [[ $status -ne 0 ]]; then
-    rm -rf "$out" && mkdir -p "$out" && cp -r "$work"/. "$out"/ && echo "artifacts in $out" >&2
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL [windows $host $case, $wm]: $*" | tee "$work/failure.txt" >&2
-  if [[ -s $work/app.err ]]; then echo "--- program's stderr:" >&2; cat "$work/app.err" >&2; fi
-  exit 1
-}
-
-# poll SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; fails after SECONDS.
-poll() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    [[ -z $app_pid ]] || kill -0 "$app_pid" 2>/dev/null || fail "the program ended early"
-    sleep 0.05
-  done
-}
+source "$(dirname "$0")/display_test.sh"
+need "xvfb xdotool x11-utils" Xvfb xdotool xprop xwininfo
 
 # ---- the headless desktop at the screen's size: where the windows are and what they show ----
 # The headless desktop keeps the window list's strip along its bottom, which the screen leaves to
@@ -75,49 +31,19 @@ poll() {
 # the frame as the screen does.
 head_h=$((screen_h + 24 * scale))
 
-headless() {
-  local script="$work/script.$RANDOM"
-  printf '%s\n' "$@" >"$script"
-  env -u DISPLAY -u WAYLAND_DISPLAY PM_HOST=headless PM_DESKTOP=${screen_w}x${head_h} PM_SCALE=$scale \
-    PM_SCRIPT="$script" "$prog" >"$work/headless.out" 2>"$work/headless.err" ||
-    fail "the headless run ($*) ended with status $?: $(cat "$work/headless.err")"
-}
-
-# rect FILE PATTERN: "x0 y0 x1 y1" (desktop coordinates) of the first dump line with PATTERN.
-rect() {
-  local line
-  line=$(grep -m1 -F -- "$2" "$1") || fail "no window with $2 in $(basename "$1")"
-  sed -E 's/.* rect=(-?[0-9]+),(-?[0-9]+),(-?[0-9]+),(-?[0-9]+) .*/\1 \2 \3 \4/' <<<"$line"
-}
+headless() { run_headless ${screen_w}x${head_h} $scale "$@"; }
 # The top-level windows of a dump are its lines without indentation.
 frame_rect() { rect "$1" 'class="WC_FRAME" id=0 text="HueSampler"'; }
-centre() { local r=($1); echo "$(((r[0] + r[2]) / 2)) $(((r[1] + r[3]) / 2))"; }
 # Desktop point to screen point (top-left origin).
 xy() { local p=($1); echo "${p[0]} $((head_h - 1 - p[1]))"; }
-# crop SHOT RECT OUT: the part of a headless shot that a top-level window covers.
-crop() {
-  local r=($2)
-  "$CONVERT" "$1" -crop "$((r[2] - r[0]))x$((r[3] - r[1]))+${r[0]}+$((head_h - r[3]))" +repage "$3"
-}
-same() { [[ $("$COMPARE" -metric AE "$1" "$2" null: 2>&1) == 0 ]]; }
+crop() { crop_shot "$@"; }
 
 # ---- the X server, the window manager and the program ----
 
 start_x() {
-  Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -dpi $dpi -noreset -nolisten tcp 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  poll 20 test -s "$work/display" || fail "Xvfb gave no display number: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$(head -1 "$work/display")"
-  unset WAYLAND_DISPLAY PM_HOST PM_SCRIPT PM_DESKTOP PM_SCALE PM_MODE
-  if [[ $wm == openbox ]]; then
-    # Openbox names itself on the screen while it is still starting, and a window mapped then
-    # may never be managed; its start-up command runs once it handles every window.
-    openbox --sm-disable --startup "touch $work/openbox-ready" >"$work/openbox.log" 2>&1 &
-    pids+=($!)
-    poll 30 test -e "$work/openbox-ready" || fail "openbox did not start: $(cat "$work/openbox.log")"
-    wmctrl -m 2>/dev/null | grep -q "^Name: Openbox" || fail "openbox does not manage the screen"
-  fi
+  start_xvfb ${screen_w}x${screen_h} $dpi
+  [[ $wm == openbox ]] && start_openbox
+  return 0
 }
 
 start_app() {
@@ -125,35 +51,6 @@ start_app() {
   app_pid=$!
   wid=$(timeout 30 xdotool search --sync --name "^HueSampler\$" | head -1) || true
   [[ -n $wid ]] || fail "no window named HueSampler appeared"
-}
-
-# Our windows on the screen: the program's own, mapped.
-windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true; }
-geometry() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  echo "$X $Y $WIDTH $HEIGHT"
-}
-# shows WID REF.png: the window's pixels are exactly REF.png.
-shows() {
-  "$IMPORT" -window "$1" "$work/window.png" 2>/dev/null && same "$work/window.png" "$2"
-}
-expect_shows() {
-  poll 30 shows "$1" "$2" || {
-    cp "$work/window.png" "$work/actual-$(basename "$2")" 2>/dev/null || true
-    { xwininfo -id "$1"; xprop -id "$1" WM_STATE; } >"$work/window-state.txt" 2>&1 || true
-    fail "window $1 never showed $3 (see actual-$(basename "$2"))"
-  }
-}
-
-wait_exit() {
-  local pid=$app_pid
-  app_pid=  # its end is what poll waits for here, not a failure
-  poll "$1" bash -c "! kill -0 $pid 2>/dev/null" || { app_pid=$pid; fail "the program did not end within $1 s"; }
-  app_pid=$pid
-  app_status=0
-  wait "$app_pid" || app_status=$?
-  app_pid=
 }
 
 # ---- the cases ----

@@ -24,56 +24,11 @@ scale=$5
 screen_w=1280 screen_h=1024
 dpi=$((96 * scale))
 
-IMPORT=/usr/bin/import
-CONVERT=/usr/bin/convert
-COMPARE=/usr/bin/compare
-for tool in "$IMPORT" "$CONVERT" "$COMPARE"; do
-  [[ -x $tool ]] || { echo "FAIL: $tool is missing (Debian package imagemagick)" >&2; exit 1; }
-done
-for tool in Xvfb xdotool xprop xwininfo; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (Debian packages xvfb, xdotool, x11-utils)" >&2; exit 1; }
-done
-if [[ $wm == openbox ]]; then
-  for tool in openbox wmctrl; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (Debian packages openbox, wmctrl)" >&2; exit 1; }
-  done
-fi
-
-work=$(mktemp -d)
+label="wm $host $case, $wm, scale $scale"
 out="$PWD/x11-output/wm-$host-$case-$wm-$scale"
-pids=()
-wm_pid=
-app_pid=
-status=1
-
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
-  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null || true
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  if [[ $status -ne 0 ]]; then
-    rm -rf "$out" && mkdir -p "$out" && cp -r "$work"/. "$out"/ && echo "artifacts in $out" >&2
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL [wm $host $case, $wm, scale $scale]: $*" | tee "$work/failure.txt" >&2
-  if [[ -s $work/app.err ]]; then echo "--- program's stderr:" >&2; cat "$work/app.err" >&2; fi
-  exit 1
-}
-
-# poll SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; fails after SECONDS.
-poll() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    [[ -z $app_pid ]] || kill -0 "$app_pid" 2>/dev/null || fail "the program ended early"
-    sleep 0.05
-  done
-}
+source "$(dirname "$0")/display_test.sh"
+need "xvfb xdotool x11-utils" Xvfb xdotool xprop xwininfo
+[[ $wm != openbox ]] || need "openbox wmctrl" openbox wmctrl
 
 # ---- the headless desktop: where the windows are and what they show ----
 # One window-list strip taller than the screen, the headless desktop has the screen's work area
@@ -83,33 +38,19 @@ head_h=$((screen_h + strip))
 
 # headless NAME SCRIPT-LINES...: runs them headless, then dumps to NAME.txt and shoots NAME.png.
 headless() {
-  local name=$1 script="$work/script.$RANDOM"
+  local name=$1
   shift
-  printf '%s\n' "$@" "dump $work/$name.txt" "shot $work/$name.png" >"$script"
-  env -u DISPLAY -u WAYLAND_DISPLAY PM_HOST=headless PM_DESKTOP=${screen_w}x${head_h} PM_SCALE=$scale \
-    PM_SCRIPT="$script" "$prog" >"$work/headless.out" 2>"$work/headless.err" ||
-    fail "the headless run ($*) ended with status $?: $(cat "$work/headless.err")"
+  run_headless ${screen_w}x${head_h} $scale "$@" "dump $work/$name.txt" "shot $work/$name.png"
 }
 
-# rect FILE PATTERN: "x0 y0 x1 y1" (desktop coordinates) of the first dump line with PATTERN.
-rect() {
-  local line
-  line=$(grep -m1 -F -- "$2" "$1") || fail "no window with $2 in $(basename "$1")"
-  sed -E 's/.* rect=(-?[0-9]+),(-?[0-9]+),(-?[0-9]+),(-?[0-9]+) .*/\1 \2 \3 \4/' <<<"$line"
-}
 frame_rect() { rect "$work/$1.txt" 'class="WC_FRAME" id=0 text="HueSampler"'; }
 dialog_rect() { grep -v '^ ' "$work/$1.txt" | grep -m1 -F 'class="WC_FRAME" id=0 text=""' |
   sed -E 's/.* rect=(-?[0-9]+),(-?[0-9]+),(-?[0-9]+),(-?[0-9]+) .*/\1 \2 \3 \4/'; }
 button_rect() { rect "$work/$1.txt" "class=\"GradButton\" id=$2 "; }
-centre() { local r=($1); echo "$(((r[0] + r[2]) / 2)) $(((r[1] + r[3]) / 2))"; }
 # Desktop point to screen point (top-left origin), and back.
 xy() { local p=($1); echo "${p[0]} $((head_h - 1 - p[1]))"; }
 # crop NAME RECT OUT: the part of headless shot NAME that a top-level window covers.
-crop() {
-  local r=($2)
-  "$CONVERT" "$work/$1.png" -crop "$((r[2] - r[0]))x$((r[3] - r[1]))+${r[0]}+$((head_h - r[3]))" +repage "$3"
-}
-same() { [[ $("$COMPARE" -metric AE "$1" "$2" null: 2>&1) == 0 ]]; }
+crop() { crop_shot "$work/$1.png" "$2" "$3"; }
 
 # The frame's bottom-right corner dragged so that the frame would be W x H (the frame keeps its
 # top-left corner, as an outside resize does): the script lines for the headless desktop.
@@ -123,25 +64,10 @@ size_lines() {
 # ---- the X server, the window manager and the program ----
 
 start_x() {
-  Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -dpi $dpi -noreset -nolisten tcp 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  poll 20 test -s "$work/display" || fail "Xvfb gave no display number: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$(head -1 "$work/display")"
-  unset WAYLAND_DISPLAY PM_HOST PM_SCRIPT PM_DESKTOP PM_MODE
+  start_xvfb ${screen_w}x${screen_h} $dpi
   export PM_SCALE=$scale
   [[ $wm == openbox ]] && start_openbox
   return 0
-}
-
-start_openbox() {
-  # Openbox names itself on the screen while it is still starting, and a window mapped then may
-  # never be managed; its start-up command runs once it handles every window.
-  rm -f "$work/openbox-ready"
-  openbox --sm-disable --startup "touch $work/openbox-ready" >>"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  poll 30 test -e "$work/openbox-ready" || fail "openbox did not start: $(cat "$work/openbox.log")"
-  wmctrl -m 2>/dev/null | grep -q "^Name: Openbox" || fail "openbox does not manage the screen"
 }
 
 start_app() {
@@ -152,22 +78,7 @@ start_app() {
   expect_shows "$wid" "$work/frame-start.png" "the frame's first pixels"
 }
 
-windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null || true; }
 window_count() { [[ $(windows | wc -l) -eq $1 ]]; }
-geometry() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  echo "$X $Y $WIDTH $HEIGHT"
-}
-# shows WID REF.png: the window's pixels are exactly REF.png.
-shows() { "$IMPORT" -window "$1" "$work/window.png" 2>/dev/null && same "$work/window.png" "$2"; }
-expect_shows() {
-  poll 20 shows "$1" "$2" || {
-    cp "$work/window.png" "$work/actual-$(basename "$2")" 2>/dev/null || true
-    { xwininfo -id "$1"; xprop -id "$1" WM_STATE _NET_WM_STATE; } >"$work/window-state.txt" 2>&1 || true
-    fail "window $1 never showed $3 (see actual-$(basename "$2"); it is $(geometry "$1"))"
-  }
-}
 # click DESKTOP-POINT: button 1 there, on the screen.
 click() { xdotool mousemove $(xy "$1") click 1; }
 

@@ -170,6 +170,33 @@ try {
   check(kept.text === pasted.text && (await page.evaluate(() => Module.pm.alarms)) === alarms + 1,
         `pasting text that is no colour sounds the alarm and keeps "${kept.text}"`);
 
+  // A browser whose clipboard never answers (the read's promise never settles): the paste does
+  // not hold the program, which answers the clicks right after it (the window dump, which the
+  // program answers from its event loop, already shows them), and a second Ctrl+V asks the
+  // browser nothing while that read is unanswered. The paste then ends with no text.
+  await page.evaluate(() => {
+    window.clipboardReads = 0;
+    navigator.clipboard.readText = () => {
+      window.clipboardReads++;
+      return new Promise(() => {});
+    };
+  });
+  const redOf = (w) => Number(/Red: (\d+)/.exec(w.text)?.[1]);
+  await page.keyboard.press('Control+KeyV');
+  await page.mouse.click(cx, cy);
+  await page.keyboard.press('Control+KeyV');
+  await page.mouse.click(cx, cy);
+  const during = find(await dump(), (w) => w.cls === 'GradButton' && w.id === 2, 'status bar');
+  check(redOf(during) === redOf(kept) + 2, `clicks right after Ctrl+V are answered while the browser's clipboard ` +
+                                           `keeps the paste waiting ("${kept.text}" to "${during.text}")`);
+  check((await page.evaluate(() => window.clipboardReads)) === 1,
+        `a Ctrl+V while the browser has not answered the last one asks it nothing ` +
+        `(${await page.evaluate(() => window.clipboardReads)} reads)`);
+  await settle();
+  const unanswered = find(await dump(), (w) => w.cls === 'GradButton' && w.id === 2, 'status bar');
+  check(unanswered.text === during.text, `an unanswered paste ends with no text ("${unanswered.text}")`);
+  await page.evaluate(() => { delete navigator.clipboard.readText; });
+
   // About opens the dialog; its modal loop waits for the browser, and the space bar on its OK
   // button closes it.
   const [ax, ay] = middle(about);

@@ -24,12 +24,15 @@
 //   frame) call it from deep inside the program. With Asyncify the program's stack is unwound
 //   while it waits and rewound when an event arrives (pm_canvas_wait in canvas_host.js), so the
 //   browser runs its event loop in between and the program's code stays as it is natively.
-// - The clipboard is the browser's (navigator.clipboard), which answers only asynchronously and
-//   asks the user's leave the first time a page reads it: clipboard_text() sleeps through
-//   Asyncify as wait() does, for at most a few seconds, and what arrives meanwhile is queued for
-//   the next wait(). Where the browser gives no clipboard (a page not served from a secure
-//   origin) or refuses it, the page keeps the program's own last copy, so copy and paste still
-//   work inside the program.
+// - The clipboard is the browser's (navigator.clipboard), which answers only through a promise
+//   and asks the user's leave the first time a page reads it. clipboard_text() never waits for
+//   it: the read starts and is pending, the program goes on, and the answer comes through the
+//   page's queue, as an event does, to the next wait() or poll(), which tells the window system
+//   (clipboard_arrived); the next clipboard_text() gives it. The browser has a second to answer
+//   (the other hosts' deadline); one that lets it pass gives no text and is not asked again while
+//   that read is unsettled, for at most 30 s. A read while one is pending asks nothing more.
+//   Where the browser gives no clipboard (a page not served from a secure origin) or refuses it,
+//   the page keeps the program's own last copy, so copy and paste still work inside the program.
 // - Requests from the page's own script (the window dump, for tests; a click on a button of the
 //   document's mirror of the accessible tree, a11y/aria/aria_mirror.js) arrive in the same queue
 //   and are answered when the program fetches them, never from inside the program's work.
@@ -43,6 +46,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pm/base/limits.h"
@@ -65,7 +69,8 @@ void pm_canvas_make_cursor(uint32_t key, const uint8_t* rgba, int32_t width, int
 void pm_canvas_use_cursor(uint32_t key);
 void pm_canvas_hide_cursor();
 void pm_canvas_set_icon(const uint8_t* rgba, int32_t width, int32_t height);
-char* pm_canvas_clipboard_get();  // malloc'ed UTF-8, null for none
+int pm_canvas_clipboard_read();     // 1: pending (a kClipboard record ends it), 0: answered at once
+char* pm_canvas_clipboard_take();  // the answer: malloc'ed UTF-8, null for none
 int pm_canvas_clipboard_set(const char* text);
 void pm_canvas_alarm();
 void pm_canvas_answer_dump(const char* text);
@@ -86,8 +91,12 @@ enum EventKind : int32_t {
     kResize = 6,  // x, y: the new size
     kDump = 7,    // the page's script asks for the window dump
     kClick = 8,   // x: a window handle; the page's mirror of the accessible tree asks for "click"
+    kClipboard = 9,  // the pending clipboard read has ended: its answer is for pm_canvas_clipboard_take
 };
 constexpr size_t kRecordFields = 7;
+
+// The answer of the page's last clipboard read.
+std::optional<std::string> take_clipboard();
 
 class CanvasHost final : public Host {
 public:
@@ -113,6 +122,7 @@ public:
     void set_pointer(uint32_t key, const PointerImage* image) override;
     void set_icon(std::span<const PointerImage> sizes) override;
     std::optional<std::string> clipboard_text() override;
+    bool clipboard_pending() const override { return m_clipboard_pending; }
     bool set_clipboard_text(const std::string& text) override { return pm_canvas_clipboard_set(text.c_str()) != 0; }
     void alarm() override { pm_canvas_alarm(); }
 
@@ -133,6 +143,9 @@ private:
     std::unique_ptr<uint32_t[]> m_rgba;
     size_t m_rgba_size = 0;
     std::set<uint32_t> m_cursors;  // the pointer shapes the page has made cursors of
+    bool m_clipboard_pending = false;
+    bool m_clipboard_answered = false;              // m_clipboard_answer is for the next read
+    std::optional<std::string> m_clipboard_answer;
 };
 
 void CanvasHost::put(const Surface& frame, const Rect& r) {
@@ -232,15 +245,33 @@ bool CanvasHost::handle(const int32_t* r, const char* code, const char* key, Hos
     case kClick:
         client.click_accessible(uint32_t(r[1]));
         return true;
+    case kClipboard:
+        if (!m_clipboard_pending) return false;
+        m_clipboard_pending = false;
+        m_clipboard_answer = take_clipboard();
+        m_clipboard_answered = true;
+        client.clipboard_arrived();
+        return true;
     default:
         return false;
     }
 }
 
-std::optional<std::string> CanvasHost::clipboard_text() {
-    std::unique_ptr<char, decltype(&std::free)> text(pm_canvas_clipboard_get(), &std::free);
+std::optional<std::string> take_clipboard() {
+    std::unique_ptr<char, decltype(&std::free)> text(pm_canvas_clipboard_take(), &std::free);
     if (!text) return std::nullopt;
     return std::string(text.get());
+}
+
+std::optional<std::string> CanvasHost::clipboard_text() {
+    if (m_clipboard_answered) {
+        m_clipboard_answered = false;
+        return std::exchange(m_clipboard_answer, std::nullopt);
+    }
+    if (m_clipboard_pending) return std::nullopt;
+    if (pm_canvas_clipboard_read() == 0) return take_clipboard();
+    m_clipboard_pending = true;
+    return std::nullopt;
 }
 
 // Top-down RGBA bytes (little-endian words 0xAABBGGRR) of a bottom-up 0xAARRGGBB image.

@@ -4,14 +4,16 @@
 // canvas at the page's size in device pixels, queues the browser's pointer and key events as small
 // records for the program to fetch, draws the rectangles the program hands it, and shows the
 // window system's pointer shapes as CSS cursors. The program sleeps in pm_canvas_wait (through
-// Asyncify) until a record is queued.
+// Asyncify) until a record is queued; a read of the browser's clipboard never waits there: its
+// answer comes as a record too.
 //
 // The page's script gets Module.pm: frames (presents so far), idle (true while the program waits
 // with nothing queued), firstFrame (performance.now() when the first complete frame was on the
 // screen: the first time the program went idle after drawing), inputTime (the time stamp of the
 // last event queued), idleTime (performance.now() when the program last went idle: what it drew
 // is on the canvas by then), alarms (how many times the program sounded WinAlarm), settled() (a
-// promise for the next moment the program is idle with nothing queued) and dumpWindows() (a
+// promise for the next moment the program is idle with nothing queued and no clipboard read
+// waiting for the browser) and dumpWindows() (a
 // promise for the window tree, one line per window).
 //
 // What the first frame does not need waits until it is on the screen (PMCanvas.later): the
@@ -31,7 +33,12 @@ mergeInto(LibraryManager.library, {
     firstFramePending: false,
     deferred: [],     // work that waits for the first frame to be on the screen, in order
     deferring: true,
-    clipboard: null,
+    clipboard: null,          // the program's own last copy
+    clipboardAnswer: null,    // a read's text, for pm_canvas_clipboard_take
+    clipboardReading: false,  // a read waits for the browser's answer
+    clipboardSilentUntil: 0,  // see pm_canvas_clipboard_read
+    clipboardAnswerTime: 1000,
+    clipboardSilentFor: 30000,
     audio: null,
     api: null,
 
@@ -180,6 +187,8 @@ mergeInto(LibraryManager.library, {
           setTimeout(PMCanvas.runDeferred, 0);
         });
       }
+      // A clipboard read still waiting for the browser is work to come.
+      if (PMCanvas.clipboardReading) return;
       var waiters = PMCanvas.settledWaiters;
       PMCanvas.settledWaiters = [];
       waiters.forEach(function(resolve) { resolve(); });
@@ -200,7 +209,7 @@ mergeInto(LibraryManager.library, {
       alarms: 0,
       ended: false,
       settled: function() {
-        if (api.idle && PMCanvas.queue.length === 0) return Promise.resolve();
+        if (api.idle && PMCanvas.queue.length === 0 && !PMCanvas.clipboardReading) return Promise.resolve();
         return new Promise(function(resolve) { PMCanvas.settledWaiters.push(resolve); });
       },
       dumpWindows: function() {
@@ -336,32 +345,66 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  pm_canvas_clipboard_get__deps: ['$PMCanvas', 'malloc'],
-  pm_canvas_clipboard_get: function() {
-    return Asyncify.handleSleep(function(wakeUp) {
-      var done = false;
-      var answer = function(s) {
-        if (done) return;
-        done = true;
-        if (s === null || s === undefined) {
-          wakeUp(0);
-          return;
-        }
-        var size = lengthBytesUTF8(s) + 1;
-        var p = _malloc(size);
-        if (p) stringToUTF8(s, p, size);
-        wakeUp(p);
-      };
-      var own = function() { answer(PMCanvas.clipboard); };
-      if (!navigator.clipboard || !navigator.clipboard.readText) {
-        own();
-        return;
-      }
-      // The first read may wait on the user's answer to the browser's question; the program
-      // waits a bounded time for it.
-      var timer = setTimeout(own, 5000);
-      navigator.clipboard.readText().then(answer, own).finally(function() { clearTimeout(timer); });
+  // A read of the browser's clipboard, which answers only through a promise (and asks the
+  // user's leave the first time a page reads it). 0: the answer is in at once (where the browser
+  // gives no clipboard, the page's own last copy; nothing while the browser is left alone), for
+  // pm_canvas_clipboard_take. 1: the read has started and is pending; its end (the text, the page's
+  // own copy where the browser refuses, or nothing when clipboardAnswerTime passes first) comes as
+  // a record of kind 9, and the answer is then for pm_canvas_clipboard_take. A browser whose read
+  // let that time pass is not asked again while that read is unsettled, for at most
+  // clipboardSilentFor: each paste meanwhile finds nothing at once.
+  pm_canvas_clipboard_read__deps: ['$PMCanvas'],
+  pm_canvas_clipboard_read: function() {
+    var now = performance.now();
+    if (!navigator.clipboard || !navigator.clipboard.readText) {
+      PMCanvas.clipboardAnswer = PMCanvas.clipboard;
+      return 0;
+    }
+    if (now < PMCanvas.clipboardSilentUntil) {
+      PMCanvas.clipboardAnswer = null;
+      return 0;
+    }
+    PMCanvas.clipboardReading = true;
+    var done = false;
+    var timer = null;
+    var finish = function(s) {
+      if (done) return;
+      done = true;
+      clearTimeout(timer);
+      PMCanvas.clipboardReading = false;
+      PMCanvas.clipboardAnswer = typeof s === 'string' ? s : null;
+      PMCanvas.push([9, 0, 0, 0, 0, 0, Math.floor(performance.now()) | 0]);
+    };
+    timer = setTimeout(function() {
+      PMCanvas.clipboardSilentUntil = performance.now() + PMCanvas.clipboardSilentFor;
+      finish(null);
+    }, PMCanvas.clipboardAnswerTime);
+    var settled = function() { PMCanvas.clipboardSilentUntil = 0; };
+    var read;
+    try {
+      read = Promise.resolve(navigator.clipboard.readText());
+    } catch (e) {
+      read = Promise.reject(e);
+    }
+    read.then(function(s) {
+      settled();
+      finish(s);
+    }, function() {
+      settled();
+      finish(PMCanvas.clipboard);
     });
+    return 1;
+  },
+
+  pm_canvas_clipboard_take__deps: ['$PMCanvas', 'malloc'],
+  pm_canvas_clipboard_take: function() {
+    var s = PMCanvas.clipboardAnswer;
+    PMCanvas.clipboardAnswer = null;
+    if (s === null || s === undefined) return 0;
+    var size = lengthBytesUTF8(s) + 1;
+    var p = _malloc(size);
+    if (p) stringToUTF8(s, p, size);
+    return p;
   },
 
   // WinAlarm: a short tone, where the page may play one (after the user's first key or click).

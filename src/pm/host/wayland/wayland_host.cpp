@@ -49,8 +49,8 @@
 // - Clipboard: wl_clipboard.cpp, with the serial of the user's last key or button.
 // - Closing the window is a close request to every top-level window. A lost connection or a
 //   protocol error ends the process with one line on stderr and status 1.
-// - wait() blocks in poll on the connection (and the repeat's deadline): an idle program uses no
-//   CPU. Events are read into a queue of their own and handed to the window system from there,
+// - wait() blocks in poll on the connection (and the repeat's deadline, and the clipboard's pipes
+//   and their deadlines): an idle program uses no CPU. Events are read into a queue of their own and handed to the window system from there,
 //   so events that arrive while the host waits elsewhere (a buffer's release, the clipboard)
 //   keep their order. PM_EXIT_AFTER_FIRST_FRAME=1 posts a quit once the compositor has shown
 //   the first frame (its frame callback).
@@ -235,6 +235,7 @@ public:
         return m_windows_mode && m_windows.begin_drag(id, edges, pos);
     }
     std::optional<std::string> clipboard_text() override;
+    bool clipboard_pending() const override { return m_clipboard && m_clipboard->pending(); }
     bool set_clipboard_text(const std::string& text) override;
 
 private:
@@ -268,6 +269,8 @@ private:
     // Reads what the compositor sent, without blocking past timeout_ms (-1: until something
     // comes); ends the process when the connection is lost.
     void read_events(int timeout_ms);
+    // A pending clipboard read ended (with text or without): the client is told; true then.
+    bool clipboard_arrival(HostClient& client);
     void dispatch_pending();
     [[noreturn]] void lost();
     // Hands the queued events to the client; true when there were any.
@@ -371,6 +374,7 @@ private:
     uint32_t m_input_serial = 0;    // of the last key or button, for the clipboard
 
     std::unique_ptr<wl::Clipboard> m_clipboard;
+    std::vector<pollfd> m_pollfds;  // read_events', kept for its capacity
 };
 
 // ---- connection and globals ----
@@ -984,9 +988,19 @@ void WaylandHost::read_events(int timeout_ms) {
         wl_display_cancel_read(m_display);
         lost();
     }
-    pollfd fds[2] = {{wl_display_get_fd(m_display), POLLIN, 0}, {m_wake_fd, POLLIN, 0}};
-    const int r = ::poll(fds, m_wake_fd >= 0 ? 2 : 1, timeout_ms);
+    // The connection, the wake, and the clipboard's pipes (a read under way, readers being
+    // served), whose deadlines bound the wait.
+    m_pollfds.assign({{wl_display_get_fd(m_display), POLLIN, 0}, {m_wake_fd, POLLIN, 0}});
+    if (m_clipboard) {
+        m_clipboard->watch(m_pollfds);
+        const int clip = m_clipboard->timeout_ms();
+        if (clip >= 0 && (timeout_ms < 0 || clip < timeout_ms)) timeout_ms = clip;
+    }
+    const int r = ::poll(m_pollfds.data(), m_pollfds.size(), timeout_ms);
+    pollfd* fds = m_pollfds.data();
     const pollfd& p = fds[0];
+    if (r > 0 && m_clipboard) m_clipboard->handle(fds + 2, m_pollfds.size() - 2);
+    if (m_clipboard) m_clipboard->expire();
     if (r > 0 && m_wake_fd >= 0 && (fds[1].revents & POLLIN)) {
         uint64_t n;
         if (::read(m_wake_fd, &n, sizeof n) < 0) { /* already drained */ }
@@ -1023,6 +1037,7 @@ void WaylandHost::wait(HostClient& client) {
         dispatch_pending();
         if (m_repeat_key && int32_t(monotonic_ms() - m_repeat_next) >= 0) repeat_due();
         if (hand_over(client)) return;
+        if (clipboard_arrival(client)) return;
         // What was handled gave the program nothing to draw.
         settle_acks();
         if (m_shown) compile_keymap();
@@ -1038,6 +1053,13 @@ void WaylandHost::poll(HostClient& client) {
     read_events(0);
     if (m_repeat_key && int32_t(monotonic_ms() - m_repeat_next) >= 0) repeat_due();
     hand_over(client);
+    clipboard_arrival(client);
+}
+
+bool WaylandHost::clipboard_arrival(HostClient& client) {
+    if (!m_clipboard || !m_clipboard->take_arrival()) return false;
+    client.clipboard_arrived();
+    return true;
 }
 
 // ---- pointer ----

@@ -3,24 +3,31 @@
 // Implementation notes:
 // - Text goes both ways as text/plain;charset=utf-8, also offered and accepted as UTF8_STRING
 //   (what X programs through Xwayland ask for) and text/plain.
-// - Reading: the offer is asked to write into a pipe of ours; we read it with a deadline of one
-//   second and at most CLIP_MAXTEXT bytes, so a writer that stalls or never stops cannot hold
-//   the program. Our own selection is answered from memory: asking ourselves through the
-//   compositor would wait for an answer only we could give.
-// - Serving: each request is written in full to the fd the compositor hands us, within the same
-//   deadline, and closed; a reader that went away (EPIPE) is its own business. SIGPIPE is not raised for it (MSG_NOSIGNAL
-//   is for sockets, so the write goes through a signal mask).
+// - Reading never waits for the program that offers the text, which may never write it: the
+//   offer is asked to write into a pipe of ours, whose read end the host's wait() watches with
+//   its connection. What comes is gathered as it comes, at most CLIP_MAXTEXT bytes; the end of
+//   the pipe ends the read. The writer has kAnswerTime for all of it (the host's wait() sleeps
+//   no longer than that while a read is pending); one that lets it pass gives no text, and that
+//   selection is not asked again for kSilentFor, so each paste meanwhile finds no text at once.
+//   Wayland names no owner: "the same selection" is the one the compositor announced, until it
+//   announces another (a copy anywhere, or the selection given again as our keyboard focus
+//   comes back, as weston does). Our own selection is answered from memory: asking ourselves
+//   through the compositor would wait for an answer only we could give.
+// - Serving: each request's fd (the compositor's pipe to the reader) is written without
+//   blocking; what the reader does not take at once is written as it makes room, among the
+//   host's other events, until kServeTime has passed, when that reader is dropped (its fd
+//   closed). A reader that went away (EPIPE) is its own business; SIGPIPE is not raised for it
+//   (MSG_NOSIGNAL is for sockets, so each write goes through a signal mask).
 #include "pm/host/wayland/wl_clipboard.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <wayland-client.h>
 
@@ -31,44 +38,34 @@ namespace pm::wl {
 namespace {
 
 constexpr const char* k_types[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain"};
-constexpr int k_read_deadline_ms = 1000;
 
-uint64_t now_ms() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
-}
-
-// Writes all of text to fd without raising SIGPIPE for a reader that went.
-void write_all(int fd, const std::string& text) {
+// Writes what fd takes now of data, without blocking and without raising SIGPIPE for a reader
+// that went; as write(2), errno set on -1.
+ssize_t write_now(int fd, const char* data, size_t size) {
     sigset_t block, old;
     sigemptyset(&block);
     sigaddset(&block, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &block, &old);
-    // The fd is the compositor's pipe to the reader, who has as long as we give a reading to
-    // take it all.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    size_t done = 0;
-    const uint64_t deadline = now_ms() + k_read_deadline_ms;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n > 0) {
-            done += size_t(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) break;
-        const uint64_t t = now_ms();
-        if (t >= deadline) break;
-        pollfd p{fd, POLLOUT, 0};
-        if (poll(&p, 1, int(deadline - t)) <= 0) break;
-    }
+    ssize_t n;
+    do {
+        n = write(fd, data, size);
+    } while (n < 0 && errno == EINTR);
+    const int saved = errno;
     // A SIGPIPE raised meanwhile is taken here, so that it does not arrive once unblocked.
     timespec zero{};
     siginfo_t info;
     while (sigtimedwait(&block, &info, &zero) > 0) {
     }
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = saved;
+    return n;
+}
+
+int ms_until(Clipboard::Clock::time_point t, Clipboard::Clock::time_point now) {
+    if (t <= now) return 0;
+    // Rounded up, so that a wait that ends finds the time passed.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(t - now).count();
+    return int(std::min<int64_t>(left, 60000));
 }
 
 }  // namespace
@@ -92,6 +89,8 @@ Clipboard::Clipboard(wl_display* display, wl_data_device_manager* manager, wl_se
 }
 
 Clipboard::~Clipboard() {
+    if (m_read_fd >= 0) close(m_read_fd);
+    for (Serving& r : m_serving) close(r.fd);
     for (Offer& o : m_offers) wl_data_offer_destroy(o.offer);
     if (m_source) wl_data_source_destroy(m_source);
     if (m_device) wl_data_device_release(m_device);
@@ -136,11 +135,28 @@ void Clipboard::on_selection(void* data, wl_data_device*, wl_data_offer* offer) 
         return true;
     });
     self->m_selection = offer;
+    ++self->m_selection_count;
 }
 
 void Clipboard::on_send(void* data, wl_data_source*, const char*, int32_t fd) {
-    write_all(fd, static_cast<Clipboard*>(data)->m_text);
-    close(fd);
+    auto* self = static_cast<Clipboard*>(data);
+    if (self->m_serving.size() >= kMaxServing) {
+        close(fd);
+        return;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    Serving s{fd, self->m_text, 0, Clock::now() + kServeTime};
+    if (serve_some(s)) close(fd);
+    else self->m_serving.push_back(std::move(s));
+}
+
+bool Clipboard::serve_some(Serving& s) {
+    while (s.done < s.text->size()) {
+        const ssize_t n = write_now(s.fd, s.text->data() + s.done, s.text->size() - s.done);
+        if (n > 0) s.done += size_t(n);
+        else return !(n < 0 && errno == EAGAIN);
+    }
+    return true;
 }
 
 void Clipboard::on_cancelled(void* data, wl_data_source* source) {
@@ -151,9 +167,16 @@ void Clipboard::on_cancelled(void* data, wl_data_source* source) {
 
 std::optional<std::string> Clipboard::text() {
     // Our own selection is announced to us as an offer too; what we hold is answered here.
-    if (m_source) return m_text.empty() ? std::nullopt : std::optional<std::string>(m_text);
+    if (m_source) return m_text->empty() ? std::nullopt : std::optional<std::string>(*m_text);
+    if (m_answered) {
+        m_answered = false;
+        return std::exchange(m_answer, std::nullopt);
+    }
+    if (pending()) return std::nullopt;
     const Offer* o = m_selection ? find(m_selection) : nullptr;
     if (!o) return std::nullopt;
+    const Clock::time_point now = Clock::now();
+    if (m_selection_count == m_silent_selection && now < m_silent_until) return std::nullopt;
     const char* type = nullptr;
     for (const char* want : k_types)
         if (std::find(o->types.begin(), o->types.end(), want) != o->types.end()) {
@@ -166,29 +189,93 @@ std::optional<std::string> Clipboard::text() {
     wl_data_offer_receive(o->offer, type, fds[1]);
     close(fds[1]);
     wl_display_flush(m_display);
-    std::string out;
+    m_read_fd = fds[0];
+    m_incoming.clear();
+    m_asked_selection = m_selection_count;
+    m_deadline = now + kAnswerTime;
+    return std::nullopt;
+}
+
+void Clipboard::finish(std::optional<std::string> text) {
+    close(m_read_fd);
+    m_read_fd = -1;
+    m_incoming.clear();
+    m_incoming.shrink_to_fit();
+    m_answer = std::move(text);
+    m_answered = true;
+    m_arrived = true;
+}
+
+void Clipboard::read_some() {
     char buf[65536];
-    const uint64_t deadline = now_ms() + k_read_deadline_ms;
-    bool ended = false;
-    while (!ended) {
-        const uint64_t t = now_ms();
-        if (t >= deadline) break;
-        pollfd p{fds[0], POLLIN, 0};
-        const int r = poll(&p, 1, int(deadline - t));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) {
-            ended = n == 0;
+    for (;;) {
+        const ssize_t n = read(m_read_fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return;
+        if (n < 0) return finish(std::nullopt);
+        if (n == 0) {
+            // The writer is done: all of it came.
+            if (m_incoming.empty()) return finish(std::nullopt);
+            return finish(std::move(m_incoming));
+        }
+        // More than the window system's clipboard takes: no text, and no more reading of it.
+        if (m_incoming.size() + size_t(n) > CLIP_MAXTEXT) return finish(std::nullopt);
+        m_incoming.append(buf, size_t(n));
+    }
+}
+
+void Clipboard::watch(std::vector<pollfd>& fds) const {
+    if (m_read_fd >= 0) fds.push_back({m_read_fd, POLLIN, 0});
+    for (const Serving& s : m_serving) fds.push_back({s.fd, POLLOUT, 0});
+}
+
+void Clipboard::handle(const pollfd* fds, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const pollfd& p = fds[i];
+        if (!p.revents) continue;
+        if (p.fd == m_read_fd) {
+            read_some();
+            continue;
+        }
+        for (size_t k = 0; k < m_serving.size(); ++k) {
+            if (m_serving[k].fd != p.fd) continue;
+            if (serve_some(m_serving[k])) {
+                close(m_serving[k].fd);
+                m_serving.erase(m_serving.begin() + ptrdiff_t(k));
+            }
             break;
         }
-        if (out.size() + size_t(n) > CLIP_MAXTEXT) break;
-        out.append(buf, size_t(n));
     }
-    close(fds[0]);
-    if (!ended || out.empty()) return std::nullopt;
-    return out;
+}
+
+void Clipboard::expire() {
+    const Clock::time_point now = Clock::now();
+    if (pending() && now >= m_deadline) {
+        // Whatever came may still be in the pipe: it is taken if the writer ended meanwhile.
+        read_some();
+        if (pending()) {
+            m_silent_selection = m_asked_selection;
+            m_silent_until = now + kSilentFor;
+            finish(std::nullopt);
+        }
+    }
+    std::erase_if(m_serving, [&](const Serving& s) {
+        if (now < s.deadline) return false;
+        close(s.fd);
+        return true;
+    });
+}
+
+int Clipboard::timeout_ms() const {
+    const Clock::time_point now = Clock::now();
+    int best = -1;
+    auto take = [&](Clock::time_point t) {
+        const int ms = ms_until(t, now);
+        if (best < 0 || ms < best) best = ms;
+    };
+    if (pending()) take(m_deadline);
+    for (const Serving& s : m_serving) take(s.deadline);
+    return best;
 }
 
 bool Clipboard::set_text(const std::string& text, uint32_t serial) {
@@ -207,7 +294,7 @@ bool Clipboard::set_text(const std::string& text, uint32_t serial) {
     wl_data_source_add_listener(source, &listener, this);
     if (m_source) wl_data_source_destroy(m_source);
     m_source = source;
-    m_text = text;
+    m_text = std::make_shared<const std::string>(text);
     wl_data_device_set_selection(m_device, source, serial);
     wl_display_flush(m_display);
     return true;

@@ -2,8 +2,11 @@
 // whoever offers it and served to others while we hold it.
 #pragma once
 
+#include <poll.h>
+
+#include <chrono>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,18 +27,53 @@ public:
     Clipboard(const Clipboard&) = delete;
     Clipboard& operator=(const Clipboard&) = delete;
 
-    // The selection's text: ours while we hold it, else read from its owner as UTF-8 text,
-    // waiting a bounded time for it. nullopt when there is none, none of a text type, no answer
-    // in time, or more than the window system's clipboard takes.
+    using Clock = std::chrono::steady_clock;
+    // How long an offer has to write its text, how long a selection that did not is left
+    // unasked, and how long a reader of ours has to take what we serve.
+    static constexpr std::chrono::milliseconds kAnswerTime{1000};
+    static constexpr std::chrono::seconds kSilentFor{30};
+    static constexpr std::chrono::milliseconds kServeTime{1000};
+    // Readers served at once; a request beyond them is closed unanswered.
+    static constexpr size_t kMaxServing = 32;
+
+    // The selection's text, never waiting for its owner: ours while we hold it, or the answer
+    // that came since the last call. Otherwise the offer is asked to write it into a pipe of
+    // ours and the read is pending() until the pipe ends or kAnswerTime passes; a call while
+    // one is pending asks nothing more. nullopt when there is no selection, none of a text
+    // type, more text than CLIP_MAXTEXT, or the selection is one that let kAnswerTime pass
+    // within the last kSilentFor.
     std::optional<std::string> text();
+    bool pending() const { return m_read_fd >= 0; }
+    // True once after a pending read ended (with text or without): the next text() has it.
+    bool take_arrival() {
+        const bool a = m_arrived;
+        m_arrived = false;
+        return a;
+    }
     // Takes the selection with this text; serial is that of the user's last input event, which
     // the compositor checks. False when no data device is to be had.
     bool set_text(const std::string& text, uint32_t serial);
+
+    // The pipes the host's wait watches with its connection: the pending read's, and each
+    // reader's that has not taken all we serve yet. handle() is given back the same entries,
+    // as poll left them; then expire() ends what is past its time.
+    void watch(std::vector<pollfd>& fds) const;
+    void handle(const pollfd* fds, size_t count);
+    void expire();
+    // Milliseconds until the next of those deadlines (rounded up); -1 when there is none.
+    int timeout_ms() const;
 
 private:
     struct Offer {
         wl_data_offer* offer = nullptr;
         std::vector<std::string> types;
+    };
+    // A reader being served: the text (shared, it may be a megabyte), how far it has come.
+    struct Serving {
+        int fd = -1;
+        std::shared_ptr<const std::string> text;
+        size_t done = 0;
+        Clock::time_point deadline{};
     };
     static void on_data_offer(void* data, wl_data_device* device, wl_data_offer* offer);
     static void on_selection(void* data, wl_data_device* device, wl_data_offer* offer);
@@ -43,14 +81,34 @@ private:
     static void on_cancelled(void* data, wl_data_source* source);
     Offer* find(wl_data_offer* offer);
     void drop(wl_data_offer* offer);
+    void read_some();
+    void finish(std::optional<std::string> text);
+    // Writes what the reader takes now; true when it is done with (all written, or gone).
+    static bool serve_some(Serving& s);
 
     wl_display* m_display;
     wl_data_device* m_device = nullptr;
     wl_data_device_manager* m_manager;
     std::vector<Offer> m_offers;           // offers announced and not yet dropped
     wl_data_offer* m_selection = nullptr;  // the selection's, null for none or ours
-    wl_data_source* m_source = nullptr;    // ours, while we hold the selection
-    std::string m_text;                    // what we serve
+    // Counts the selections announced: a selection is the same one while this stays (an offer's
+    // address may come again for another).
+    uint64_t m_selection_count = 0;
+    wl_data_source* m_source = nullptr;  // ours, while we hold the selection
+    std::shared_ptr<const std::string> m_text = std::make_shared<const std::string>();  // what we serve
+    std::vector<Serving> m_serving;
+
+    // The read under way: its pipe, what came so far, of which selection, until when.
+    int m_read_fd = -1;
+    std::string m_incoming;
+    uint64_t m_asked_selection = 0;
+    Clock::time_point m_deadline{};
+    bool m_arrived = false;
+    bool m_answered = false;              // m_answer is for the next text()
+    std::optional<std::string> m_answer;  // the last read's text, for the next text()
+    // The selection that let a read's time pass, and until when it is left alone.
+    uint64_t m_silent_selection = 0;
+    Clock::time_point m_silent_until{};
 };
 
 }  // namespace pm::wl
