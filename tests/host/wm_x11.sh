@@ -3,12 +3,13 @@
 # Xvfb with no window manager or under Debian's openbox: sizes from outside, a maximise by the
 # window manager, the keyboard after menus and dialogs close, minimise and the way back, a
 # pressed button dragged off and back with a jumping pointer, the About dialog's place, a drag
-# of the title bar handed to the window manager, and the window manager killed in the middle of
-# a drag.
+# of the title bar handed to the window manager, the window manager killed in the middle of
+# a drag, and a size another client only claims.
 #
-#   wm_x11.sh PROGRAM CASE none|openbox HOST SCALE
+#   wm_x11.sh PROGRAM CASE none|openbox HOST SCALE [PEER]
 #
-# HOST is the display host (PM_HOST: x11 or sdl), SCALE the device scale (1 or 2).
+# HOST is the display host (PM_HOST: x11 or sdl), SCALE the device scale (1 or 2), PEER the
+# x11_peer helper (for the cases where another client speaks).
 #
 # The same input given to the headless desktop, at the screen's size and scale, says what each
 # native window must show: its pixels are compared whole with the headless frame's. Every wait
@@ -21,6 +22,7 @@ case=$2
 wm=$3
 host=$4
 scale=$5
+peer=${6:-}
 screen_w=1280 screen_h=1024
 dpi=$((96 * scale))
 
@@ -355,8 +357,12 @@ desktop)
 
 wm-killed)
   # The window manager killed in the middle of a drag of the title bar it took over: the window
-  # stays where the drag left it, and from then on clicks land on what is drawn there.
+  # stays where the drag left it, and from then on clicks land on what is drawn there. With no
+  # window manager left to take it, a drag of the title bar is the window system's own: the
+  # window follows the pointer, and clicks land where it went.
   [[ $wm == openbox ]] || fail "killing the window manager needs one"
+  headless start-red-red "click $red_up" "click $red_up"
+  crop start-red-red "$(frame_rect start-red-red)" "$work/frame-start-red-red.png"
   start_title_drag 25 21
   kill -KILL "$wm_pid"
   wait "$wm_pid" 2>/dev/null || true
@@ -369,6 +375,34 @@ wm-killed)
   r=($red_up)
   xdotool mousemove $((h[0] + r[0] - f[0])) $((h[1] + f[3] - 1 - r[1])) click 1
   expect_shows "$wid" "$work/frame-start-red.png" "the red step of a click on red > where it is drawn"
+  xdotool mousemove $((h[0] + h[2] / 2)) $((h[1] + 6 * scale)) mousedown 1
+  for _ in 1 2 3 4; do xdotool mousemove_relative -- 20 15; sleep 0.05; done
+  xdotool mouseup 1
+  dragged() { local k=($(geometry "$wid")); ((k[0] == h[0] + 80 && k[1] == h[1] + 60)); }
+  poll 10 dragged || fail "dragged by its title bar by 80,60 from ${h[0]},${h[1]}, the window is at $(geometry "$wid")"
+  xdotool mousemove $((h[0] + 80 + r[0] - f[0])) $((h[1] + 60 + f[3] - 1 - r[1])) click 1
+  expect_shows "$wid" "$work/frame-start-red-red.png" "a second red step of a click on red > where it was dragged"
+  ;;
+
+claimed-size)
+  # A ConfigureNotify that another client sends (SendEvent) saying the window is 65535x65535,
+  # then 1x1, at its real place: the window and the frame keep their size and layout, and each
+  # click lands on what is drawn.
+  [[ -x $peer ]] || fail "another client's claim needs x11_peer"
+  headless start-red "click $red_up"
+  headless start-red-red "click $red_up" "click $red_up"
+  for name in start-red start-red-red; do crop $name "$(frame_rect start)" "$work/frame-$name.png"; done
+  start_x
+  start_app
+  before=$(geometry "$wid")
+  shots=(frame-start-red frame-start-red-red)
+  for size in "65535 65535" "1 1"; do
+    "$peer" claim "$wid" $size || fail "x11_peer could not send the claim"
+    click "$red_up"
+    expect_shows "$wid" "$work/${shots[0]}.png" "the frame as it was, stepped by a click on red >, after a claim of ${size/ /x}"
+    [[ $(geometry "$wid") == "$before" ]] || fail "a claim of ${size/ /x} changed the window from $before to $(geometry "$wid")"
+    shots=("${shots[@]:1}")
+  done
   ;;
 
 title-drag)

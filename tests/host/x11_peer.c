@@ -12,6 +12,9 @@
  *       reads the owner's TARGETS and text, takes CLIPBOARD itself, answers, and serves the text
  *       (UTF8_STRING, STRING, TARGETS) until killed. silent: it answers nothing (READY.asked is
  *       created when a request comes).
+ *   x11_peer claim WINDOW WIDTH HEIGHT
+ *       Sends the window a ConfigureNotify (SendEvent) that says it is WIDTH x HEIGHT, at the
+ *       place on the screen where it really is: a size only claimed.
  *
  * A test's helper, never part of the product. */
 #include <poll.h>
@@ -110,6 +113,25 @@ static int sync_resize(xcb_window_t w, int64_t value, int width, int height, con
         poll(NULL, 0, 5);
     }
     write_ppm(w, width, height, shot);
+    return 0;
+}
+
+static int claim(xcb_window_t w, int width, int height) {
+    xcb_translate_coordinates_reply_t* t =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, screen->root, 0, 0), NULL);
+    if (!t) die("no such window");
+    xcb_configure_notify_event_t e;
+    memset(&e, 0, sizeof e);
+    e.response_type = XCB_CONFIGURE_NOTIFY;
+    e.event = e.window = w;
+    e.x = t->dst_x;
+    e.y = t->dst_y;
+    e.width = (uint16_t)width;
+    e.height = (uint16_t)height;
+    free(t);
+    xcb_send_event(c, 0, w, XCB_EVENT_MASK_STRUCTURE_NOTIFY, (const char*)&e);
+    /* A round trip: the event has gone once the answer is in. */
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), NULL));
     return 0;
 }
 
@@ -254,8 +276,11 @@ int main(int argc, char** argv) {
     if (!strcmp(argv[1], "sync") && argc == 7)
         return sync_resize((xcb_window_t)strtoul(argv[2], NULL, 0), strtoll(argv[3], NULL, 0), atoi(argv[4]),
                            atoi(argv[5]), argv[6]);
+    if (!strcmp(argv[1], "claim") && argc == 5)
+        return claim((xcb_window_t)strtoul(argv[2], NULL, 0), atoi(argv[3]), atoi(argv[4]));
     if (!strcmp(argv[1], "manager") && argc == 4 && (!strcmp(argv[2], "keep") || !strcmp(argv[2], "silent")))
         manager(!strcmp(argv[2], "keep"), argv[3]);
-    die("usage: x11_peer counter WINDOW | sync WINDOW VALUE WIDTH HEIGHT SHOT.ppm | manager keep|silent READY");
+    die("usage: x11_peer counter WINDOW | sync WINDOW VALUE WIDTH HEIGHT SHOT.ppm | manager keep|silent READY | "
+        "claim WINDOW WIDTH HEIGHT");
     return 1;
 }

@@ -2,6 +2,7 @@
 // sequences of scenes and window-manager reports in, primitive calls and client calls out.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,13 @@ public:
     uint32_t now() override { return clock; }
     bool window_manager_running() override { return wm; }
     void focus_window(NativeWindow& w) override { m_log.add("focus " + std::to_string(w.id)); }
+    std::optional<Rect> real_rect(NativeWindow& w) override {
+        const auto it = real.find(w.id);
+        if (it == real.end()) return std::nullopt;
+        return it->second;
+    }
     bool wm = true;
+    std::map<uint32_t, Rect> real;  // where the display says a window is, by id
 
 private:
     Log& m_log;
@@ -120,7 +127,7 @@ struct Win {
 // One step: a scene to present, or a report of the window manager's.
 struct Step {
     enum Kind { Present, Announce, Configured, Minimized, Maximized, FocusIn, FocusOut, Exposed, Destroyed, Close, Drag,
-                Released, Settle, Tick, Pressed, Wm, Freed } kind;
+                Released, Settle, Tick, Pressed, Wm, Freed, Real, WmGone } kind;
     std::vector<Win> scene = {};
     uint32_t id = 0;
     Rect rect = {};
@@ -284,6 +291,25 @@ const Case k_cases[] = {
       report(Step::Configured, 2, {}, {30, 40, 40, 50}),
       report(Step::Freed, 2, {"sized 2 30,40,60,70"}, {30, 40, 60, 70}),
       report(Step::Freed, 2, {}, {30, 40, 60, 70})}},
+    {"a drag goes to no window manager once none runs, whatever one left behind",
+     true,
+     {present({{2}}, {"create 2 0,0,10,10 ''", "show 2", "upload 2 0,0,10,10", "raise 2"}),
+      report(Step::Wm, 0, {}, {}, false),
+      report(Step::Drag, 2, {}),
+      report(Step::Settle, 0, {})}},
+    {"the window manager gone: each window is where the display says, and the front one takes the keyboard",
+     true,
+     {present({{2}, {3, SurfaceKind::Frame, {20, 0, 30, 10}}, {4, SurfaceKind::Frame, {40, 0, 50, 10}}},
+              {"create 2 0,0,10,10 ''", "show 2", "upload 2 0,0,10,10", "create 3 20,0,30,10 ''", "show 3",
+               "upload 3 0,0,10,10", "create 4 40,0,50,10 ''", "show 4", "upload 4 0,0,10,10", "raise 4"}),
+      present({{2, SurfaceKind::Frame, {5, 0, 15, 10}}, {3, SurfaceKind::Frame, {20, 0, 30, 10}},
+               {4, SurfaceKind::Frame, {40, 0, 50, 10}}},
+              {"place 2 5,0,15,10 moved"}),
+      report(Step::Real, 2, {}, {100, 40, 110, 50}),
+      report(Step::Real, 4, {}, {40, 0, 60, 20}),
+      report(Step::Wm, 0, {}, {}, false),
+      report(Step::WmGone, 0, {"moved 2 100,40", "sized 4 40,0,60,20", "focus 4"}),
+      report(Step::Configured, 2, {}, {100, 40, 110, 50})}},
     {"focus: in is activation; out to none of ours is another program's",
      true,
      {present({{2}, {3}}, {"create 2 0,0,10,10 ''", "show 2", "upload 2 0,0,10,10", "create 3 0,0,10,10 ''", "show 3",
@@ -366,6 +392,8 @@ TEST(NativeWindows, ScenesAndReportsBecomeTheRightCalls) {
             case Step::Pressed: windows.pressed(*w); break;
             case Step::Wm: host.wm = step.flag; break;
             case Step::Freed: windows.released_by_window_manager(*w, step.rect, client); break;
+            case Step::Real: host.real[step.id] = step.rect; break;
+            case Step::WmGone: windows.window_manager_gone(client); break;
             }
             EXPECT_EQ(log.calls, step.expect);
         }

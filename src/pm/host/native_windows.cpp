@@ -268,6 +268,25 @@ bool NativeWindows::released_by_window_manager(NativeWindow& w, const Rect& rect
     return true;
 }
 
+bool NativeWindows::window_manager_gone(HostClient& client) {
+    bool gave = false;
+    for (auto& w : m_windows) {
+        w->wm_maximized = false;
+        if (const std::optional<Rect> r = m_host.real_rect(*w)) {
+            gave |= released_by_window_manager(*w, *r, client);
+        } else {
+            w->framed = false;
+            w->wm_drag = false;
+        }
+    }
+    NativeWindow* top = m_top ? find(m_top) : nullptr;
+    if (top && top->mapped && !top->minimized) {
+        if (top->viewable) m_host.focus_window(*top);
+        else m_focus_due = top->id;
+    }
+    return gave;
+}
+
 bool NativeWindows::minimized(NativeWindow& w, bool minimized, HostClient& client) {
     if (minimized == w.minimized) return false;
     w.minimized = minimized;
@@ -319,7 +338,7 @@ void NativeWindows::buttons_released() {
 bool NativeWindows::begin_drag(uint32_t id, uint8_t edges, Point pos) {
     NativeWindow* w = find(id);
     if (!w || w->kind == SurfaceKind::Menu || !w->mapped || !w->viewable) return false;
-    if (!m_host.hand_drag(*w, edges, pos)) return false;
+    if (!m_host.window_manager_running() || !m_host.hand_drag(*w, edges, pos)) return false;
     w->wm_drag = true;
     m_drag_release = id;
     return true;

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <span>
 #include <string>
@@ -114,7 +115,7 @@ public:
     // Brings the window to the front and gives it the keyboard (the window system activated it).
     virtual void raise_window(NativeWindow& w) = 0;
     // Hands a pointer drag to the window manager (see Host::begin_window_drag); false where it
-    // offers none.
+    // offers none. Asked only while one runs (window_manager_running).
     virtual bool hand_drag(NativeWindow& w, uint8_t edges, Point pos) {
         (void)w;
         (void)edges;
@@ -128,6 +129,12 @@ public:
     virtual bool window_manager_running() { return true; }
     // Gives the window the keyboard itself (no window manager runs to do it).
     virtual void focus_window(NativeWindow& w) { (void)w; }
+    // Where the window really is on the screen now (desktop coordinates), asked of the display;
+    // nullopt where the display cannot be asked, or would not say.
+    virtual std::optional<Rect> real_rect(NativeWindow& w) {
+        (void)w;
+        return std::nullopt;
+    }
 };
 
 class NativeWindows {
@@ -193,6 +200,11 @@ public:
     // rect: what we asked of it and what the window manager held it in no longer count, and the
     // window system learns where the window is.
     bool released_by_window_manager(NativeWindow& w, const Rect& rect, HostClient& client);
+    // The window manager went (it ended, however that was, or gave up the screen; a host that
+    // watches for it tells): whatever it held of each window goes as above, each at the place
+    // the display says it really is, and the window in front takes the keyboard, as nothing
+    // else gives it now.
+    bool window_manager_gone(HostClient& client);
     bool close_requested(NativeWindow& w, HostClient& client);
     // Another client destroyed the window: its record goes (with the host's handle) and its PM
     // window gets a close request; one the program keeps is made anew at the next present.
@@ -203,7 +215,8 @@ public:
     // keyboard, as a click gives it with one.
     void pressed(NativeWindow& w);
 
-    // Hands a drag of window id to the window manager (Host::begin_window_drag).
+    // Hands a drag of window id to the window manager (Host::begin_window_drag), when one runs
+    // (what a window manager that ended left behind offers nothing).
     bool begin_drag(uint32_t id, uint8_t edges, Point pos);
 
     // After the host has handled the events at hand: the focus that left a window of ours for

@@ -148,6 +148,10 @@ GetErrorText g_x_error_text = nullptr;
 std::vector<unsigned long> g_native_xids;
 std::vector<unsigned long> g_gone_xids;
 bool g_closing = false;  // SDL's video is being shut down
+// The window manager's window whose destruction we asked for, and whether it was gone already
+// (the ask met a BadWindow error).
+unsigned long g_wm_owner = 0;
+bool g_wm_owner_gone = false;
 
 bool names_native_window(const XErrorEventLayout& e) {
     constexpr unsigned char k_bad_window = 3, k_bad_drawable = 9;
@@ -168,6 +172,10 @@ int on_x_error(void* display, void* event) {
     if (names_native_window(*e)) {
         if (std::find(g_gone_xids.begin(), g_gone_xids.end(), e->resourceid) == g_gone_xids.end())
             g_gone_xids.push_back(e->resourceid);
+        return 0;
+    }
+    if (g_wm_owner && e->resourceid == g_wm_owner && e->error_code == 3 /* BadWindow */) {
+        g_wm_owner_gone = true;
         return 0;
     }
     char text[128] = "";
@@ -423,6 +431,13 @@ private:
     bool window_manager_running() override;
     void focus_window(NativeWindow& n) override;
     bool hand_drag(NativeWindow& n, uint8_t edges, Point pos) override;
+    std::optional<Rect> real_rect(NativeWindow& n) override;
+    // On X11: what SDL hands on of the X events it reads (SDL_SYSWMEVENT), for what SDL itself
+    // makes nothing of: our windows given back to the screen, the window manager going.
+    bool x11_event(const SDL_SysWMmsg* msg, HostClient& client);
+    // Watches the window manager that owns the screen now, if any (x11_window_manager_owner).
+    void watch_window_manager(void* display);
+    bool window_manager_gone(HostClient& client);
     NativeWindow* native_of(Uint32 sdl_window_id);
     // The window's surface; ends the process when it cannot be had.
     SDL_Surface* native_surface(NativeWindow& n);
@@ -478,6 +493,7 @@ private:
     Rect m_work_area;                               // desktop coordinates
     NativeWindows m_windows{*this};
     Point m_last_pos;                               // the pointer as last reported
+    bool m_wm_watched = false;                      // on X11, the window manager is watched
     std::unique_ptr<SDL_Surface, SurfaceDeleter> m_icon;
 };
 
@@ -617,8 +633,69 @@ bool SdlHost::create_window(NativeWindow& n) {
     auto handle = std::make_unique<SdlWindow>();
     handle->window.reset(make_window(n));
     if ((handle->xid = sdl::x11_window(handle->window.get()))) g_native_xids.push_back(handle->xid);
+    if (handle->xid && !m_wm_watched) {
+        // SDL's X connection exists once it has a window: the watch starts with the first.
+        m_wm_watched = true;
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        watch_window_manager(sdl::x11_display(handle->window.get()));
+    }
     n.handle = std::move(handle);
     return true;
+}
+
+void SdlHost::watch_window_manager(void* display) {
+    g_wm_owner_gone = false;
+    g_wm_owner = sdl::x11_window_manager_owner(display);
+    sdl::x11_watch_destroy(display, g_wm_owner);
+}
+
+std::optional<Rect> SdlHost::real_rect(NativeWindow& n) {
+    int x = 0, y = 0, width = 0, height = 0;
+    if (!window_of(n) || !sdl::x11_window_geometry(sdl::x11_display(window_of(n)), n.as<SdlWindow>().xid, x, y, width, height))
+        return std::nullopt;
+    return Rect::from_size(x, m_height - (y + height), width, height);
+}
+
+bool SdlHost::x11_event(const SDL_SysWMmsg* msg, HostClient& client) {
+    const sdl::X11Event e = sdl::x11_event(msg);
+    switch (e.kind) {
+    case sdl::X11Event::Kind::Reparented: {
+        NativeWindow* n = m_windows.find_if([&](const NativeWindow& w) { return w.as<SdlWindow>().xid == e.window; });
+        if (!n) return false;
+        if (!e.to_root || !n->framed) {
+            m_windows.reparented(*n, !e.to_root);
+            return false;
+        }
+        // Back to the screen from a window manager's frame: the window manager ended, and the
+        // server gave the window back where the frame had it. SDL hears nothing of that, and
+        // keeps the place it last heard of, which the window system and the pointer's
+        // positions go by: both are told where the window really is.
+        const std::optional<Rect> r = real_rect(*n);
+        if (!r) return false;
+        sdl::x11_tell_geometry(sdl::x11_display(window_of(*n)), n->as<SdlWindow>().xid);
+        return m_windows.released_by_window_manager(*n, *r, client);
+    }
+    case sdl::X11Event::Kind::Destroyed:
+        if (!g_wm_owner || e.window != g_wm_owner) return false;
+        return window_manager_gone(client);
+    case sdl::X11Event::Kind::Manager: {
+        // A window manager took the screen: it is the one watched from now on.
+        const auto& all = m_windows.windows();
+        if (!all.empty()) watch_window_manager(sdl::x11_display(window_of(*all.front())));
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+bool SdlHost::window_manager_gone(HostClient& client) {
+    g_wm_owner = 0;
+    g_wm_owner_gone = false;
+    // SDL's idea of each window's place is what the window manager last told it.
+    for (const auto& n : m_windows.windows())
+        if (window_of(*n)) sdl::x11_tell_geometry(sdl::x11_display(window_of(*n)), n->as<SdlWindow>().xid);
+    return m_windows.window_manager_gone(client);
 }
 
 void SdlHost::destroy_window(NativeWindow& n) {
@@ -727,11 +804,11 @@ bool SdlHost::window_manager_running() {
 
 bool SdlHost::hand_drag(NativeWindow& n, uint8_t edges, Point pos) {
     // Only SDL on X11 can hand a drag under way to a window manager (SDL's Wayland driver offers
-    // a compositor's move only from its own hit test, decided before the press is ours), and
-    // only a running one takes it; else the window system tracks the drag itself.
+    // a compositor's move only from its own hit test, decided before the press is ours); else
+    // the window system tracks the drag itself.
     void* display = sdl::x11_display(window_of(n));
     const uint32_t direction = moveresize_direction(edges);
-    if (!display || direction == kNoMoveResize || m_buttons == 0 || !window_manager_running()) return false;
+    if (!display || direction == kNoMoveResize || m_buttons == 0) return false;
     // The drag's button: the first held, as X numbers it (PM's 2 is the right button, X's 3).
     const unsigned button = (m_buttons & (1u << 1)) ? 1 : (m_buttons & (1u << 2)) ? 3 : 2;
     // Our capture (and SDL's own, while it sees a button down) lets go for the window manager's.
@@ -1103,6 +1180,18 @@ bool SdlHost::native_window_event(const SDL_WindowEvent& w, HostClient& client) 
         // Sized: by us (an echo the reconciler knows), or by the window manager or another
         // client. The window's surface is SDL's to make anew at the new size.
         sw.surface = nullptr;
+        if (m_windows.configure_matters(*n, w.data1, w.data2)) {
+            // SDL takes the size of a ConfigureNotify as it stands, and another client may send
+            // one saying anything: a size not ours is checked with the server. Where SDL's is
+            // not the real one, SDL is told the real one (which comes back as a size of its own),
+            // and the claim is not taken.
+            void* display = sdl::x11_display(sw.window.get());
+            int real_w = 0, real_h = 0;
+            if (sdl::x11_window_size(display, sw.xid, real_w, real_h) && (real_w != w.data1 || real_h != w.data2)) {
+                sdl::x11_tell_geometry(display, sw.xid);
+                return false;
+            }
+        }
         int x = 0, y = 0;
         SDL_GetWindowPosition(sw.window.get(), &x, &y);
         return m_windows.configured(*n, Rect::from_size(x, m_height - (y + w.data2), w.data1, w.data2), client);
@@ -1137,6 +1226,8 @@ bool SdlHost::drain(HostClient& client) {
     while (SDL_PollEvent(&e)) gave |= handle(e, client);
     fit_to_screen();
     gave |= take_gone_windows(client);
+    // The window manager ended before its window could be watched.
+    if (g_wm_owner_gone) gave |= window_manager_gone(client);
     // A focus that left a window of ours for none of ours is another program's.
     if (m_windows_mode) gave |= m_windows.settle(client, SDL_GetKeyboardFocus() != nullptr, m_last_pos);
     return gave;
@@ -1159,6 +1250,8 @@ bool SdlHost::handle(const SDL_Event& e, HostClient& client) {
         display_lost("the display closed the connection");
     case SDL_WINDOWEVENT:
         return m_windows_mode ? native_window_event(e.window, client) : window_event(e.window, client);
+    case SDL_SYSWMEVENT:
+        return m_windows_mode && x11_event(e.syswm.msg, client);
     case SDL_MOUSEMOTION: {
         InputEvent ev;
         ev.kind = InputEvent::Kind::MouseMove;

@@ -43,11 +43,13 @@ struct Xlib {
     char* (*resources)(Display*) = nullptr;
     int (*width)(Display*, int) = nullptr;
     int (*width_mm)(Display*, int) = nullptr;
+    int (*translate)(Display*, Window, Window, int, int, int*, int*, Window*) = nullptr;
+    int (*select_input)(Display*, Window, long) = nullptr;
 
     bool complete() const {
         return sync && attributes && query_pointer && root && default_screen && intern && selection_owner &&
                property && free && ungrab_pointer && send && flush && open && close && resources && width &&
-               width_mm;
+               width_mm && translate && select_input;
     }
 };
 
@@ -80,6 +82,8 @@ const Xlib* xlib() {
     look_up(lib, c.resources, "XResourceManagerString");
     look_up(lib, c.width, "XDisplayWidth");
     look_up(lib, c.width_mm, "XDisplayWidthMM");
+    look_up(lib, c.translate, "XTranslateCoordinates");
+    look_up(lib, c.select_input, "XSelectInput");
     // SDL keeps its copy loaded while it runs, so the addresses outlive this handle.
     dlclose(lib);
     if (!c.complete()) return nullptr;
@@ -125,6 +129,101 @@ bool x11_window_size(void* display, unsigned long window, int& width, int& heigh
     return true;
 }
 
+bool x11_window_geometry(void* display, unsigned long window, int& x, int& y, int& width, int& height) {
+    const Xlib* calls = xlib();
+    if (!display || !window || !calls) return false;
+    Display* d = static_cast<Display*>(display);
+    XWindowAttributes a{};
+    Window child = 0;
+    if (!calls->attributes(d, window, &a) || !calls->translate(d, window, calls->root(d), 0, 0, &x, &y, &child))
+        return false;
+    width = a.width;
+    height = a.height;
+    return true;
+}
+
+bool x11_tell_geometry(void* display, unsigned long window) {
+    const Xlib* calls = xlib();
+    int x = 0, y = 0, width = 0, height = 0;
+    if (!calls || !x11_window_geometry(display, window, x, y, width, height)) return false;
+    Display* d = static_cast<Display*>(display);
+    // As a window manager tells a window it framed where it is: the place is the root's.
+    XEvent e{};
+    e.xconfigure.type = ConfigureNotify;
+    e.xconfigure.event = window;
+    e.xconfigure.window = window;
+    e.xconfigure.x = x;
+    e.xconfigure.y = y;
+    e.xconfigure.width = width;
+    e.xconfigure.height = height;
+    calls->send(d, window, 0, StructureNotifyMask, &e);
+    calls->flush(d);
+    return true;
+}
+
+namespace {
+
+Atom wm_selection(const Xlib& x, Display* d) {
+    const std::string name = "WM_S" + std::to_string(x.default_screen(d));
+    return x.intern(d, name.c_str(), 0);
+}
+
+}  // namespace
+
+X11Event x11_event(const SDL_SysWMmsg* msg) {
+    X11Event out;
+    if (!msg || msg->subsystem != SDL_SYSWM_X11) return out;
+    const XEvent& e = msg->msg.x11.event;
+    switch (e.type) {
+    case ReparentNotify:
+        // Only the window's own event (the parent's, with SubstructureNotify, says the same).
+        if (e.xreparent.event != e.xreparent.window) break;
+        out.kind = X11Event::Kind::Reparented;
+        out.window = e.xreparent.window;
+        out.parent = e.xreparent.parent;
+        if (const Xlib* x = xlib()) out.to_root = e.xreparent.parent == x->root(e.xreparent.display);
+        break;
+    case DestroyNotify:
+        out.kind = X11Event::Kind::Destroyed;
+        out.window = e.xdestroywindow.window;
+        break;
+    case ClientMessage: {
+        // ICCCM: a manager that took a selection tells every client on the root, with the
+        // selection's atom second.
+        const Xlib* x = xlib();
+        if (!x || e.xclient.format != 32 || e.xclient.window != x->root(e.xclient.display)) break;
+        if (e.xclient.message_type != x->intern(e.xclient.display, "MANAGER", 0)) break;
+        if (Atom(e.xclient.data.l[1]) != wm_selection(*x, e.xclient.display)) break;
+        out.kind = X11Event::Kind::Manager;
+        out.window = e.xclient.window;
+        break;
+    }
+    default:
+        break;
+    }
+    return out;
+}
+
+unsigned long x11_window_manager_owner(void* display) {
+    const Xlib* x = xlib();
+    if (!display || !x) return 0;
+    Display* d = static_cast<Display*>(display);
+    const Window root = x->root(d);
+    // Our own mask on the root, whatever SDL selected there, with StructureNotify for MANAGER.
+    XWindowAttributes a{};
+    const long mask = x->attributes(d, root, &a) ? a.your_event_mask : 0;
+    if (!(mask & StructureNotifyMask)) x->select_input(d, root, mask | StructureNotifyMask);
+    const Atom selection = wm_selection(*x, d);
+    return selection ? x->selection_owner(d, selection) : 0;
+}
+
+void x11_watch_destroy(void* display, unsigned long window) {
+    const Xlib* x = xlib();
+    if (!display || !window || !x) return;
+    x->select_input(static_cast<Display*>(display), window, StructureNotifyMask);
+    x->flush(static_cast<Display*>(display));
+}
+
 bool x11_pointer(void* display, int& x, int& y) {
     // SDL keeps the pointer's place on the screen from its input extension's raw motion, which
     // may come after the motion itself: the server is asked instead.
@@ -141,8 +240,7 @@ bool x11_window_manager(void* display) {
     const Xlib* x = xlib();
     if (!display || !x) return false;
     Display* d = static_cast<Display*>(display);
-    const std::string name = "WM_S" + std::to_string(x->default_screen(d));
-    const Atom selection = x->intern(d, name.c_str(), 0);
+    const Atom selection = wm_selection(*x, d);
     return selection != 0 && x->selection_owner(d, selection) != 0;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 struct SDL_Window;
+struct SDL_SysWMmsg;
 
 namespace pm::sdl {
 
@@ -22,6 +23,38 @@ bool x11_pointer(void* display, int& x, int& y);
 // really has now, asked of the server; false when display is null or the server would not say.
 bool x11_screen_size(void* display, int& width, int& height);
 bool x11_window_size(void* display, unsigned long window, int& width, int& height);
+// Where the window really is: its top-left corner on the screen (the root's coordinates) and its
+// size, asked of the server; false when display is null or the server would not say.
+bool x11_window_geometry(void* display, unsigned long window, int& x, int& y, int& width, int& height);
+// Has SDL take the window's real place and size where its own idea of them is stale: SDL takes a
+// ConfigureNotify that is sent (SendEvent) as it stands, so the window is sent one saying what
+// the server says. Nothing of the window itself changes. False when display is null or the
+// server would not say.
+bool x11_tell_geometry(void* display, unsigned long window);
+
+// What an X event that SDL hands on (SDL_SYSWMEVENT) says of our windows and of the window
+// manager.
+struct X11Event {
+    enum class Kind {
+        Other,
+        Reparented,  // window went into parent (a window manager's frame, or the root)
+        Destroyed,   // window was destroyed
+        Manager,     // a window manager took the screen (ICCCM's MANAGER message for WM_Sn)
+    };
+    Kind kind = Kind::Other;
+    unsigned long window = 0;
+    unsigned long parent = 0;
+    bool to_root = false;  // Reparented: into the root window
+};
+X11Event x11_event(const SDL_SysWMmsg* msg);
+
+// The window that owns WM_Sn of the default screen of display now, the window manager's; 0 when
+// none does (or display is null). The root is watched from then on for the MANAGER message of
+// one that takes the screen later.
+unsigned long x11_window_manager_owner(void* display);
+// Asks for the destruction of another client's window (a DestroyNotify). A window already gone
+// meets a BadWindow error, the error handler's to take.
+void x11_watch_destroy(void* display, unsigned long window);
 
 // Whether a window manager runs on the default screen of display (it owns WM_Sn, as ICCCM
 // says); false when display is null.

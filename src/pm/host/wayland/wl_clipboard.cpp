@@ -90,7 +90,6 @@ Clipboard::Clipboard(wl_display* display, wl_data_device_manager* manager, wl_se
 
 Clipboard::~Clipboard() {
     if (m_read_fd >= 0) close(m_read_fd);
-    for (Serving& r : m_serving) close(r.fd);
     for (Offer& o : m_offers) wl_data_offer_destroy(o.offer);
     if (m_source) wl_data_source_destroy(m_source);
     if (m_device) wl_data_device_release(m_device);
@@ -140,23 +139,64 @@ void Clipboard::on_selection(void* data, wl_data_device*, wl_data_offer* offer) 
 
 void Clipboard::on_send(void* data, wl_data_source*, const char*, int32_t fd) {
     auto* self = static_cast<Clipboard*>(data);
-    if (self->m_serving.size() >= kMaxServing) {
+    self->m_sender.send(fd, self->m_text);
+}
+
+Sender::~Sender() {
+    for (Reader& r : m_readers) close(r.fd);
+}
+
+void Sender::send(int fd, std::shared_ptr<const std::string> text) {
+    if (m_readers.size() >= kMaxReaders) {
         close(fd);
         return;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    Serving s{fd, self->m_text, 0, Clock::now() + kServeTime};
-    if (serve_some(s)) close(fd);
-    else self->m_serving.push_back(std::move(s));
+    Reader r{fd, std::move(text), 0, Clock::now() + kServeTime};
+    if (write_some(r)) close(fd);
+    else m_readers.push_back(std::move(r));
 }
 
-bool Clipboard::serve_some(Serving& s) {
-    while (s.done < s.text->size()) {
-        const ssize_t n = write_now(s.fd, s.text->data() + s.done, s.text->size() - s.done);
-        if (n > 0) s.done += size_t(n);
+bool Sender::write_some(Reader& r) {
+    while (r.done < r.text->size()) {
+        const ssize_t n = write_now(r.fd, r.text->data() + r.done, r.text->size() - r.done);
+        if (n > 0) r.done += size_t(n);
         else return !(n < 0 && errno == EAGAIN);
     }
     return true;
+}
+
+void Sender::watch(std::vector<pollfd>& fds) const {
+    for (const Reader& r : m_readers) fds.push_back({r.fd, POLLOUT, 0});
+}
+
+void Sender::handle(const pollfd* fds, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (!fds[i].revents) continue;
+        for (size_t k = 0; k < m_readers.size(); ++k) {
+            if (m_readers[k].fd != fds[i].fd) continue;
+            if (write_some(m_readers[k])) {
+                close(m_readers[k].fd);
+                m_readers.erase(m_readers.begin() + ptrdiff_t(k));
+            }
+            break;
+        }
+    }
+}
+
+void Sender::expire(Clock::time_point now) {
+    std::erase_if(m_readers, [&](const Reader& r) {
+        if (now < r.deadline) return false;
+        close(r.fd);
+        return true;
+    });
+}
+
+std::optional<Sender::Clock::time_point> Sender::deadline() const {
+    std::optional<Clock::time_point> first;
+    for (const Reader& r : m_readers)
+        if (!first || r.deadline < *first) first = r.deadline;
+    return first;
 }
 
 void Clipboard::on_cancelled(void* data, wl_data_source* source) {
@@ -226,26 +266,16 @@ void Clipboard::read_some() {
 
 void Clipboard::watch(std::vector<pollfd>& fds) const {
     if (m_read_fd >= 0) fds.push_back({m_read_fd, POLLIN, 0});
-    for (const Serving& s : m_serving) fds.push_back({s.fd, POLLOUT, 0});
+    m_sender.watch(fds);
 }
 
 void Clipboard::handle(const pollfd* fds, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        const pollfd& p = fds[i];
-        if (!p.revents) continue;
-        if (p.fd == m_read_fd) {
-            read_some();
-            continue;
-        }
-        for (size_t k = 0; k < m_serving.size(); ++k) {
-            if (m_serving[k].fd != p.fd) continue;
-            if (serve_some(m_serving[k])) {
-                close(m_serving[k].fd);
-                m_serving.erase(m_serving.begin() + ptrdiff_t(k));
-            }
-            break;
-        }
+    if (m_read_fd >= 0 && count > 0 && fds[0].fd == m_read_fd) {
+        if (fds[0].revents) read_some();
+        ++fds;
+        --count;
     }
+    m_sender.handle(fds, count);
 }
 
 void Clipboard::expire() {
@@ -259,11 +289,7 @@ void Clipboard::expire() {
             finish(std::nullopt);
         }
     }
-    std::erase_if(m_serving, [&](const Serving& s) {
-        if (now < s.deadline) return false;
-        close(s.fd);
-        return true;
-    });
+    m_sender.expire(now);
 }
 
 int Clipboard::timeout_ms() const {
@@ -274,7 +300,7 @@ int Clipboard::timeout_ms() const {
         if (best < 0 || ms < best) best = ms;
     };
     if (pending()) take(m_deadline);
-    for (const Serving& s : m_serving) take(s.deadline);
+    if (const auto serving = m_sender.deadline()) take(*serving);
     return best;
 }
 

@@ -20,6 +20,46 @@ struct wl_seat;
 
 namespace pm::wl {
 
+// Text served to other programs' readers, each through the fd the compositor hands over (its
+// pipe to the reader): written as the reader makes room, never waiting for it. A reader that has
+// not taken all of it within kServeTime is dropped (its fd closed), as is one that went away.
+class Sender {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kServeTime{1000};
+    // Readers served at once; a request beyond them is closed unanswered.
+    static constexpr size_t kMaxReaders = 32;
+
+    Sender() = default;
+    ~Sender();
+    Sender(const Sender&) = delete;
+    Sender& operator=(const Sender&) = delete;
+
+    // Takes fd (it is closed once done with) and writes what the reader takes now of text.
+    void send(int fd, std::shared_ptr<const std::string> text);
+    // The readers that have not taken all of their text yet.
+    size_t readers() const { return m_readers.size(); }
+    // Their fds, to poll for room; handle() is given back the same entries as poll left them.
+    void watch(std::vector<pollfd>& fds) const;
+    void handle(const pollfd* fds, size_t count);
+    // Drops the readers whose time has passed by now.
+    void expire(Clock::time_point now);
+    // The first reader's deadline; nullopt when there is no reader.
+    std::optional<Clock::time_point> deadline() const;
+
+private:
+    struct Reader {
+        int fd = -1;
+        std::shared_ptr<const std::string> text;  // shared: it may be a megabyte
+        size_t done = 0;
+        Clock::time_point deadline{};
+    };
+    // Writes what the reader takes now; true when it is done with (all written, or gone).
+    static bool write_some(Reader& r);
+
+    std::vector<Reader> m_readers;
+};
+
 class Clipboard {
 public:
     Clipboard(wl_display* display, wl_data_device_manager* manager, wl_seat* seat);
@@ -28,13 +68,10 @@ public:
     Clipboard& operator=(const Clipboard&) = delete;
 
     using Clock = std::chrono::steady_clock;
-    // How long an offer has to write its text, how long a selection that did not is left
-    // unasked, and how long a reader of ours has to take what we serve.
+    // How long an offer has to write its text, and how long a selection that did not is left
+    // unasked. (What we serve goes through a Sender.)
     static constexpr std::chrono::milliseconds kAnswerTime{1000};
     static constexpr std::chrono::seconds kSilentFor{30};
-    static constexpr std::chrono::milliseconds kServeTime{1000};
-    // Readers served at once; a request beyond them is closed unanswered.
-    static constexpr size_t kMaxServing = 32;
 
     // The selection's text, never waiting for its owner: ours while we hold it, or the answer
     // that came since the last call. Otherwise the offer is asked to write it into a pipe of
@@ -68,13 +105,6 @@ private:
         wl_data_offer* offer = nullptr;
         std::vector<std::string> types;
     };
-    // A reader being served: the text (shared, it may be a megabyte), how far it has come.
-    struct Serving {
-        int fd = -1;
-        std::shared_ptr<const std::string> text;
-        size_t done = 0;
-        Clock::time_point deadline{};
-    };
     static void on_data_offer(void* data, wl_data_device* device, wl_data_offer* offer);
     static void on_selection(void* data, wl_data_device* device, wl_data_offer* offer);
     static void on_send(void* data, wl_data_source* source, const char* type, int32_t fd);
@@ -83,8 +113,6 @@ private:
     void drop(wl_data_offer* offer);
     void read_some();
     void finish(std::optional<std::string> text);
-    // Writes what the reader takes now; true when it is done with (all written, or gone).
-    static bool serve_some(Serving& s);
 
     wl_display* m_display;
     wl_data_device* m_device = nullptr;
@@ -96,7 +124,7 @@ private:
     uint64_t m_selection_count = 0;
     wl_data_source* m_source = nullptr;  // ours, while we hold the selection
     std::shared_ptr<const std::string> m_text = std::make_shared<const std::string>();  // what we serve
-    std::vector<Serving> m_serving;
+    Sender m_sender;
 
     // The read under way: its pipe, what came so far, of which selection, until when.
     int m_read_fd = -1;

@@ -1227,12 +1227,17 @@ bool X11Host::forget_destroyed(xcb_window_t xid, HostClient& client) {
 }
 
 bool X11Host::native_configure(NativeWindow& n, const xcb_configure_notify_event_t& e, HostClient& client) {
-    if (!m_windows.configure_matters(n, e.width, e.height)) return false;
+    // One that was sent (SendEvent: the window manager's, as ICCCM asks, or any other client's)
+    // says where the window is, never its size: the server's own events say that.
+    const bool sent = e.response_type & 0x80;
+    const int32_t width = sent ? n.rect.width() : e.width;
+    const int32_t height = sent ? n.rect.height() : e.height;
+    if (!m_windows.configure_matters(n, width, height)) return false;
     // Where the window is on the screen: a synthetic event (the window manager's, as ICCCM
     // asks) and one for a window that is still the root's child say it; a reparented window's
     // own is relative to its frame, so the server is asked.
     int32_t x = e.x, y = e.y;
-    if (!(e.response_type & 0x80) && n.as<X11Window>().parent != m_screen->root) {
+    if (!sent && n.as<X11Window>().parent != m_screen->root) {
         Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
             m_c.get(), xcb_translate_coordinates(m_c.get(), xid_of(n), m_screen->root, 0, 0), nullptr));
         if (!t) return false;
@@ -1242,9 +1247,9 @@ bool X11Host::native_configure(NativeWindow& n, const xcb_configure_notify_event
     // A size that comes with the window manager's maximised state is where the window maximises
     // to: the state goes first, whichever order the window manager told them in.
     bool gave = false;
-    if ((e.width != n.rect.width() || e.height != n.rect.height()) && !n.wm_maximized && holds_maximized(n))
+    if ((width != n.rect.width() || height != n.rect.height()) && !n.wm_maximized && holds_maximized(n))
         gave = m_windows.maximized(n, true, client);
-    return m_windows.configured(n, Rect::from_size(x, m_height - (y + e.height), e.width, e.height), client) || gave;
+    return m_windows.configured(n, Rect::from_size(x, m_height - (y + height), width, height), client) || gave;
 }
 
 bool X11Host::holds_maximized(const NativeWindow& n) {
