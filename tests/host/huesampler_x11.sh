@@ -202,7 +202,7 @@ clipboard)
   start_app
   wait_for "$work/start.png" "the program's first frame"
   printf 'rgb(255, 128, 0)' | xclip -selection clipboard -in
-  # Reading another program's selection has a timeout in SDL, which a loaded machine can miss;
+  # Reading another program's selection gives its owner a second, which a loaded machine can miss;
   # a paste that found nothing changes nothing, and pasting the same text again is harmless.
   xdotool windowfocus --sync "$wid"
   pasted=0

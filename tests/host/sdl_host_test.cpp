@@ -22,6 +22,7 @@
 
 #include "pm/host/host.h"
 #include "pm/host/settings.h"
+#include "selection_owner.h"
 #include "xserver.h"
 
 namespace {
@@ -31,6 +32,7 @@ using pm::HostClient;
 using pm::InputEvent;
 using pm::Rect;
 using pm::Surface;
+using pm::test::SelectionOwner;
 using pm::test::XClient;
 using pm::test::XServer;
 
@@ -107,6 +109,8 @@ public:
     void window_state(uint32_t id, WindowState state) override {
         window_events.push_back("state " + std::to_string(id) + " " + std::to_string(int(state)));
     }
+    int clipboard_arrivals = 0;
+    void clipboard_arrived() override { ++clipboard_arrivals; }
 };
 
 // One host under test: how to make it, and how it words a window destroyed under it (the SDL
@@ -683,6 +687,51 @@ TEST_P(HostTest, AWakeFromAnotherThreadEndsAWaitWithNothingElseToGive) {
     m_host->wait(m_client);
     other.join();
     EXPECT_EQ(m_client.events.size(), before) << recorded();
+}
+
+// A paste never waits for the program that holds the clipboard, nor takes the clipboard from it:
+// the read is pending at once, more reads meanwhile ask nothing more, and an owner that lets its
+// time pass gives no text, keeps its clipboard and is left alone afterwards. One that answers has
+// its text taken, and what the program copies it pastes back at once.
+TEST_P(HostTest, AClipboardOwnerIsNeverWaitedForNorRobbed) {
+    open();
+    present_all();
+    SelectionOwner silent(m_server->display());
+    ASSERT_TRUE(silent.owns());
+
+    EXPECT_FALSE(m_host->clipboard_text());
+    const bool pending = m_host->clipboard_pending();
+    EXPECT_FALSE(m_host->clipboard_text());
+    m_host->poll(m_client);
+    EXPECT_TRUE(silent.owns()) << "the paste took the clipboard from its owner";
+    ASSERT_TRUE(pending);
+    size_t asked = silent.first_requests().size();
+    while (m_client.clipboard_arrivals == 0) m_host->wait(m_client);
+    asked += silent.requests().size();
+    EXPECT_EQ(asked, 1u) << "a read while one was pending asked again";
+    EXPECT_FALSE(m_host->clipboard_pending());
+    EXPECT_FALSE(m_host->clipboard_text());
+    EXPECT_TRUE(silent.owns()) << "the silent owner lost the clipboard to the paste";
+    // Left alone: no request, no wait.
+    EXPECT_FALSE(m_host->clipboard_text());
+    EXPECT_FALSE(m_host->clipboard_pending());
+    EXPECT_TRUE(silent.requests().empty());
+
+    SelectionOwner talker(m_server->display());
+    EXPECT_FALSE(m_host->clipboard_text());
+    ASSERT_TRUE(m_host->clipboard_pending());
+    const std::vector<xcb_selection_request_event_t> request = talker.first_requests();
+    ASSERT_EQ(request.size(), 1u);
+    talker.answer(request[0], "#FF8000");
+    const int before = m_client.clipboard_arrivals;
+    while (m_client.clipboard_arrivals == before) m_host->wait(m_client);
+    EXPECT_EQ(m_host->clipboard_text().value_or("<none>"), "#FF8000");
+    EXPECT_TRUE(talker.owns());
+
+    ASSERT_TRUE(m_host->set_clipboard_text("#0080FF"));
+    EXPECT_FALSE(talker.owns());
+    EXPECT_EQ(m_host->clipboard_text().value_or("<none>"), "#0080FF");
+    EXPECT_FALSE(m_host->clipboard_pending());
 }
 
 TEST_P(HostTest, ALostDisplayEndsTheProgramWithOneLineAndStatus1) {

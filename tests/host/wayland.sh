@@ -253,9 +253,9 @@ if [[ $host == wayland && $case != menus && $case != resize ]]; then
     # once and the program goes on answering: a click right after twenty Ctrl+V steps red. That
     # selection is asked once: the pastes while the first waits, and those after the program
     # gave up on it (it closes its end of the pipe), ask nothing. A real owner's text that comes
-    # next is pasted.
+    # next, in pieces, is pasted.
     [[ -x $owner ]] || fail "no wl_owner helper given"
-    command -v wl-copy >/dev/null && command -v wl-paste >/dev/null || fail "wl-clipboard is missing (Debian package wl-clipboard)"
+    command -v wl-paste >/dev/null || fail "wl-clipboard is missing (Debian package wl-clipboard)"
     red=$(centre "$(desk_button 4)")
     desk_headless "click $red" "idle" "shot $work/red.png"
     desk_headless "click $red" "click $red" "idle" "shot $work/red2.png"
@@ -283,10 +283,12 @@ if [[ $host == wayland && $case != menus && $case != resize ]]; then
     expect_desk "$work/red2.png" "the colour two steps redder after five more pastes"
     n=$(asks)
     ((n == 1)) || fail "the silent owner was asked $n times for its text, not once"
-    printf '#102030' | WAYLAND_DISPLAY=$socket wl-copy --foreground 2>"$work/wl-copy.err" &
+    # The real owner writes its text in two pieces.
+    WAYLAND_DISPLAY=$socket "$owner" write $marker.2 '#102030' >"$work/owner2.out" 2>"$work/owner2.err" &
     pids=("$!" "${pids[@]}")
-    copied() { [[ $(WAYLAND_DISPLAY=$socket timeout 5 wl-paste --no-newline 2>/dev/null) == '#102030' ]]; }
-    poll 10 copied || fail "wl-copy did not take the clipboard"
+    writes() { grep -qx ready "$work/owner2.out" && WAYLAND_DISPLAY=$socket timeout 5 wl-paste --list-types 2>/dev/null | grep -qxF $marker.2; }
+    poll 10 writes || fail "wl_owner write did not take the clipboard: $(cat "$work/owner2.err")"
+    poll 10 grep -qx gone "$work/owner.out" || fail "the silent owner was not told that it lost the clipboard"
     desk_click $((client[0] + 10)) $((client[3] - 10))
     xdotool key ctrl+v
     expect_desk "$work/pasted.png" "the pasted colour"

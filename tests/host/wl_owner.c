@@ -9,7 +9,8 @@
  *       that the reader's pipe neither fills nor ends. Prints "asked TYPE" for each request and
  *       "closed" when a reader closes its end of the pipe (its poll says POLLERR).
  *   wl_owner write MARKER TEXT
- *       Writes TEXT into each fd it is handed, and closes it.
+ *       Writes TEXT into each fd it is handed, in two pieces a tenth of a second apart (a reader
+ *       has to gather it), and closes it. Prints "asked TYPE" for each request.
  *
  * Either ends with status 0 when another client takes the selection (cancelled), and prints
  * "gone" then. Lines go to standard output, flushed one by one.
@@ -21,6 +22,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <wayland-client.h>
@@ -74,12 +76,18 @@ static void send(void* data, struct wl_data_source* s, const char* type, int32_t
         else close(fd);
         return;
     }
-    size_t done = 0, n = strlen(text);
+    const size_t n = strlen(text);
+    size_t done = 0;
     while (done < n) {
-        const ssize_t w = write(fd, text + done, n - done);
+        const size_t piece = done == 0 && n > 1 ? n / 2 : n - done;
+        const ssize_t w = write(fd, text + done, piece);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) break;
         done += (size_t)w;
+        if (done < n) {
+            const struct timespec pause = {0, 100 * 1000 * 1000};
+            nanosleep(&pause, NULL);
+        }
     }
     close(fd);
 }

@@ -7,7 +7,8 @@
 //              (begin_window_drag, through the Xlib SDL loaded); elsewhere, and without one,
 //              the window system tracks a drag itself and moves the window
 //   icons      one, the largest size the program gives (SDL_SetWindowIcon)
-//   clipboard  SDL's, which is the desktop's (CLIPBOARD on X11, the data device on Wayland)
+//   clipboard  the desktop's: on X11 the CLIPBOARD selection, read beneath SDL without waiting
+//              for its owner (sdl_clipboard.h) and copied through SDL; elsewhere SDL's own
 //   scale      device_scale from Xft.dpi and the X screen's density, else SDL's display density
 //   cursor     the pointer's own pixels as an SDL colour cursor; alarm: a brief window flash
 //
@@ -77,7 +78,9 @@
 //   ends the process with one line on stderr and status 1; on X11 our handlers replace Xlib's
 //   fatal-I/O and protocol-error ones (which print several lines and exit) for the same end.
 // - wait() blocks in SDL_WaitEvent, which sleeps on the display connection: an idle program uses
-//   no CPU. PM_EXIT_AFTER_FIRST_FRAME=1 posts a quit once the first present has reached the
+//   no CPU. While a clipboard read is pending it waits in short steps (SDL_WaitEventTimeout) and
+//   looks for the answer on the clipboard's own connection between them, until the owner's time
+//   is up. PM_EXIT_AFTER_FIRST_FRAME=1 posts a quit once the first present has reached the
 //   screen (SDL's X11 update ends with XSync), for start-up measurements.
 #include <dlfcn.h>
 #include <sys/mman.h>
@@ -108,6 +111,7 @@
 #include "pm/host/messages.h"
 #include "pm/host/host_state.h"
 #include "pm/host/native_windows.h"
+#include "pm/host/sdl/sdl_clipboard.h"
 #include "pm/host/sdl/sdl_keys.h"
 #include "pm/host/sdl/sdl_x11.h"
 #include "pm/host/settings.h"
@@ -354,7 +358,8 @@ public:
     HostMode mode() const override { return m_windows_mode ? HostMode::Windows : HostMode::Desktop; }
     Rect work_area() const override { return m_work_area; }
     void set_icon(std::span<const PointerImage> sizes) override;
-    std::optional<std::string> clipboard_text() override;
+    std::optional<std::string> clipboard_text() override { return m_clipboard->text(); }
+    bool clipboard_pending() const override { return m_clipboard->pending(); }
     bool set_clipboard_text(const std::string& text) override;
     void alarm() override;
     bool begin_window_drag(uint32_t id, uint8_t edges, Point pos) override {
@@ -454,7 +459,11 @@ private:
     Point pointer_in(const NativeWindow& n, int32_t x, int32_t y, bool held) const;
     SDL_Window* make_window(const NativeWindow& n);
 
+    // SDL's X display, when SDL is on X11 and has a window to tell it by; else null.
+    void* x_display() const;
+
     SdlVideo m_video;
+    std::unique_ptr<sdl::SdlClipboard> m_clipboard;  // made once SDL's video driver is known
     DesktopImage m_image;  // the scene, flattened, when the window surface cannot take it as it is
     bool m_image_current = false;  // m_image holds the whole of the last scene presented
     std::unique_ptr<SDL_Window, WindowDeleter> m_window;
@@ -494,18 +503,13 @@ private:
     std::unique_ptr<SDL_Surface, SurfaceDeleter> m_icon;
 };
 
-// SDL's clipboard is the desktop's (the CLIPBOARD selection under X11, Wayland's data device).
-std::optional<std::string> SdlHost::clipboard_text() {
-    if (!SDL_HasClipboardText()) return std::nullopt;
-    char* text = SDL_GetClipboardText();
-    if (!text) return std::nullopt;
-    std::string out(text);
-    SDL_free(text);
-    if (out.empty()) return std::nullopt;
-    return out;
+void* SdlHost::x_display() const {
+    if (m_window) return sdl::x11_display(m_window.get());
+    const auto& all = m_windows.windows();
+    return all.empty() ? nullptr : sdl::x11_display(window_of(*all.front()));
 }
 
-bool SdlHost::set_clipboard_text(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
+bool SdlHost::set_clipboard_text(const std::string& text) { return m_clipboard->set_text(text, x_display()); }
 
 // SDL has no bell; a brief flash of the window (the task bar entry, under most window managers)
 // is the signal it can give.
@@ -555,6 +559,7 @@ std::unique_ptr<Host> SdlHost::open(const HostSettings& settings, std::string& e
     // Wayland has no window framebuffer of its own; there SDL's texture framebuffer is the only
     // way to the screen. SDL reads the hint when the first window surface is made.
     host->m_wayland = driver == "wayland";
+    host->m_clipboard = std::make_unique<sdl::SdlClipboard>(driver == "x11" ? settings.env.x_display : std::string());
     if (host->m_wayland) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
     const int32_t scale = choose_scale(settings);
     if (host->m_windows_mode ? !host->open_screen(scale, error)
@@ -1109,7 +1114,17 @@ void SdlHost::wait(HostClient& client) {
     if (m_quit.take(client)) return;
     for (;;) {
         SDL_Event e;
-        if (!SDL_WaitEvent(&e)) display_lost(SDL_GetError());
+        if (m_clipboard->pending()) {
+            if (m_clipboard->arrived()) {
+                client.clipboard_arrived();
+                return;
+            }
+            // SDL's wait ends at its timeout as on an error: either way the answer is looked
+            // for again, and a display that is gone is reported by the X error handlers.
+            if (!SDL_WaitEventTimeout(&e, m_clipboard->wait_step())) continue;
+        } else if (!SDL_WaitEvent(&e)) {
+            display_lost(SDL_GetError());
+        }
         const bool gave = handle(e, client);
         if (drain(client) || gave) return;
     }
@@ -1208,6 +1223,7 @@ bool SdlHost::native_window_event(const SDL_WindowEvent& w, HostClient& client) 
 void SdlHost::poll(HostClient& client) {
     m_quit.take(client);
     drain(client);
+    if (m_clipboard->arrived()) client.clipboard_arrived();
 }
 
 bool SdlHost::drain(HostClient& client) {

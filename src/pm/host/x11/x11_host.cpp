@@ -6,7 +6,7 @@
 //   modes      windows (the default) and desktop
 //   drags      handed to a window manager that offers _NET_WM_MOVERESIZE (begin_window_drag)
 //   icons      every size the program gives (_NET_WM_ICON), once the first frame is shown
-//   clipboard  the CLIPBOARD selection, UTF8_STRING or STRING (x11_clipboard.cpp)
+//   clipboard  the CLIPBOARD selection, UTF8_STRING or STRING (../xclipboard/x11_clipboard.cpp)
 //   scale      device_scale from Xft.dpi and the screen's density
 //   cursor     the pointer's own pixels as a RENDER cursor (x11_cursor.cpp); alarm: the bell
 //
@@ -60,7 +60,7 @@
 //   nothing. Resizing the host window resizes the desktop, never beyond the screen (a larger
 //   window is sized back); a ConfigureNotify that another client sent (SendEvent) says nothing
 //   of the size.
-// - Clipboard: the CLIPBOARD selection (x11_clipboard.cpp), taken and asked with the time of
+// - Clipboard: the CLIPBOARD selection (../xclipboard/x11_clipboard.cpp), taken and asked with the time of
 //   the user's last key or button; the alarm is the server's bell.
 // - The window is a good citizen of the window manager: its name and class are the program's,
 //   it carries its process id and machine, the program's icon (set_icon), a minimum size and a
@@ -84,7 +84,7 @@
 //   windows mode the group's hidden leader, which holds the clipboard, is only made again when
 //   another client destroys it: a copy meanwhile finds no clipboard (the alarm), the next works.
 //   At the end, what the program still holds on the clipboard is handed to a clipboard manager
-//   that runs (x11_clipboard.cpp), after its windows are gone.
+//   that runs (../xclipboard/x11_clipboard.cpp), after its windows are gone.
 // - wait() blocks in xcb_wait_for_event, which sleeps on the connection: an idle program uses no
 //   CPU. While a clipboard read is pending it sleeps no longer than its owner has to answer. A present returns once the server has run its puts (one round trip).
 //   PM_EXIT_AFTER_FIRST_FRAME=1 posts a quit once the first frame has reached the screen: the
@@ -126,7 +126,7 @@
 #include "pm/host/native_windows.h"
 #include "pm/host/scene.h"
 #include "pm/host/settings.h"
-#include "pm/host/x11/x11_clipboard.h"
+#include "pm/host/xclipboard/x11_clipboard.h"
 #include "pm/host/x11/x11_cursor.h"
 #include "pm/host/x11/x11_image.h"
 #include "pm/host/x11/x11_keyboard.h"

@@ -1,5 +1,6 @@
-// The desktop's clipboard for the X11 host: the CLIPBOARD selection, read from its owner and
-// served to others while the program owns it.
+// The desktop's clipboard on an X server: the CLIPBOARD selection, read from its owner and
+// served to others while the program owns it. The X11 host's clipboard, and the SDL2 host's
+// reader on X11 (beneath SDL, on a connection of its own).
 #pragma once
 
 #include <xcb/xcb.h>

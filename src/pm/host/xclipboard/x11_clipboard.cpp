@@ -1,4 +1,5 @@
-// The CLIPBOARD selection (ICCCM section 2), as the X11 host's clipboard.
+// The CLIPBOARD selection (ICCCM section 2), as the X11 host's clipboard and the SDL2 host's reader
+// of it on X11.
 //
 // Implementation notes:
 // - The atoms are interned together at the first use, so a program that never copies or pastes
@@ -27,7 +28,7 @@
 //   the process sees the bound, and a hung manager costs it two seconds rather than the ten or
 //   five that GTK 3 and Qt allow. The wait ends early when the manager takes the selection
 //   (we have nothing more to serve) or the connection breaks.
-#include "pm/host/x11/x11_clipboard.h"
+#include "pm/host/xclipboard/x11_clipboard.h"
 
 #include <poll.h>
 
