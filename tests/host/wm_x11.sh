@@ -6,10 +6,11 @@
 # of the title bar handed to the window manager, the window manager killed in the middle of
 # a drag, and a size another client only claims.
 #
-#   wm_x11.sh PROGRAM CASE none|openbox HOST SCALE [PEER]
+#   wm_x11.sh PROGRAM CASE none|openbox|peer HOST SCALE [PEER]
 #
 # HOST is the display host (PM_HOST: x11 or sdl), SCALE the device scale (1 or 2), PEER the
-# x11_peer helper (for the cases where another client speaks).
+# x11_peer helper (for the cases where another client speaks). The window manager "peer" is
+# x11_peer's, one that frames nothing.
 #
 # The same input given to the headless desktop, at the screen's size and scale, says what each
 # native window must show: its pixels are compared whole with the headless frame's. Every wait
@@ -69,7 +70,15 @@ start_x() {
   start_xvfb ${screen_w}x${screen_h} $dpi
   export PM_SCALE=$scale
   [[ $wm == openbox ]] && start_openbox
+  [[ $wm == peer ]] && start_peer_wm
   return 0
+}
+
+start_peer_wm() {
+  [[ -x $peer ]] || fail "the window manager that frames nothing is x11_peer's"
+  "$peer" wm "$work/peer-ready" >>"$work/peer.log" 2>&1 &
+  wm_pid=$!
+  poll 30 test -e "$work/peer-ready" || fail "x11_peer's window manager did not start: $(cat "$work/peer.log")"
 }
 
 start_app() {
@@ -357,12 +366,17 @@ desktop)
 
 wm-killed)
   # The window manager killed in the middle of a drag of the title bar it took over: the window
-  # stays where the drag left it, and from then on clicks land on what is drawn there. With no
-  # window manager left to take it, a drag of the title bar is the window system's own: the
-  # window follows the pointer, and clicks land where it went.
-  [[ $wm == openbox ]] || fail "killing the window manager needs one"
-  headless start-red-red "click $red_up" "click $red_up"
-  crop start-red-red "$(frame_rect start-red-red)" "$work/frame-start-red-red.png"
+  # stays where the drag left it (given back to the screen from openbox's frame; never framed
+  # by the peer's), and from then on clicks land on what is drawn there. With no window manager
+  # left to take it (whatever it left on the screen), a drag of the title bar is the window
+  # system's own: the window follows the pointer, and clicks land where it went.
+  # Nothing but the program gives its windows the keyboard now: keys reach it with the pointer
+  # off its windows, before any click.
+  [[ $wm != none ]] || fail "killing the window manager needs one"
+  headless tab "key tab"
+  headless tab-red "key tab" "click $red_up"
+  headless tab-red-red "key tab" "click $red_up" "click $red_up"
+  for name in tab tab-red tab-red-red; do crop $name "$(frame_rect start)" "$work/frame-$name.png"; done
   start_title_drag 25 21
   kill -KILL "$wm_pid"
   wait "$wm_pid" 2>/dev/null || true
@@ -371,17 +385,20 @@ wm-killed)
   # Back on the root, where the drag left it.
   toplevel() { xwininfo -tree -id "$wid" | grep -q 'Parent window id: .*(the root window)'; }
   poll 10 toplevel || fail "the window was not given back to the screen"
+  xdotool mousemove $((screen_w - 5)) $((screen_h - 5))
+  xdotool key Tab
+  expect_shows "$wid" "$work/frame-tab.png" "the focus moved by Tab with the pointer off the window"
   h=($(geometry "$wid"))
   r=($red_up)
   xdotool mousemove $((h[0] + r[0] - f[0])) $((h[1] + f[3] - 1 - r[1])) click 1
-  expect_shows "$wid" "$work/frame-start-red.png" "the red step of a click on red > where it is drawn"
+  expect_shows "$wid" "$work/frame-tab-red.png" "the red step of a click on red > where it is drawn"
   xdotool mousemove $((h[0] + h[2] / 2)) $((h[1] + 6 * scale)) mousedown 1
   for _ in 1 2 3 4; do xdotool mousemove_relative -- 20 15; sleep 0.05; done
   xdotool mouseup 1
   dragged() { local k=($(geometry "$wid")); ((k[0] == h[0] + 80 && k[1] == h[1] + 60)); }
   poll 10 dragged || fail "dragged by its title bar by 80,60 from ${h[0]},${h[1]}, the window is at $(geometry "$wid")"
   xdotool mousemove $((h[0] + 80 + r[0] - f[0])) $((h[1] + 60 + f[3] - 1 - r[1])) click 1
-  expect_shows "$wid" "$work/frame-start-red-red.png" "a second red step of a click on red > where it was dragged"
+  expect_shows "$wid" "$work/frame-tab-red-red.png" "a second red step of a click on red > where it was dragged"
   ;;
 
 claimed-size)

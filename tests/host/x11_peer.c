@@ -12,6 +12,11 @@
  *       reads the owner's TARGETS and text, takes CLIPBOARD itself, answers, and serves the text
  *       (UTF8_STRING, STRING, TARGETS) until killed. silent: it answers nothing (READY.asked is
  *       created when a request comes).
+ *   x11_peer wm READY
+ *       A window manager that frames nothing (no reparenting): owns WM_Sn and says so (MANAGER),
+ *       names itself through _NET_SUPPORTING_WM_CHECK, offers _NET_WM_MOVERESIZE (moves only) and
+ *       _NET_ACTIVE_WINDOW, maps and configures windows as they ask, and creates READY once it
+ *       manages the screen. Runs until killed.
  *   x11_peer claim WINDOW WIDTH HEIGHT
  *       Sends the window a ConfigureNotify (SendEvent) that says it is WIDTH x HEIGHT, at the
  *       place on the screen where it really is: a size only claimed.
@@ -29,6 +34,7 @@
 
 static xcb_connection_t* c;
 static xcb_screen_t* screen;
+static int screen_number;
 
 static void die(const char* why) {
     fprintf(stderr, "x11_peer: %s\n", why);
@@ -133,6 +139,115 @@ static int claim(xcb_window_t w, int width, int height) {
     /* A round trip: the event has gone once the answer is in. */
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), NULL));
     return 0;
+}
+
+/* ---- the window manager ---- */
+
+static xcb_generic_event_t* wait_event(void);
+
+static _Noreturn void window_manager(const char* ready) {
+    const uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_generic_error_t* e =
+        xcb_request_check(c, xcb_change_window_attributes_checked(c, screen->root, XCB_CW_EVENT_MASK, &redirect));
+    if (e) die("another window manager runs");
+    const xcb_window_t check = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, check, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, NULL);
+    char name[32];
+    snprintf(name, sizeof name, "WM_S%d", screen_number);
+    const xcb_atom_t selection = atom(name);
+    xcb_set_selection_owner(c, check, selection, XCB_CURRENT_TIME);
+    const xcb_atom_t moveresize = atom("_NET_WM_MOVERESIZE"), active = atom("_NET_ACTIVE_WINDOW");
+    const xcb_atom_t supporting = atom("_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t supported[] = {moveresize, active, supporting};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 3, supported);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, supporting, XCB_ATOM_WINDOW, 32, 1, &check);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, check, supporting, XCB_ATOM_WINDOW, 32, 1, &check);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, check, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, 8, "x11_peer");
+    xcb_client_message_event_t m;
+    memset(&m, 0, sizeof m);
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = screen->root;
+    m.type = atom("MANAGER");
+    m.data.data32[0] = XCB_CURRENT_TIME;
+    m.data.data32[1] = selection;
+    m.data.data32[2] = check;
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, (const char*)&m);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), NULL));
+    FILE* f = fopen(ready, "w");
+    if (!f || fclose(f) != 0) die("cannot create the ready file");
+
+    /* A move under way: the window, where the pointer and the window were when it began. */
+    xcb_window_t moving = XCB_NONE;
+    int from_x = 0, from_y = 0, win_x = 0, win_y = 0;
+    for (;;) {
+        xcb_generic_event_t* ev = wait_event();
+        switch (ev->response_type & 0x7F) {
+        case XCB_MAP_REQUEST:
+            xcb_map_window(c, ((const xcb_map_request_event_t*)ev)->window);
+            break;
+        case XCB_CONFIGURE_REQUEST: {
+            const xcb_configure_request_event_t* r = (const xcb_configure_request_event_t*)ev;
+            uint32_t values[7];
+            int n = 0;
+            if (r->value_mask & XCB_CONFIG_WINDOW_X) values[n++] = (uint32_t)r->x;
+            if (r->value_mask & XCB_CONFIG_WINDOW_Y) values[n++] = (uint32_t)r->y;
+            if (r->value_mask & XCB_CONFIG_WINDOW_WIDTH) values[n++] = r->width;
+            if (r->value_mask & XCB_CONFIG_WINDOW_HEIGHT) values[n++] = r->height;
+            if (r->value_mask & XCB_CONFIG_WINDOW_BORDER_WIDTH) values[n++] = r->border_width;
+            if (r->value_mask & XCB_CONFIG_WINDOW_SIBLING) values[n++] = r->sibling;
+            if (r->value_mask & XCB_CONFIG_WINDOW_STACK_MODE) values[n++] = r->stack_mode;
+            xcb_configure_window(c, r->window, r->value_mask, values);
+            break;
+        }
+        case XCB_CLIENT_MESSAGE: {
+            const xcb_client_message_event_t* cm = (const xcb_client_message_event_t*)ev;
+            if (cm->type == active) {
+                xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, cm->window, XCB_CURRENT_TIME);
+            } else if (cm->type == moveresize && cm->data.data32[2] == 8 /* move */ && moving == XCB_NONE) {
+                xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, cm->window), NULL);
+                if (!g) break;
+                win_x = g->x;
+                win_y = g->y;
+                free(g);
+                from_x = (int)cm->data.data32[0];
+                from_y = (int)cm->data.data32[1];
+                /* The program lets go of the pointer first; a moment may pass before it has. */
+                for (int i = 0; i < 100 && moving == XCB_NONE; ++i) {
+                    xcb_grab_pointer_reply_t* gr = xcb_grab_pointer_reply(
+                        c,
+                        xcb_grab_pointer(c, 0, screen->root,
+                                         XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_RELEASE,
+                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                                         XCB_CURRENT_TIME),
+                        NULL);
+                    if (gr && gr->status == XCB_GRAB_STATUS_SUCCESS) moving = cm->window;
+                    free(gr);
+                    if (moving == XCB_NONE) poll(NULL, 0, 10);
+                }
+            }
+            break;
+        }
+        case XCB_MOTION_NOTIFY:
+            if (moving != XCB_NONE) {
+                const xcb_motion_notify_event_t* mn = (const xcb_motion_notify_event_t*)ev;
+                const uint32_t to[] = {(uint32_t)(win_x + mn->root_x - from_x), (uint32_t)(win_y + mn->root_y - from_y)};
+                xcb_configure_window(c, moving, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, to);
+            }
+            break;
+        case XCB_BUTTON_RELEASE:
+            if (moving != XCB_NONE) {
+                xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+                moving = XCB_NONE;
+            }
+            break;
+        default:
+            break;
+        }
+        free(ev);
+        xcb_flush(c);
+    }
 }
 
 /* ---- the clipboard manager ---- */
@@ -262,10 +377,12 @@ int main(int argc, char** argv) {
     if (argc < 2) die("usage: x11_peer counter|sync|manager ...");
     int n = 0;
     c = xcb_connect(NULL, &n);
+    const int n0 = n;
     if (xcb_connection_has_error(c)) die("cannot open the display");
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (; n > 0 && it.rem; --n) xcb_screen_next(&it);
     screen = it.data;
+    screen_number = n0;
     xcb_sync_initialize_reply_t* v = xcb_sync_initialize_reply(c, xcb_sync_initialize(c, 3, 1), NULL);
     free(v);
     if (!strcmp(argv[1], "counter") && argc == 3) {
@@ -276,11 +393,12 @@ int main(int argc, char** argv) {
     if (!strcmp(argv[1], "sync") && argc == 7)
         return sync_resize((xcb_window_t)strtoul(argv[2], NULL, 0), strtoll(argv[3], NULL, 0), atoi(argv[4]),
                            atoi(argv[5]), argv[6]);
+    if (!strcmp(argv[1], "wm") && argc == 3) window_manager(argv[2]);
     if (!strcmp(argv[1], "claim") && argc == 5)
         return claim((xcb_window_t)strtoul(argv[2], NULL, 0), atoi(argv[3]), atoi(argv[4]));
     if (!strcmp(argv[1], "manager") && argc == 4 && (!strcmp(argv[2], "keep") || !strcmp(argv[2], "silent")))
         manager(!strcmp(argv[2], "keep"), argv[3]);
     die("usage: x11_peer counter WINDOW | sync WINDOW VALUE WIDTH HEIGHT SHOT.ppm | manager keep|silent READY | "
-        "claim WINDOW WIDTH HEIGHT");
+        "wm READY | claim WINDOW WIDTH HEIGHT");
     return 1;
 }

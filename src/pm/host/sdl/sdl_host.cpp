@@ -26,7 +26,13 @@
 //   positions through the window's place on the screen (while a button is held, the pointer's
 //   place on the screen itself: the window may be moving under it). What the window manager does
 //   to a window (moves it, closes it, focuses it, iconifies or restores it from the task bar)
-//   goes to the window system as the same act would inside PM.
+//   goes to the window system as the same act would inside PM. On X11, SDL also hands on the
+//   raw X events it reads (SDL_SYSWMEVENT), for what SDL itself makes nothing of: a window given
+//   back to the screen from a window manager's frame (the window manager ended), and the window
+//   manager's own window going (it owns WM_Sn; a new one says so with ICCCM's MANAGER message).
+//   Then the server is asked where each window really is, and SDL is told too, since the
+//   pointer's positions go by SDL's idea of the window's place. A size that is not ours is
+//   checked with the server: SDL takes a ConfigureNotify that another client sent as it stands.
 // - Desktop mode: the scene's damaged rectangles are composed straight into SDL's software
 //   window surface (SDL_GetWindowSurface) when it holds XRGB pixels of the desktop's size, as it
 //   does on X11 and Wayland: each changed pixel is copied once, from the top-level surface that

@@ -37,7 +37,11 @@
 //   the user's by the positions we asked for. A pointer drag of a frame's title bar or border
 //   is handed to a window manager that offers _NET_WM_MOVERESIZE (begin_window_drag), and what
 //   it then does to the window comes back as moves and sizes. A window that another client
-//   destroys is a close request for its PM window. All windows are one group, led by an unmapped window of ours
+//   destroys is a close request for its PM window. A ConfigureNotify that was sent
+//   (SendEvent) gives a window's place, never its size. Once the first frame is shown, the window
+//   manager's own window (the owner of WM_Sn) is watched, and a new one's MANAGER message heard:
+//   when it goes, and when a window comes back to the root from a frame, the server says where
+//   each window is (NativeWindows::window_manager_gone, released_by_window_manager). All windows are one group, led by an unmapped window of ours
 //   that also holds the clipboard.
 // - Desktop mode: the scene is flattened straight into the window's image by compose_scene, as
 //   every host composes (each damaged pixel copied once, from the topmost surface that holds it,
@@ -188,6 +192,7 @@ enum Atom : uint8_t {
     NET_WM_USER_TIME_WINDOW,
     NET_WM_SYNC_REQUEST,
     NET_WM_SYNC_REQUEST_COUNTER,
+    MANAGER,
     ATOM_COUNT
 };
 constexpr const char* k_atom_names[ATOM_COUNT] = {
@@ -199,7 +204,7 @@ constexpr const char* k_atom_names[ATOM_COUNT] = {
     "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_ACTIVE_WINDOW",
     "_NET_SUPPORTING_WM_CHECK", "_MOTIF_WM_HINTS", "_NET_SUPPORTED", "_NET_WM_MOVERESIZE",
     "WM_TAKE_FOCUS", "_NET_WM_USER_TIME", "_NET_WM_USER_TIME_WINDOW",
-    "_NET_WM_SYNC_REQUEST", "_NET_WM_SYNC_REQUEST_COUNTER"};
+    "_NET_WM_SYNC_REQUEST", "_NET_WM_SYNC_REQUEST_COUNTER", "MANAGER"};
 
 // ICCCM's window states (WM_STATE, WM_CHANGE_STATE).
 constexpr uint32_t k_normal_state = 1;
@@ -330,6 +335,14 @@ private:
     void unmaximize_window(NativeWindow& n) override;
     void raise_window(NativeWindow& n) override;
     bool window_manager_running() override;
+    std::optional<Rect> real_rect(NativeWindow& n) override;
+    // WM_Sn, interned once.
+    xcb_atom_t wm_selection();
+    // Watches the window manager that owns the screen now, if any: its window's destruction is
+    // asked for (it goes with the window manager, however that ends), and the root's MANAGER
+    // message of one that takes the screen later.
+    void watch_window_manager();
+    bool window_manager_gone(HostClient& client);
     void focus_window(NativeWindow& n) override;
     bool hand_drag(NativeWindow& n, uint8_t edges, Point pos) override;
     void present_windows(const Scene& scene);
@@ -392,6 +405,8 @@ private:
     xcb_window_t m_user_time = XCB_NONE;
     int m_screen_number = 0;
     xcb_atom_t m_wm_selection = XCB_NONE;  // WM_Sn: the window manager of our screen owns it
+    xcb_window_t m_wm_owner = XCB_NONE;    // its window, watched; none when no one owns it
+    bool m_wm_owner_gone = false;          // it was gone before the watch began
     NativeWindows m_windows{*this};
     std::unique_ptr<x11::Uploader> m_uploader;
     bool m_repaint = false;            // an Expose asks for the windows to be presented again
@@ -843,6 +858,7 @@ void X11Host::after_first_frame() {
     m_first_frame_done = true;
     m_keyboard->open();
     show_icon();
+    if (m_windows_mode) watch_window_manager();
     xcb_flush(m_c.get());
 }
 
@@ -1122,18 +1138,62 @@ void X11Host::raise_window(NativeWindow& n) {
     focus_window(n);
 }
 
-bool X11Host::window_manager_running() {
-    // ICCCM: the window manager of a screen owns the selection WM_Sn for as long as it runs (it
-    // goes with the client, however that ends). One that only says so through EWMH counts while
-    // its check window exists.
-    xcb_connection_t* c = m_c.get();
+xcb_atom_t X11Host::wm_selection() {
     if (!m_wm_selection) {
+        xcb_connection_t* c = m_c.get();
         const std::string name = "WM_S" + std::to_string(m_screen_number);
         Reply<xcb_intern_atom_reply_t> a(
             xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.c_str()), nullptr));
         if (a) m_wm_selection = a->atom;
     }
-    if (m_wm_selection) {
+    return m_wm_selection;
+}
+
+void X11Host::watch_window_manager() {
+    xcb_connection_t* c = m_c.get();
+    const uint32_t root_events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;  // for MANAGER
+    xcb_change_window_attributes(c, m_screen->root, XCB_CW_EVENT_MASK, &root_events);
+    m_wm_owner = XCB_NONE;
+    m_wm_owner_gone = false;
+    if (!wm_selection()) return;
+    Reply<xcb_get_selection_owner_reply_t> o(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_wm_selection), nullptr));
+    if (!o || o->owner == XCB_NONE) return;
+    // Another client's window: only its destruction is asked for. One gone already meets a
+    // BadWindow (see error).
+    m_wm_owner = o->owner;
+    const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, m_wm_owner, XCB_CW_EVENT_MASK, &events);
+    xcb_flush(c);
+}
+
+bool X11Host::window_manager_gone(HostClient& client) {
+    m_wm_owner = XCB_NONE;
+    m_wm_owner_gone = false;
+    return m_windows.window_manager_gone(client);
+}
+
+std::optional<Rect> X11Host::real_rect(NativeWindow& n) {
+    if (xid_of(n) == XCB_NONE) return std::nullopt;
+    xcb_connection_t* c = m_c.get();
+    const auto geometry = xcb_get_geometry(c, xid_of(n));
+    const auto place = xcb_translate_coordinates(c, xid_of(n), m_screen->root, 0, 0);
+    xcb_generic_error_t* err = nullptr;
+    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, geometry, &err));
+    std::free(err);
+    err = nullptr;
+    Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(c, place, &err));
+    std::free(err);
+    if (!g || !t) return std::nullopt;
+    return Rect::from_size(t->dst_x, m_height - (t->dst_y + g->height), g->width, g->height);
+}
+
+bool X11Host::window_manager_running() {
+    // ICCCM: the window manager of a screen owns the selection WM_Sn for as long as it runs (it
+    // goes with the client, however that ends). One that only says so through EWMH counts while
+    // its check window exists.
+    xcb_connection_t* c = m_c.get();
+    if (wm_selection()) {
         Reply<xcb_get_selection_owner_reply_t> o(
             xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_wm_selection), nullptr));
         if (o && o->owner != XCB_NONE) return true;
@@ -1413,6 +1473,8 @@ bool X11Host::drain(HostClient& client) {
     // A focus that left a window of ours for none of ours (a focus-in would have come first);
     // the release of a drag the window manager took.
     if (m_windows_mode) gave |= m_windows.settle(client, false, m_last_pos);
+    // The window manager ended before its window could be watched.
+    if (m_wm_owner_gone) gave |= window_manager_gone(client);
     if (m_repaint) {
         m_repaint = false;
         m_viewable = true;
@@ -1439,6 +1501,11 @@ void X11Host::error(const xcb_generic_error_t& e) {
     }
     // A cursor the server would not make leaves the pointer as it was.
     if (m_render_opcode && e.major_code == m_render_opcode) return;
+    // The window manager's window was gone before we could watch it: so is the window manager.
+    if (m_wm_owner != XCB_NONE && e.resource_id == m_wm_owner && e.error_code == 3 /* BadWindow */) {
+        m_wm_owner_gone = true;
+        return;
+    }
     // A request that met a window of ours another client destroyed meanwhile: its destruction
     // is on its way as an event, and is handled there.
     if (m_windows_mode && (e.error_code == 3 || e.error_code == 9 || e.error_code == 8) &&
@@ -1479,6 +1546,7 @@ bool X11Host::handle(xcb_generic_event_t* ev, HostClient& client) {
             leader_destroyed();
             return false;
         }
+        if (m_windows_mode && w != XCB_NONE && w == m_wm_owner) return window_manager_gone(client);
         if (m_windows_mode) return forget_destroyed(w, client);
         if (w == m_window) display_lost("another client destroyed the window");
         return false;
@@ -1613,6 +1681,12 @@ bool X11Host::configure(const xcb_configure_notify_event_t& e, HostClient& clien
 }
 
 bool X11Host::client_message(const xcb_client_message_event_t& m, HostClient& client) {
+    // ICCCM: a window manager that took the screen says so on the root, WM_Sn second.
+    if (m_windows_mode && m.type == m_atoms[MANAGER] && m.format == 32 && m.window == m_screen->root &&
+        m.data.data32[1] == wm_selection()) {
+        watch_window_manager();
+        return false;
+    }
     if (m.type != m_atoms[WM_PROTOCOLS] || m.format != 32) return false;
     if (m.data.data32[0] == m_atoms[WM_DELETE_WINDOW]) {
         if (!m_windows_mode) {
