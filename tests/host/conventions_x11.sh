@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The X11 host's part in the desktop's conventions, on a private Xvfb: the window manager's
-# synchronised resizes (_NET_WM_SYNC_REQUEST), and the clipboard handed to a clipboard manager
-# when the program ends. x11_peer (x11_peer.c) plays the window manager's and the clipboard
-# manager's part.
+# The display hosts' part in the desktop's conventions, on a private Xvfb: the window manager's
+# synchronised resizes (_NET_WM_SYNC_REQUEST, the X11 host's), and the clipboard handed to a
+# clipboard manager when the program ends. x11_peer (x11_peer.c) plays the window manager's and
+# the clipboard manager's part.
 #
-#   conventions_x11.sh PROGRAM PEER CASE
+#   conventions_x11.sh PROGRAM PEER CASE [HOST]
+#
+# HOST is x11 (the default) or sdl.
 #
 # CASE is one of:
 #   sync-windows, sync-desktop  sizes asked with a counter value, in windows and desktop mode:
@@ -22,10 +24,11 @@ set -euo pipefail
 prog=$1
 peer=$2
 case=$3
+host=${4:-x11}
 screen_w=1280 screen_h=1024
 
-label="conventions $case"
-out="$PWD/x11-output/conventions-$case"
+label="conventions $host $case"
+out="$PWD/x11-output/conventions-$host-$case"
 source "$(dirname "$0")/display_test.sh"
 need "xvfb xdotool x11-utils xclip" Xvfb xdotool xprop xclip
 
@@ -34,9 +37,9 @@ ended() { ! alive; }
 
 start_x() { start_xvfb ${screen_w}x${screen_h}; }
 
-# start_app [ENV...]: the program on the X11 host; wid is its (first) top-level window.
+# start_app [ENV...]: the program on the host; wid is its (first) top-level window.
 start_app() {
-  env PM_HOST=x11 "$@" "$prog" >"$work/app.out" 2>"$work/app.err" &
+  env PM_HOST="$host" "$@" "$prog" >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
   wid=
   find_window() { wid=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -1) && [[ -n $wid ]]; }
@@ -148,4 +151,4 @@ manager-silent)
 esac
 
 status=0
-echo "ok [conventions $case]"
+echo "ok [conventions $host $case]"

@@ -12,6 +12,10 @@
 //   selection, a paste is the text we gave SDL, from memory (the same as SDL would read back).
 //   Without SDL's display at hand (windows mode with no window) the owner stays unknown, and our
 //   copy is asked of SDL like any other owner's text: it answers within the next wait.
+// - At the end SDL's window, and the selection with it, goes away with SDL. A copy of ours that it
+//   still holds is taken over by our window with the same text, and handed to a clipboard
+//   manager from there (x11::Clipboard::hand_over): the manager then keeps it for other
+//   programs, as with the X11 host.
 // - The selection's request time is CurrentTime: SDL's events carry SDL's ticks, not the
 //   server's time, and SDL takes the selection with CurrentTime too.
 // - A connection that cannot be made, or breaks, means no text from other programs (each paste
@@ -164,6 +168,13 @@ bool SdlClipboard::arrived() {
     if (!x.reader->take_arrival()) return false;
     m_answer_waiting = true;
     return true;
+}
+
+void SdlClipboard::hand_over() {
+    if (!m_x || xcb_connection_has_error(m_x->c)) return;
+    X& x = *m_x;
+    if (x.sdl_owner == XCB_NONE || x.copied.empty() || x.owner() != x.sdl_owner) return;
+    if (x.reader->set_text(x.copied, XCB_CURRENT_TIME)) x.reader->hand_over(XCB_CURRENT_TIME);
 }
 
 int SdlClipboard::wait_step() const {

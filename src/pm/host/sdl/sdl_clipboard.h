@@ -36,6 +36,10 @@ public:
     // steps until the owner's time is up; -1 when no read is pending. SDL sleeps on its own
     // connection alone, so the answer on ours is looked for between its waits.
     int wait_step() const;
+    // The program ends: while SDL's window still holds our copy and a clipboard manager runs,
+    // the selection is taken onto our window and the manager given a copy there (bounded, as
+    // pm::x11::Clipboard::hand_over has it), for SDL would let it go with its window.
+    void hand_over();
 
 private:
     struct X;

@@ -8,7 +8,8 @@
 //              the window system tracks a drag itself and moves the window
 //   icons      one, the largest size the program gives (SDL_SetWindowIcon)
 //   clipboard  the desktop's: on X11 the CLIPBOARD selection, read beneath SDL without waiting
-//              for its owner (sdl_clipboard.h) and copied through SDL; elsewhere SDL's own
+//              for its owner (sdl_clipboard.h), copied through SDL, and what we hold at the end
+//              handed to a clipboard manager; elsewhere SDL's own
 //   scale      device_scale from Xft.dpi and the X screen's density, else SDL's display density
 //   cursor     the pointer's own pixels as an SDL colour cursor; alarm: a brief window flash
 //
@@ -349,6 +350,7 @@ int32_t choose_scale(const HostSettings& settings) {
 class SdlHost final : public Host, private NativeWindowHost {
 public:
     SdlHost(bool windows_mode, const Environment& env) : m_video(!windows_mode, env), m_windows_mode(windows_mode) {}
+    ~SdlHost() override;
     static std::unique_ptr<Host> open(const HostSettings& settings, std::string& error);
 
     int32_t width() const override { return m_width; }
@@ -506,6 +508,15 @@ private:
     bool m_wm_watched = false;                      // on X11, the window manager is watched
     std::unique_ptr<SDL_Surface, SurfaceDeleter> m_icon;
 };
+
+SdlHost::~SdlHost() {
+    if (!m_clipboard) return;
+    // The windows go at once; what we copied may then be handed to a clipboard manager (bounded).
+    m_windows.destroy_all();
+    m_surface = nullptr;
+    m_window.reset();
+    m_clipboard->hand_over();
+}
 
 void* SdlHost::x_display() const {
     if (m_window) return sdl::x11_display(m_window.get());
