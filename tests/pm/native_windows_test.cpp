@@ -74,7 +74,9 @@ public:
         if (it == real.end()) return std::nullopt;
         return it->second;
     }
+    bool keyboard_free() override { return !other_has_keyboard; }
     bool wm = true;
+    bool other_has_keyboard = false;
     std::map<uint32_t, Rect> real;  // where the display says a window is, by id
 
 private:
@@ -127,7 +129,7 @@ struct Win {
 // One step: a scene to present, or a report of the window manager's.
 struct Step {
     enum Kind { Present, Announce, Configured, Minimized, Maximized, FocusIn, FocusOut, Exposed, Destroyed, Close, Drag,
-                Released, Settle, Tick, Pressed, Wm, Freed, Real, WmGone } kind;
+                Released, Settle, Tick, Pressed, Wm, Freed, Real, WmGone, OtherFocused } kind;
     std::vector<Win> scene = {};
     uint32_t id = 0;
     Rect rect = {};
@@ -310,6 +312,12 @@ const Case k_cases[] = {
       report(Step::Wm, 0, {}, {}, false),
       report(Step::WmGone, 0, {"moved 2 100,40", "sized 4 40,0,60,20", "focus 4"}),
       report(Step::Configured, 2, {}, {100, 40, 110, 50})}},
+    {"the window manager gone while another program has the keyboard: it keeps it",
+     true,
+     {present({{2}}, {"create 2 0,0,10,10 ''", "show 2", "upload 2 0,0,10,10", "raise 2"}),
+      report(Step::OtherFocused, 0, {}, {}, true),
+      report(Step::Wm, 0, {}, {}, false),
+      report(Step::WmGone, 0, {})}},
     {"focus: in is activation; out to none of ours is another program's",
      true,
      {present({{2}, {3}}, {"create 2 0,0,10,10 ''", "show 2", "upload 2 0,0,10,10", "create 3 0,0,10,10 ''", "show 3",
@@ -394,6 +402,7 @@ TEST(NativeWindows, ScenesAndReportsBecomeTheRightCalls) {
             case Step::Freed: windows.released_by_window_manager(*w, step.rect, client); break;
             case Step::Real: host.real[step.id] = step.rect; break;
             case Step::WmGone: windows.window_manager_gone(client); break;
+            case Step::OtherFocused: host.other_has_keyboard = step.flag; break;
             }
             EXPECT_EQ(log.calls, step.expect);
         }

@@ -280,7 +280,7 @@ bool NativeWindows::window_manager_gone(HostClient& client) {
         }
     }
     NativeWindow* top = m_top ? find(m_top) : nullptr;
-    if (top && top->mapped && !top->minimized) {
+    if (top && top->mapped && !top->minimized && m_host.keyboard_free()) {
         if (top->viewable) m_host.focus_window(*top);
         else m_focus_due = top->id;
     }

@@ -129,6 +129,9 @@ public:
     virtual bool window_manager_running() { return true; }
     // Gives the window the keyboard itself (no window manager runs to do it).
     virtual void focus_window(NativeWindow& w) { (void)w; }
+    // Whether the keyboard is with none of the user's other programs now: with no window, or
+    // one of ours (what a window manager that ended leaves). A host that cannot tell says so.
+    virtual bool keyboard_free() { return true; }
     // Where the window really is on the screen now (desktop coordinates), asked of the display;
     // nullopt where the display cannot be asked, or would not say.
     virtual std::optional<Rect> real_rect(NativeWindow& w) {
@@ -203,7 +206,7 @@ public:
     // The window manager went (it ended, however that was, or gave up the screen; a host that
     // watches for it tells): whatever it held of each window goes as above, each at the place
     // the display says it really is, and the window in front takes the keyboard, as nothing
-    // else gives it now.
+    // else gives it now (unless another program has it).
     bool window_manager_gone(HostClient& client);
     bool close_requested(NativeWindow& w, HostClient& client);
     // Another client destroyed the window: its record goes (with the host's handle) and its PM

@@ -444,6 +444,7 @@ private:
     void focus_window(NativeWindow& n) override;
     bool hand_drag(NativeWindow& n, uint8_t edges, Point pos) override;
     std::optional<Rect> real_rect(NativeWindow& n) override;
+    bool keyboard_free() override;
     // On X11: what SDL hands on of the X events it reads (SDL_SYSWMEVENT), for what SDL itself
     // makes nothing of: our windows given back to the screen, the window manager going.
     bool x11_event(const SDL_SysWMmsg* msg, HostClient& client);
@@ -670,6 +671,10 @@ void SdlHost::watch_window_manager(void* display) {
     sdl::x11_watch_destroy(display, g_wm_owner);
 }
 
+bool SdlHost::keyboard_free() {
+    return sdl::x11_keyboard_free(x_display(), g_native_xids);
+}
+
 std::optional<Rect> SdlHost::real_rect(NativeWindow& n) {
     int x = 0, y = 0, width = 0, height = 0;
     if (!window_of(n) || !sdl::x11_window_geometry(sdl::x11_display(window_of(n)), n.as<SdlWindow>().xid, x, y, width, height))
@@ -720,8 +725,7 @@ bool SdlHost::x11_event(const SDL_SysWMmsg* msg, HostClient& client) {
         return window_manager_gone(client);
     case sdl::X11Event::Kind::Manager: {
         // A window manager took the screen: it is the one watched from now on.
-        const auto& all = m_windows.windows();
-        if (!all.empty()) watch_window_manager(sdl::x11_display(window_of(*all.front())));
+        watch_window_manager(x_display());
         return false;
     }
     default:

@@ -45,11 +45,12 @@ struct Xlib {
     int (*width_mm)(Display*, int) = nullptr;
     int (*translate)(Display*, Window, Window, int, int, int*, int*, Window*) = nullptr;
     int (*select_input)(Display*, Window, long) = nullptr;
+    int (*input_focus)(Display*, Window*, int*) = nullptr;
 
     bool complete() const {
         return sync && attributes && query_pointer && root && default_screen && intern && selection_owner &&
                property && free && ungrab_pointer && send && flush && open && close && resources && width &&
-               width_mm && translate && select_input;
+               width_mm && translate && select_input && input_focus;
     }
 };
 
@@ -84,6 +85,7 @@ const Xlib* xlib() {
     look_up(lib, c.width_mm, "XDisplayWidthMM");
     look_up(lib, c.translate, "XTranslateCoordinates");
     look_up(lib, c.select_input, "XSelectInput");
+    look_up(lib, c.input_focus, "XGetInputFocus");
     // SDL keeps its copy loaded while it runs, so the addresses outlive this handle.
     dlclose(lib);
     if (!c.complete()) return nullptr;
@@ -159,6 +161,19 @@ bool x11_tell_geometry(void* display, unsigned long window) {
     calls->send(d, window, 0, StructureNotifyMask, &e);
     calls->flush(d);
     return true;
+}
+
+bool x11_keyboard_free(void* display, std::span<const unsigned long> ours) {
+    const Xlib* x = xlib();
+    if (!display || !x) return true;
+    Display* d = static_cast<Display*>(display);
+    Window focus = 0;
+    int revert = 0;
+    x->input_focus(d, &focus, &revert);
+    if (focus == None || focus == PointerRoot || focus == x->root(d)) return true;
+    for (const unsigned long w : ours)
+        if (w == focus) return true;
+    return false;
 }
 
 namespace {

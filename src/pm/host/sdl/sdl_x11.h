@@ -2,6 +2,8 @@
 // SDL_syswm.h brings define macros (None, Bool, Status ...) that break ordinary code.
 #pragma once
 
+#include <span>
+
 struct SDL_Window;
 struct SDL_SysWMmsg;
 
@@ -31,6 +33,10 @@ bool x11_window_geometry(void* display, unsigned long window, int& x, int& y, in
 // the server says. Nothing of the window itself changes. False when display is null or the
 // server would not say.
 bool x11_tell_geometry(void* display, unsigned long window);
+
+// Whether the keyboard is with none of the user's other programs: with no window, the pointer's
+// root, or one of ours; true when display is null or the server would not say.
+bool x11_keyboard_free(void* display, std::span<const unsigned long> ours);
 
 // What an X event that SDL hands on (SDL_SYSWMEVENT) says of our windows and of the window
 // manager.

@@ -336,6 +336,7 @@ private:
     void raise_window(NativeWindow& n) override;
     bool window_manager_running() override;
     std::optional<Rect> real_rect(NativeWindow& n) override;
+    bool keyboard_free() override;
     // WM_Sn, interned once.
     xcb_atom_t wm_selection();
     // Watches the window manager that owns the screen now, if any: its window's destruction is
@@ -1171,6 +1172,14 @@ bool X11Host::window_manager_gone(HostClient& client) {
     m_wm_owner = XCB_NONE;
     m_wm_owner_gone = false;
     return m_windows.window_manager_gone(client);
+}
+
+bool X11Host::keyboard_free() {
+    Reply<xcb_get_input_focus_reply_t> f(xcb_get_input_focus_reply(m_c.get(), xcb_get_input_focus(m_c.get()), nullptr));
+    if (!f) return true;
+    const xcb_window_t w = f->focus;
+    return w == XCB_NONE || w == XCB_INPUT_FOCUS_POINTER_ROOT || w == m_screen->root || w == m_leader ||
+           native_of(w) != nullptr;
 }
 
 std::optional<Rect> X11Host::real_rect(NativeWindow& n) {
