@@ -403,22 +403,25 @@ wm-killed)
 
 claimed-size)
   # A ConfigureNotify that another client sends (SendEvent) saying the window is 65535x65535,
-  # then 1x1, at its real place: the window and the frame keep their size and layout, and each
-  # click lands on what is drawn.
+  # then 1x1, at its real place, then of its real size 300,200 away from where it is: the window
+  # and the frame keep their size, place and layout, and each click lands on what is drawn.
   [[ -x $peer ]] || fail "another client's claim needs x11_peer"
-  headless start-red "click $red_up"
-  headless start-red-red "click $red_up" "click $red_up"
-  for name in start-red start-red-red; do crop $name "$(frame_rect start)" "$work/frame-$name.png"; done
+  steps=()
+  for n in 1 2 3; do
+    steps+=("click $red_up")
+    headless red-$n "${steps[@]}"
+    crop red-$n "$(frame_rect start)" "$work/frame-red-$n.png"
+  done
   start_x
   start_app
-  before=$(geometry "$wid")
-  shots=(frame-start-red frame-start-red-red)
-  for size in "65535 65535" "1 1"; do
-    "$peer" claim "$wid" $size || fail "x11_peer could not send the claim"
+  before=($(geometry "$wid"))
+  n=0
+  for claim in "65535 65535" "1 1" "0 0 $((before[0] + 300)) $((before[1] + 200))"; do
+    n=$((n + 1))
+    "$peer" claim "$wid" $claim || fail "x11_peer could not send the claim"
     click "$red_up"
-    expect_shows "$wid" "$work/${shots[0]}.png" "the frame as it was, stepped by a click on red >, after a claim of ${size/ /x}"
-    [[ $(geometry "$wid") == "$before" ]] || fail "a claim of ${size/ /x} changed the window from $before to $(geometry "$wid")"
-    shots=("${shots[@]:1}")
+    expect_shows "$wid" "$work/frame-red-$n.png" "the frame as it was, stepped by a click on red >, after a claim of ($claim)"
+    [[ $(geometry "$wid") == "${before[*]}" ]] || fail "a claim of ($claim) changed the window from ${before[*]} to $(geometry "$wid")"
   done
   ;;
 

@@ -17,9 +17,10 @@
  *       names itself through _NET_SUPPORTING_WM_CHECK, offers _NET_WM_MOVERESIZE (moves only) and
  *       _NET_ACTIVE_WINDOW, maps and configures windows as they ask, and creates READY once it
  *       manages the screen. Runs until killed.
- *   x11_peer claim WINDOW WIDTH HEIGHT
- *       Sends the window a ConfigureNotify (SendEvent) that says it is WIDTH x HEIGHT, at the
- *       place on the screen where it really is: a size only claimed.
+ *   x11_peer claim WINDOW WIDTH HEIGHT [X Y]
+ *       Sends the window a ConfigureNotify (SendEvent) that says it is WIDTH x HEIGHT (0 0: the
+ *       size it really has) at X, Y on the screen (by default where it really is): a size or a
+ *       place only claimed.
  *
  * A test's helper, never part of the product. */
 #include <poll.h>
@@ -122,10 +123,20 @@ static int sync_resize(xcb_window_t w, int64_t value, int width, int height, con
     return 0;
 }
 
-static int claim(xcb_window_t w, int width, int height) {
+static int claim(xcb_window_t w, int width, int height, int argc, char** at) {
     xcb_translate_coordinates_reply_t* t =
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, screen->root, 0, 0), NULL);
-    if (!t) die("no such window");
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), NULL);
+    if (!t || !g) die("no such window");
+    if (width == 0 && height == 0) {
+        width = g->width;
+        height = g->height;
+    }
+    free(g);
+    if (argc == 2) {
+        t->dst_x = (int16_t)atoi(at[0]);
+        t->dst_y = (int16_t)atoi(at[1]);
+    }
     xcb_configure_notify_event_t e;
     memset(&e, 0, sizeof e);
     e.response_type = XCB_CONFIGURE_NOTIFY;
@@ -394,11 +405,11 @@ int main(int argc, char** argv) {
         return sync_resize((xcb_window_t)strtoul(argv[2], NULL, 0), strtoll(argv[3], NULL, 0), atoi(argv[4]),
                            atoi(argv[5]), argv[6]);
     if (!strcmp(argv[1], "wm") && argc == 3) window_manager(argv[2]);
-    if (!strcmp(argv[1], "claim") && argc == 5)
-        return claim((xcb_window_t)strtoul(argv[2], NULL, 0), atoi(argv[3]), atoi(argv[4]));
+    if (!strcmp(argv[1], "claim") && (argc == 5 || argc == 7))
+        return claim((xcb_window_t)strtoul(argv[2], NULL, 0), atoi(argv[3]), atoi(argv[4]), argc - 5, argv + 5);
     if (!strcmp(argv[1], "manager") && argc == 4 && (!strcmp(argv[2], "keep") || !strcmp(argv[2], "silent")))
         manager(!strcmp(argv[2], "keep"), argv[3]);
     die("usage: x11_peer counter WINDOW | sync WINDOW VALUE WIDTH HEIGHT SHOT.ppm | manager keep|silent READY | "
-        "wm READY | claim WINDOW WIDTH HEIGHT");
+        "wm READY | claim WINDOW WIDTH HEIGHT [X Y]");
     return 1;
 }

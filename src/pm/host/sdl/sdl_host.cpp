@@ -102,6 +102,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <pm/pmwin.h>
@@ -312,6 +313,9 @@ struct SdlWindow final : NativeHandle {
     std::unique_ptr<SDL_Window, WindowDeleter> window;
     SDL_Surface* surface = nullptr;  // owned by the window; null when it must be fetched again
     unsigned long xid = 0;           // its X window, on X11
+    // A place that another client's ConfigureNotify claimed and the server denied: SDL's move
+    // to it is not taken.
+    std::optional<std::pair<int, int>> claimed_place;
 };
 
 SDL_Window* window_of(const NativeWindow& n) {
@@ -691,6 +695,25 @@ bool SdlHost::x11_event(const SDL_SysWMmsg* msg, HostClient& client) {
         if (!r) return false;
         sdl::x11_tell_geometry(sdl::x11_display(window_of(*n)), n->as<SdlWindow>().xid);
         return m_windows.released_by_window_manager(*n, *r, client);
+    }
+    case sdl::X11Event::Kind::Sent: {
+        // SDL takes the place a sent ConfigureNotify gives as it stands. A window manager sends
+        // one to say where a window it framed is, but any client can send one: the server says
+        // where the window is, and where that is not the place claimed, SDL's move there is
+        // not taken and SDL is told the real place.
+        NativeWindow* n = m_windows.find_if([&](const NativeWindow& w) { return w.as<SdlWindow>().xid == e.window; });
+        if (!n || !window_of(*n)) return false;
+        SdlWindow& sw = n->as<SdlWindow>();
+        void* display = sdl::x11_display(sw.window.get());
+        int x = 0, y = 0, width = 0, height = 0;
+        if (!sdl::x11_window_geometry(display, sw.xid, x, y, width, height)) return false;
+        if (x == e.x && y == e.y) {
+            sw.claimed_place.reset();  // the real place, ours or the window manager's
+            return false;
+        }
+        sw.claimed_place = std::pair{e.x, e.y};
+        sdl::x11_tell_geometry(display, sw.xid);
+        return false;
     }
     case sdl::X11Event::Kind::Destroyed:
         if (!g_wm_owner || e.window != g_wm_owner) return false;
@@ -1189,6 +1212,10 @@ bool SdlHost::native_window_event(const SDL_WindowEvent& w, HostClient& client) 
     case SDL_WINDOWEVENT_MOVED: {
         // A Wayland compositor never tells where a window is: what SDL reports is made up.
         if (m_wayland) return false;
+        if (sw.claimed_place && *sw.claimed_place == std::pair{w.data1, w.data2}) {
+            sw.claimed_place.reset();
+            return false;
+        }
         int width = 0, height = 0;
         SDL_GetWindowSize(sw.window.get(), &width, &height);
         return m_windows.configured(*n, Rect::from_size(w.data1, m_height - (w.data2 + height), width, height), client);

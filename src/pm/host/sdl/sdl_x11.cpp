@@ -183,6 +183,13 @@ X11Event x11_event(const SDL_SysWMmsg* msg) {
         out.parent = e.xreparent.parent;
         if (const Xlib* x = xlib()) out.to_root = e.xreparent.parent == x->root(e.xreparent.display);
         break;
+    case ConfigureNotify:
+        if (!e.xconfigure.send_event || e.xconfigure.event != e.xconfigure.window) break;
+        out.kind = X11Event::Kind::Sent;
+        out.window = e.xconfigure.window;
+        out.x = e.xconfigure.x;
+        out.y = e.xconfigure.y;
+        break;
     case DestroyNotify:
         out.kind = X11Event::Kind::Destroyed;
         out.window = e.xdestroywindow.window;

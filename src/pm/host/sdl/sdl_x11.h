@@ -40,11 +40,13 @@ struct X11Event {
         Reparented,  // window went into parent (a window manager's frame, or the root)
         Destroyed,   // window was destroyed
         Manager,     // a window manager took the screen (ICCCM's MANAGER message for WM_Sn)
+        Sent,        // a ConfigureNotify another client sent (SendEvent) to window, saying x, y
     };
     Kind kind = Kind::Other;
     unsigned long window = 0;
     unsigned long parent = 0;
     bool to_root = false;  // Reparented: into the root window
+    int x = 0, y = 0;      // Sent: the place it says, on the screen (as SDL takes it)
 };
 X11Event x11_event(const SDL_SysWMmsg* msg);
 

@@ -1293,11 +1293,12 @@ bool X11Host::native_configure(NativeWindow& n, const xcb_configure_notify_event
     const int32_t width = sent ? n.rect.width() : e.width;
     const int32_t height = sent ? n.rect.height() : e.height;
     if (!m_windows.configure_matters(n, width, height)) return false;
-    // Where the window is on the screen: a synthetic event (the window manager's, as ICCCM
-    // asks) and one for a window that is still the root's child say it; a reparented window's
-    // own is relative to its frame, so the server is asked.
+    // Where the window is on the screen: the server's own event for a window that is still the
+    // root's child says it. A reparented window's own is relative to its frame, and a sent one
+    // (the window manager's, as ICCCM asks, but any client can send one) is only a claim: the
+    // server is asked.
     int32_t x = e.x, y = e.y;
-    if (!sent && n.as<X11Window>().parent != m_screen->root) {
+    if (sent || n.as<X11Window>().parent != m_screen->root) {
         Reply<xcb_translate_coordinates_reply_t> t(xcb_translate_coordinates_reply(
             m_c.get(), xcb_translate_coordinates(m_c.get(), xid_of(n), m_screen->root, 0, 0), nullptr));
         if (!t) return false;
