@@ -21,7 +21,7 @@ namespace {
 #if PM_WITH_SDL2
 // What else can show the program where SDL2 cannot: the hosts this build has for the displays
 // that are set.
-std::string other_hosts(const HostSettings& settings) {
+std::string other_hosts([[maybe_unused]] const HostSettings& settings) {
     std::string hosts;
 #ifdef PM_WITH_X11
     if (settings.x_display) hosts = "PM_HOST=x11";
