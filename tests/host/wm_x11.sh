@@ -6,11 +6,12 @@
 # of the title bar handed to the window manager, the window manager killed in the middle of
 # a drag, and a size another client only claims.
 #
-#   wm_x11.sh PROGRAM CASE none|openbox|peer HOST SCALE [PEER]
+#   wm_x11.sh PROGRAM CASE none|openbox|peer|peer-ewmh HOST SCALE [PEER]
 #
 # HOST is the display host (PM_HOST: x11 or sdl), SCALE the device scale (1 or 2), PEER the
 # x11_peer helper (for the cases where another client speaks). The window manager "peer" is
-# x11_peer's, one that frames nothing.
+# x11_peer's, one that frames nothing; "peer-ewmh" the same, saying that it runs only through
+# EWMH's _NET_SUPPORTING_WM_CHECK (no WM_Sn).
 #
 # The same input given to the headless desktop, at the screen's size and scale, says what each
 # native window must show: its pixels are compared whole with the headless frame's. Every wait
@@ -70,13 +71,15 @@ start_x() {
   start_xvfb ${screen_w}x${screen_h} $dpi
   export PM_SCALE=$scale
   [[ $wm == openbox ]] && start_openbox
-  [[ $wm == peer ]] && start_peer_wm
+  [[ $wm == peer* ]] && start_peer_wm
   return 0
 }
 
 start_peer_wm() {
   [[ -x $peer ]] || fail "the window manager that frames nothing is x11_peer's"
-  "$peer" wm "$work/peer-ready" >>"$work/peer.log" 2>&1 &
+  local how=()
+  [[ $wm == peer-ewmh ]] && how=(ewmh)
+  "$peer" wm "$work/peer-ready" "${how[@]}" >>"$work/peer.log" 2>&1 &
   wm_pid=$!
   poll 30 test -e "$work/peer-ready" || fail "x11_peer's window manager did not start: $(cat "$work/peer.log")"
 }
@@ -429,7 +432,7 @@ title-drag)
   # A drag of the title bar is the window manager's: it moves the window on its own (here while
   # the program is stopped, so that the window system cannot be what moves it), and from then
   # on clicks land on what is drawn where the window went.
-  [[ $wm == openbox ]] || fail "a drag handed to the window manager needs one"
+  [[ $wm != none ]] || fail "a drag handed to the window manager needs one"
   # The window manager takes the pointer at the press's place, and moves the window with what
   # comes after.
   start_title_drag 10 5

@@ -12,11 +12,12 @@
  *       reads the owner's TARGETS and text, takes CLIPBOARD itself, answers, and serves the text
  *       (UTF8_STRING, STRING, TARGETS) until killed. silent: it answers nothing (READY.asked is
  *       created when a request comes).
- *   x11_peer wm READY
+ *   x11_peer wm READY [ewmh]
  *       A window manager that frames nothing (no reparenting): owns WM_Sn and says so (MANAGER),
  *       names itself through _NET_SUPPORTING_WM_CHECK, offers _NET_WM_MOVERESIZE (moves only) and
  *       _NET_ACTIVE_WINDOW, maps and configures windows as they ask, and creates READY once it
- *       manages the screen. Runs until killed.
+ *       manages the screen. Runs until killed. ewmh: one that says it runs only through EWMH
+ *       (no WM_Sn, no MANAGER), as some do.
  *   x11_peer claim WINDOW WIDTH HEIGHT [X Y]
  *       Sends the window a ConfigureNotify (SendEvent) that says it is WIDTH x HEIGHT (0 0: the
  *       size it really has) at X, Y on the screen (by default where it really is): a size or a
@@ -156,7 +157,7 @@ static int claim(xcb_window_t w, int width, int height, int argc, char** at) {
 
 static xcb_generic_event_t* wait_event(void);
 
-static _Noreturn void window_manager(const char* ready) {
+static _Noreturn void window_manager(const char* ready, int ewmh_only) {
     const uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_generic_error_t* e =
         xcb_request_check(c, xcb_change_window_attributes_checked(c, screen->root, XCB_CW_EVENT_MASK, &redirect));
@@ -167,7 +168,7 @@ static _Noreturn void window_manager(const char* ready) {
     char name[32];
     snprintf(name, sizeof name, "WM_S%d", screen_number);
     const xcb_atom_t selection = atom(name);
-    xcb_set_selection_owner(c, check, selection, XCB_CURRENT_TIME);
+    if (!ewmh_only) xcb_set_selection_owner(c, check, selection, XCB_CURRENT_TIME);
     const xcb_atom_t moveresize = atom("_NET_WM_MOVERESIZE"), active = atom("_NET_ACTIVE_WINDOW");
     const xcb_atom_t supporting = atom("_NET_SUPPORTING_WM_CHECK");
     const xcb_atom_t supported[] = {moveresize, active, supporting};
@@ -184,7 +185,7 @@ static _Noreturn void window_manager(const char* ready) {
     m.data.data32[0] = XCB_CURRENT_TIME;
     m.data.data32[1] = selection;
     m.data.data32[2] = check;
-    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, (const char*)&m);
+    if (!ewmh_only) xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, (const char*)&m);
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), NULL));
     FILE* f = fopen(ready, "w");
     if (!f || fclose(f) != 0) die("cannot create the ready file");
@@ -404,12 +405,13 @@ int main(int argc, char** argv) {
     if (!strcmp(argv[1], "sync") && argc == 7)
         return sync_resize((xcb_window_t)strtoul(argv[2], NULL, 0), strtoll(argv[3], NULL, 0), atoi(argv[4]),
                            atoi(argv[5]), argv[6]);
-    if (!strcmp(argv[1], "wm") && argc == 3) window_manager(argv[2]);
+    if (!strcmp(argv[1], "wm") && (argc == 3 || (argc == 4 && !strcmp(argv[3], "ewmh"))))
+        window_manager(argv[2], argc == 4);
     if (!strcmp(argv[1], "claim") && (argc == 5 || argc == 7))
         return claim((xcb_window_t)strtoul(argv[2], NULL, 0), atoi(argv[3]), atoi(argv[4]), argc - 5, argv + 5);
     if (!strcmp(argv[1], "manager") && argc == 4 && (!strcmp(argv[2], "keep") || !strcmp(argv[2], "silent")))
         manager(!strcmp(argv[2], "keep"), argv[3]);
     die("usage: x11_peer counter WINDOW | sync WINDOW VALUE WIDTH HEIGHT SHOT.ppm | manager keep|silent READY | "
-        "wm READY | claim WINDOW WIDTH HEIGHT [X Y]");
+        "wm READY [ewmh] | claim WINDOW WIDTH HEIGHT [X Y]");
     return 1;
 }

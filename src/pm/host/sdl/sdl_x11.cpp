@@ -46,11 +46,12 @@ struct Xlib {
     int (*translate)(Display*, Window, Window, int, int, int*, int*, Window*) = nullptr;
     int (*select_input)(Display*, Window, long) = nullptr;
     int (*input_focus)(Display*, Window*, int*) = nullptr;
+    XErrorHandler (*set_error_handler)(XErrorHandler) = nullptr;
 
     bool complete() const {
         return sync && attributes && query_pointer && root && default_screen && intern && selection_owner &&
                property && free && ungrab_pointer && send && flush && open && close && resources && width &&
-               width_mm && translate && select_input && input_focus;
+               width_mm && translate && select_input && input_focus && set_error_handler;
     }
 };
 
@@ -86,6 +87,7 @@ const Xlib* xlib() {
     look_up(lib, c.translate, "XTranslateCoordinates");
     look_up(lib, c.select_input, "XSelectInput");
     look_up(lib, c.input_focus, "XGetInputFocus");
+    look_up(lib, c.set_error_handler, "XSetErrorHandler");
     // SDL keeps its copy loaded while it runs, so the addresses outlive this handle.
     dlclose(lib);
     if (!c.complete()) return nullptr;
@@ -183,6 +185,39 @@ Atom wm_selection(const Xlib& x, Display* d) {
     return x.intern(d, name.c_str(), 0);
 }
 
+bool g_trapped = false;
+int trap(Display*, XErrorEvent*) {
+    g_trapped = true;
+    return 0;
+}
+
+// EWMH: a window manager names a window of its own on the root while it runs; one that ended
+// may leave the name behind, so the window must still exist. Its absence is an X error, taken
+// here rather than by the handler that ends the program; 0 for none.
+Window ewmh_check_window(const Xlib& x, Display* d) {
+    const Atom name = x.intern(d, "_NET_SUPPORTING_WM_CHECK", 0);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window check = 0;
+    if (name && x.property(d, x.root(d), name, 0, 1, 0, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data) {
+        // Xlib hands 32-bit items as longs.
+        if (type == XA_WINDOW && format == 32 && count == 1) check = *reinterpret_cast<const unsigned long*>(data);
+        x.free(data);
+    }
+    if (!check) return 0;
+    x.sync(d, 0);  // errors of earlier requests go to the handler they belong to
+    g_trapped = false;
+    const XErrorHandler previous = x.set_error_handler(&trap);
+    XWindowAttributes a{};
+    const bool exists = x.attributes(d, check, &a) != 0;
+    x.sync(d, 0);
+    x.set_error_handler(previous);
+    return exists && !g_trapped ? check : 0;
+}
+
 }  // namespace
 
 X11Event x11_event(const SDL_SysWMmsg* msg) {
@@ -236,7 +271,9 @@ unsigned long x11_window_manager_owner(void* display) {
     const long mask = x->attributes(d, root, &a) ? a.your_event_mask : 0;
     if (!(mask & StructureNotifyMask)) x->select_input(d, root, mask | StructureNotifyMask);
     const Atom selection = wm_selection(*x, d);
-    return selection ? x->selection_owner(d, selection) : 0;
+    const Window owner = selection ? x->selection_owner(d, selection) : 0;
+    // One that only says so through EWMH goes with its check window.
+    return owner ? owner : ewmh_check_window(*x, d);
 }
 
 void x11_watch_destroy(void* display, unsigned long window) {
@@ -262,8 +299,11 @@ bool x11_window_manager(void* display) {
     const Xlib* x = xlib();
     if (!display || !x) return false;
     Display* d = static_cast<Display*>(display);
+    // ICCCM: the window manager owns WM_Sn while it runs. One that only says so through EWMH
+    // counts while its check window exists.
     const Atom selection = wm_selection(*x, d);
-    return selection != 0 && x->selection_owner(d, selection) != 0;
+    if (selection != 0 && x->selection_owner(d, selection) != 0) return true;
+    return ewmh_check_window(*x, d) != 0;
 }
 
 bool x11_hand_drag(void* display, unsigned long window, int x, int y, unsigned direction, unsigned button) {

@@ -56,16 +56,17 @@ struct X11Event {
 };
 X11Event x11_event(const SDL_SysWMmsg* msg);
 
-// The window that owns WM_Sn of the default screen of display now, the window manager's; 0 when
-// none does (or display is null). The root is watched from then on for the MANAGER message of
+// The window manager's window on the default screen of display now: the owner of WM_Sn, else
+// its EWMH check window; 0 when there is none (or display is null). The root is watched from then on for the MANAGER message of
 // one that takes the screen later.
 unsigned long x11_window_manager_owner(void* display);
 // Asks for the destruction of another client's window (a DestroyNotify). A window already gone
 // meets a BadWindow error, the error handler's to take.
 void x11_watch_destroy(void* display, unsigned long window);
 
-// Whether a window manager runs on the default screen of display (it owns WM_Sn, as ICCCM
-// says); false when display is null.
+// Whether a window manager runs on the default screen of display: it owns WM_Sn (ICCCM), or
+// names a check window that exists (EWMH's _NET_SUPPORTING_WM_CHECK), as the X11 host counts;
+// false when display is null.
 bool x11_window_manager(void* display);
 
 // Hands the drag of window under way, with X button button held, to the window manager as

@@ -339,6 +339,8 @@ private:
     bool keyboard_free() override;
     // WM_Sn, interned once.
     xcb_atom_t wm_selection();
+    // The window manager's EWMH check window, when it names one that exists; none otherwise.
+    xcb_window_t ewmh_check_window();
     // Watches the window manager that owns the screen now, if any: its window's destruction is
     // asked for (it goes with the window manager, however that ends), and the root's MANAGER
     // message of one that takes the screen later.
@@ -1156,13 +1158,16 @@ void X11Host::watch_window_manager() {
     xcb_change_window_attributes(c, m_screen->root, XCB_CW_EVENT_MASK, &root_events);
     m_wm_owner = XCB_NONE;
     m_wm_owner_gone = false;
-    if (!wm_selection()) return;
-    Reply<xcb_get_selection_owner_reply_t> o(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_wm_selection), nullptr));
-    if (!o || o->owner == XCB_NONE) return;
+    if (wm_selection()) {
+        Reply<xcb_get_selection_owner_reply_t> o(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_wm_selection), nullptr));
+        if (o) m_wm_owner = o->owner;
+    }
+    // One that only says so through EWMH goes with its check window.
+    if (m_wm_owner == XCB_NONE) m_wm_owner = ewmh_check_window();
+    if (m_wm_owner == XCB_NONE) return;
     // Another client's window: only its destruction is asked for. One gone already meets a
     // BadWindow (see error).
-    m_wm_owner = o->owner;
     const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, m_wm_owner, XCB_CW_EVENT_MASK, &events);
     xcb_flush(c);
@@ -1197,6 +1202,20 @@ std::optional<Rect> X11Host::real_rect(NativeWindow& n) {
     return Rect::from_size(t->dst_x, m_height - (t->dst_y + g->height), g->width, g->height);
 }
 
+xcb_window_t X11Host::ewmh_check_window() {
+    // EWMH: a window manager names a window of its own on the root while it runs; one that
+    // ended may leave the name behind, so the window must still exist.
+    xcb_connection_t* c = m_c.get();
+    Reply<xcb_get_property_reply_t> wm(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, m_screen->root, m_atoms[NET_SUPPORTING_WM_CHECK], XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!wm || wm->format != 32 || xcb_get_property_value_length(wm.get()) < 4) return XCB_NONE;
+    const xcb_window_t check = *static_cast<const xcb_window_t*>(xcb_get_property_value(wm.get()));
+    xcb_generic_error_t* err = nullptr;
+    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, check), &err));
+    std::free(err);
+    return g ? check : XCB_NONE;
+}
+
 bool X11Host::window_manager_running() {
     // ICCCM: the window manager of a screen owns the selection WM_Sn for as long as it runs (it
     // goes with the client, however that ends). One that only says so through EWMH counts while
@@ -1207,14 +1226,7 @@ bool X11Host::window_manager_running() {
             xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_wm_selection), nullptr));
         if (o && o->owner != XCB_NONE) return true;
     }
-    Reply<xcb_get_property_reply_t> wm(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, m_screen->root, m_atoms[NET_SUPPORTING_WM_CHECK], XCB_ATOM_WINDOW, 0, 1), nullptr));
-    if (!wm || wm->format != 32 || xcb_get_property_value_length(wm.get()) < 4) return false;
-    const xcb_window_t check = *static_cast<const xcb_window_t*>(xcb_get_property_value(wm.get()));
-    xcb_generic_error_t* err = nullptr;
-    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, check), &err));
-    std::free(err);
-    return bool(g);
+    return ewmh_check_window() != XCB_NONE;
 }
 
 void X11Host::focus_window(NativeWindow& n) {
