@@ -4,7 +4,7 @@
 # window manager, the keyboard after menus and dialogs close, minimise and the way back, a
 # pressed button dragged off and back with a jumping pointer, the About dialog's place, a drag
 # of the title bar handed to the window manager, the window manager killed in the middle of
-# a drag, and a size another client only claims.
+# a drag or while the frame is its icon, and a size or place another client only claims.
 #
 #   wm_x11.sh PROGRAM CASE none|openbox|peer|peer-ewmh HOST SCALE [PEER]
 #
@@ -402,6 +402,28 @@ wm-killed)
   poll 10 dragged || fail "dragged by its title bar by 80,60 from ${h[0]},${h[1]}, the window is at $(geometry "$wid")"
   xdotool mousemove $((h[0] + 80 + r[0] - f[0])) $((h[1] + 60 + f[3] - 1 - r[1])) click 1
   expect_shows "$wid" "$work/frame-tab-red-red.png" "a second red step of a click on red > where it was dragged"
+  ;;
+
+wm-killed-iconic)
+  # The window manager killed while the frame is its icon: the server maps the window again as
+  # it gives it back (the save-set), so the frame is restored, shows as it was, and clicks land
+  # on what is drawn.
+  [[ $wm == openbox ]] || fail "a window manager's icon needs one"
+  mm=($(rect "$work/start.txt" 'class="WC_MINMAX"'))
+  min="$((mm[0] + 10 * scale)) $(((mm[1] + mm[3]) / 2))"
+  headless start-red "click $red_up"
+  crop start-red "$(frame_rect start)" "$work/frame-start-red.png"
+  start_x
+  start_app
+  click "$min"
+  iconic() { xprop -id "$wid" WM_STATE | grep -q 'window state: Iconic'; }
+  poll 15 iconic || fail "minimised under openbox, the window is not iconic: $(xprop -id "$wid" WM_STATE)"
+  kill -KILL "$wm_pid"
+  wait "$wm_pid" 2>/dev/null || true
+  wm_pid=
+  expect_shows "$wid" "$work/frame-start.png" "the frame given back as it was"
+  click "$red_up"
+  expect_shows "$wid" "$work/frame-start-red.png" "the red step of a click on red > where it is drawn"
   ;;
 
 claimed-size)

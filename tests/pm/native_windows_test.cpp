@@ -75,6 +75,11 @@ public:
         return it->second;
     }
     bool keyboard_free() override { return !other_has_keyboard; }
+    std::optional<bool> really_mapped(NativeWindow& w) override {
+        if (!mapped_on_screen.count(w.id)) return std::nullopt;
+        return mapped_on_screen[w.id];
+    }
+    std::map<uint32_t, bool> mapped_on_screen;  // what the display says, by id
     bool wm = true;
     bool other_has_keyboard = false;
     std::map<uint32_t, Rect> real;  // where the display says a window is, by id
@@ -129,7 +134,7 @@ struct Win {
 // One step: a scene to present, or a report of the window manager's.
 struct Step {
     enum Kind { Present, Announce, Configured, Minimized, Maximized, FocusIn, FocusOut, Exposed, Destroyed, Close, Drag,
-                Released, Settle, Tick, Pressed, Wm, Freed, Real, WmGone, OtherFocused } kind;
+                Released, Settle, Tick, Pressed, Wm, Freed, Real, WmGone, OtherFocused, Mapped } kind;
     std::vector<Win> scene = {};
     uint32_t id = 0;
     Rect rect = {};
@@ -312,6 +317,18 @@ const Case k_cases[] = {
       report(Step::Wm, 0, {}, {}, false),
       report(Step::WmGone, 0, {"moved 2 100,40", "sized 4 40,0,60,20", "focus 4"}),
       report(Step::Configured, 2, {}, {100, 40, 110, 50})}},
+    {"the window manager gone: an icon the display mapped again is restored, one still unmapped is not",
+     true,
+     {present({{2}, {3, SurfaceKind::Frame, {20, 0, 30, 10}}},
+              {"create 2 0,0,10,10 ''", "show 2", "upload 2 0,0,10,10", "create 3 20,0,30,10 ''", "show 3",
+               "upload 3 0,0,10,10", "raise 3"}),
+      report(Step::Minimized, 2, {"state 2 minimized"}, {}, true),
+      report(Step::Minimized, 3, {"state 3 minimized"}, {}, true),
+      report(Step::Mapped, 2, {}, {}, true),
+      report(Step::Mapped, 3, {}, {}, false),
+      report(Step::Wm, 0, {}, {}, false),
+      report(Step::OtherFocused, 0, {}, {}, true),
+      report(Step::WmGone, 0, {"state 2 restored"})}},
     {"the window manager gone while another program has the keyboard: it keeps it",
      true,
      {present({{2}}, {"create 2 0,0,10,10 ''", "show 2", "upload 2 0,0,10,10", "raise 2"}),
@@ -403,6 +420,7 @@ TEST(NativeWindows, ScenesAndReportsBecomeTheRightCalls) {
             case Step::Real: host.real[step.id] = step.rect; break;
             case Step::WmGone: windows.window_manager_gone(client); break;
             case Step::OtherFocused: host.other_has_keyboard = step.flag; break;
+            case Step::Mapped: host.mapped_on_screen[step.id] = step.flag; break;
             }
             EXPECT_EQ(log.calls, step.expect);
         }

@@ -272,6 +272,7 @@ bool NativeWindows::window_manager_gone(HostClient& client) {
     bool gave = false;
     for (auto& w : m_windows) {
         w->wm_maximized = false;
+        if (w->minimized && w->mapped && m_host.really_mapped(*w) == true) gave |= minimized(*w, false, client);
         if (const std::optional<Rect> r = m_host.real_rect(*w)) {
             gave |= released_by_window_manager(*w, *r, client);
         } else {

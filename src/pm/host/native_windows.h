@@ -132,6 +132,12 @@ public:
     // Whether the keyboard is with none of the user's other programs now: with no window, or
     // one of ours (what a window manager that ended leaves). A host that cannot tell says so.
     virtual bool keyboard_free() { return true; }
+    // Whether the window is mapped on the screen now, asked of the display; nullopt where the
+    // host cannot say, or its platform tells it of its own accord (SDL reports a restore).
+    virtual std::optional<bool> really_mapped(NativeWindow& w) {
+        (void)w;
+        return std::nullopt;
+    }
     // Where the window really is on the screen now (desktop coordinates), asked of the display;
     // nullopt where the display cannot be asked, or would not say.
     virtual std::optional<Rect> real_rect(NativeWindow& w) {
@@ -205,8 +211,9 @@ public:
     bool released_by_window_manager(NativeWindow& w, const Rect& rect, HostClient& client);
     // The window manager went (it ended, however that was, or gave up the screen; a host that
     // watches for it tells): whatever it held of each window goes as above, each at the place
-    // the display says it really is, and the window in front takes the keyboard, as nothing
-    // else gives it now (unless another program has it).
+    // the display says it really is; a window the window manager held as its icon that the
+    // display has mapped again (the save-set does) is restored; and the window in front takes
+    // the keyboard, as nothing else gives it now (unless another program has it).
     bool window_manager_gone(HostClient& client);
     bool close_requested(NativeWindow& w, HostClient& client);
     // Another client destroyed the window: its record goes (with the host's handle) and its PM

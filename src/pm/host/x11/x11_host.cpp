@@ -337,6 +337,7 @@ private:
     bool window_manager_running() override;
     std::optional<Rect> real_rect(NativeWindow& n) override;
     bool keyboard_free() override;
+    std::optional<bool> really_mapped(NativeWindow& n) override;
     // WM_Sn, interned once.
     xcb_atom_t wm_selection();
     // The window manager's EWMH check window, when it names one that exists; none otherwise.
@@ -1177,6 +1178,16 @@ bool X11Host::window_manager_gone(HostClient& client) {
     m_wm_owner = XCB_NONE;
     m_wm_owner_gone = false;
     return m_windows.window_manager_gone(client);
+}
+
+std::optional<bool> X11Host::really_mapped(NativeWindow& n) {
+    if (xid_of(n) == XCB_NONE) return std::nullopt;
+    xcb_generic_error_t* err = nullptr;
+    Reply<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(m_c.get(), xcb_get_window_attributes(m_c.get(), xid_of(n)), &err));
+    std::free(err);
+    if (!a) return std::nullopt;
+    return a->map_state != XCB_MAP_STATE_UNMAPPED;
 }
 
 bool X11Host::keyboard_free() {
