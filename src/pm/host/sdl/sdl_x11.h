@@ -57,8 +57,8 @@ struct X11Event {
 X11Event x11_event(const SDL_SysWMmsg* msg);
 
 // The window manager's window on the default screen of display now: the owner of WM_Sn, else
-// its EWMH check window; 0 when there is none (or display is null). The root is watched from then on for the MANAGER message of
-// one that takes the screen later.
+// its EWMH check window; 0 when there is none (or display is null). The root is watched from
+// then on for the MANAGER message of one that takes the screen later.
 unsigned long x11_window_manager_owner(void* display);
 // Asks for the destruction of another client's window (a DestroyNotify). A window already gone
 // meets a BadWindow error, the error handler's to take.

@@ -41,8 +41,8 @@
 //   (SendEvent) gives a window's place, never its size. Once the first frame is shown, the window
 //   manager's own window (the owner of WM_Sn) is watched, and a new one's MANAGER message heard:
 //   when it goes, and when a window comes back to the root from a frame, the server says where
-//   each window is (NativeWindows::window_manager_gone, released_by_window_manager). All windows are one group, led by an unmapped window of ours
-//   that also holds the clipboard.
+//   each window is (NativeWindows::window_manager_gone, released_by_window_manager). All
+//   windows are one group, led by an unmapped window of ours that also holds the clipboard.
 // - Desktop mode: the scene is flattened straight into the window's image by compose_scene, as
 //   every host composes (each damaged pixel copied once, from the topmost surface that holds it,
 //   in the server's byte order), so the only desktop-sized memory is
