@@ -117,32 +117,24 @@ sync-openbox)
   ((v > 0)) || fail "openbox's resize left the counter at $v: no sync request was answered"
   ;;
 
-manager-keep)
-  # A clipboard manager runs; the program copies a colour and ends: the manager asked for
-  # SAVE_TARGETS, took the text while the program served it, and now gives it to others.
+manager-keep | manager-silent)
+  # A clipboard manager runs; the program copies a colour and ends: it asked the manager for
+  # SAVE_TARGETS either way. One that keeps took the text while the program served it, and now
+  # gives it to others; one that takes the request and never answers still lets the program end
+  # (its wait is bounded), with status 0.
+  mode=${case#manager-}
   start_x
-  "$peer" manager keep "$work/manager-ready" 2>"$work/manager.err" &
+  "$peer" manager "$mode" "$work/manager-ready" 2>"$work/manager.err" &
   pids+=($!)
   poll 20 test -e "$work/manager-ready" || fail "the clipboard manager did not start: $(cat "$work/manager.err")"
   start_app
   copy
   close_app
   test -e "$work/manager-ready.asked" || fail "the program never asked the clipboard manager for SAVE_TARGETS"
-  kept=$(timeout 5 xclip -selection clipboard -out 2>/dev/null) || true
-  [[ $kept == "$copied" ]] || fail "after the program ended the clipboard holds '$kept', not '$copied'"
-  ;;
-
-manager-silent)
-  # A clipboard manager that takes the request and never answers: the program still ends (its
-  # wait is bounded), with status 0.
-  start_x
-  "$peer" manager silent "$work/manager-ready" 2>"$work/manager.err" &
-  pids+=($!)
-  poll 20 test -e "$work/manager-ready" || fail "the clipboard manager did not start: $(cat "$work/manager.err")"
-  start_app
-  copy
-  close_app
-  test -e "$work/manager-ready.asked" || fail "the program never asked the clipboard manager for SAVE_TARGETS"
+  if [[ $mode == keep ]]; then
+    kept=$(timeout 5 xclip -selection clipboard -out 2>/dev/null) || true
+    [[ $kept == "$copied" ]] || fail "after the program ended the clipboard holds '$kept', not '$copied'"
+  fi
   ;;
 
 *)

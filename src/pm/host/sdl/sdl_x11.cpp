@@ -218,6 +218,14 @@ Window ewmh_check_window(const Xlib& x, Display* d) {
     return exists && !g_trapped ? check : 0;
 }
 
+// The window manager's own window: ICCCM's owner of WM_Sn, which it holds while it runs; else
+// the check window of one that only says so through EWMH, while it exists; 0 for none.
+Window window_manager_window(const Xlib& x, Display* d) {
+    const Atom selection = wm_selection(x, d);
+    const Window owner = selection ? x.selection_owner(d, selection) : 0;
+    return owner ? owner : ewmh_check_window(x, d);
+}
+
 }  // namespace
 
 X11Event x11_event(const SDL_SysWMmsg* msg) {
@@ -270,10 +278,7 @@ unsigned long x11_window_manager_owner(void* display) {
     XWindowAttributes a{};
     const long mask = x->attributes(d, root, &a) ? a.your_event_mask : 0;
     if (!(mask & StructureNotifyMask)) x->select_input(d, root, mask | StructureNotifyMask);
-    const Atom selection = wm_selection(*x, d);
-    const Window owner = selection ? x->selection_owner(d, selection) : 0;
-    // One that only says so through EWMH goes with its check window.
-    return owner ? owner : ewmh_check_window(*x, d);
+    return window_manager_window(*x, d);
 }
 
 void x11_watch_destroy(void* display, unsigned long window) {
@@ -298,12 +303,7 @@ bool x11_pointer(void* display, int& x, int& y) {
 bool x11_window_manager(void* display) {
     const Xlib* x = xlib();
     if (!display || !x) return false;
-    Display* d = static_cast<Display*>(display);
-    // ICCCM: the window manager owns WM_Sn while it runs. One that only says so through EWMH
-    // counts while its check window exists.
-    const Atom selection = wm_selection(*x, d);
-    if (selection != 0 && x->selection_owner(d, selection) != 0) return true;
-    return ewmh_check_window(*x, d) != 0;
+    return window_manager_window(*x, static_cast<Display*>(display)) != 0;
 }
 
 bool x11_hand_drag(void* display, unsigned long window, int x, int y, unsigned direction, unsigned button) {

@@ -342,6 +342,9 @@ private:
     xcb_atom_t wm_selection();
     // The window manager's EWMH check window, when it names one that exists; none otherwise.
     xcb_window_t ewmh_check_window();
+    // The window manager's own window: the owner of WM_Sn, else its EWMH check window; none
+    // when no window manager runs.
+    xcb_window_t window_manager_window();
     // Watches the window manager that owns the screen now, if any: its window's destruction is
     // asked for (it goes with the window manager, however that ends), and the root's MANAGER
     // message of one that takes the screen later.
@@ -1157,15 +1160,8 @@ void X11Host::watch_window_manager() {
     xcb_connection_t* c = m_c.get();
     const uint32_t root_events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;  // for MANAGER
     xcb_change_window_attributes(c, m_screen->root, XCB_CW_EVENT_MASK, &root_events);
-    m_wm_owner = XCB_NONE;
     m_wm_owner_gone = false;
-    if (wm_selection()) {
-        Reply<xcb_get_selection_owner_reply_t> o(
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_wm_selection), nullptr));
-        if (o) m_wm_owner = o->owner;
-    }
-    // One that only says so through EWMH goes with its check window.
-    if (m_wm_owner == XCB_NONE) m_wm_owner = ewmh_check_window();
+    m_wm_owner = window_manager_window();
     if (m_wm_owner == XCB_NONE) return;
     // Another client's window: only its destruction is asked for. One gone already meets a
     // BadWindow (see error).
@@ -1227,7 +1223,7 @@ xcb_window_t X11Host::ewmh_check_window() {
     return g ? check : XCB_NONE;
 }
 
-bool X11Host::window_manager_running() {
+xcb_window_t X11Host::window_manager_window() {
     // ICCCM: the window manager of a screen owns the selection WM_Sn for as long as it runs (it
     // goes with the client, however that ends). One that only says so through EWMH counts while
     // its check window exists.
@@ -1235,10 +1231,12 @@ bool X11Host::window_manager_running() {
     if (wm_selection()) {
         Reply<xcb_get_selection_owner_reply_t> o(
             xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_wm_selection), nullptr));
-        if (o && o->owner != XCB_NONE) return true;
+        if (o && o->owner != XCB_NONE) return o->owner;
     }
-    return ewmh_check_window() != XCB_NONE;
+    return ewmh_check_window();
 }
+
+bool X11Host::window_manager_running() { return window_manager_window() != XCB_NONE; }
 
 void X11Host::focus_window(NativeWindow& n) {
     // Should the window go, the keyboard follows the pointer rather than going nowhere. With no
